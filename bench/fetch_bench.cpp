@@ -1,11 +1,11 @@
 // Fetches one page many times from a loopback server, first through the main
-// window's DownloadPage, then with libcurl (a new connection per fetch, the
+// window's downloadPage, then with libcurl (a new connection per fetch, the
 // body written to a file), and prints both times and their ratio.
 //
 //   zanthe-fetch-bench [fetches] [page bytes]      (defaults: 3000, 20480)
-#include "app/FMain.h"
 #include "app/Look.h"
-#include "outside/ProgramFolder.h"
+#include "app/MainWindow.h"
+#include "web/ProgramFolder.h"
 
 #include <curl/curl.h>
 #include <httplib.h>
@@ -68,10 +68,10 @@ int main(int argc, char** argv)
     zanthe::setProgramFolder(folder.path());
     int failures = 0;
 
-    // DownloadPage, in a shown window, one fetch after another.
+    // downloadPage, in a shown window, one fetch after another.
     qint64 ownMs = 0;
     {
-        zanthe::TfrmMain window;
+        zanthe::MainWindow window;
         window.show();
         QApplication::processEvents();
         const QByteArray address = QByteArray::fromStdString(url);
@@ -79,8 +79,8 @@ int main(int argc, char** argv)
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < fetches; ++i) {
-            window.Aborted = false;
-            if (!window.DownloadPage(address, page) || page.size() < size)
+            window.m_aborted = false;
+            if (!window.downloadPage(address, page) || page.size() < size)
                 ++failures;
         }
         ownMs = clock.elapsed();

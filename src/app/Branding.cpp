@@ -1,10 +1,10 @@
 #include "Branding.h"
 
-#include "FMain.h"
 #include "Look.h"
+#include "app/MainWindow.h"
 #include "outside/BrandingConfig.h"
-#include "outside/ProgramFolder.h"
 #include "table/ByteText.h"
+#include "web/ProgramFolder.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,7 +20,8 @@ namespace {
 // Reads the stored picture in place, in the format its configured name
 // implies; the stored file itself is never renamed or written. False when
 // the picture cannot be read.
-bool showBannerPicture(TfrmMain* form, const QString& storedFile, const QByteArray& configuredPath)
+bool showBannerPicture(MainWindow* form, const QString& storedFile,
+                       const QByteArray& configuredPath)
 {
     const PictureFormat format = bannerPictureFormat(configuredPath);
     switch (format.kind) {
@@ -31,13 +32,13 @@ bool showBannerPicture(TfrmMain* form, const QString& storedFile, const QByteArr
             return false;
         }
         const QSize size = movie->currentImage().size();
-        form->gifBanner->show();
-        form->imgBanner->hide();
-        form->gifBanner->setMovie(movie);
-        form->gifBanner->resize(size);
-        form->gifMovie = movie;
+        form->m_animatedBanner->show();
+        form->m_stillBanner->hide();
+        form->m_animatedBanner->setMovie(movie);
+        form->m_animatedBanner->resize(size);
+        form->m_bannerMovie = movie;
         movie->start();
-        form->panBanner->setFixedHeight(bannerPanelHeight(size.height()));
+        form->m_bannerArea->setFixedHeight(bannerPanelHeight(size.height()));
         return true;
     }
     case PictureKind::Still: {
@@ -46,11 +47,11 @@ bool showBannerPicture(TfrmMain* form, const QString& storedFile, const QByteArr
         const QImage image = reader.read();
         if (image.isNull())
             return false;
-        form->gifBanner->hide();
-        form->imgBanner->show();
-        form->imgBanner->setPixmap(QPixmap::fromImage(image));
-        form->imgBanner->resize(image.size());
-        form->panBanner->setFixedHeight(bannerPanelHeight(image.height()));
+        form->m_animatedBanner->hide();
+        form->m_stillBanner->show();
+        form->m_stillBanner->setPixmap(QPixmap::fromImage(image));
+        form->m_stillBanner->resize(image.size());
+        form->m_bannerArea->setFixedHeight(bannerPanelHeight(image.height()));
         return true;
     }
     case PictureKind::Unreadable:
@@ -80,7 +81,7 @@ void setLink(LinkLabel* label, const QByteArray& name, const QByteArray& url)
 {
     label->setTextFormat(Qt::PlainText);
     label->setText(toDisplay(name));
-    label->URL = url;
+    label->address = url;
 }
 
 // Sized with the look that will draw it: the skin may change the font.
@@ -92,7 +93,7 @@ void fitToText(LinkLabel* label)
 
 } // namespace
 
-void LoadBranding(TfrmMain* form)
+void applyBranding(MainWindow* form)
 {
     const QString folder = programFolder();
     const QString configFile = folder + QLatin1String(BrandingFileName);
@@ -103,32 +104,32 @@ void LoadBranding(TfrmMain* form)
 
     form->setWindowTitle(brandedCaption(form->windowTitle(), settings.appName));
     if (!settings.affiliateId.isEmpty())
-        form->AffiliateId = settings.affiliateId;
+        form->m_affiliateId = settings.affiliateId;
 
     BrandingRandom random = brandingRandom();
     const BrandingChoice choice = chooseBranding(settings, random);
     if (choice.banner >= 0) {
-        form->BannerUrl = choice.bannerUrl;
-        form->BannerImagePath = choice.bannerImagePath;
+        form->m_bannerUrl = choice.bannerUrl;
+        form->m_bannerImagePath = choice.bannerImagePath;
     }
-    if (!form->BannerUrl.isEmpty()) {
-        form->imgBanner->setCursor(Qt::PointingHandCursor);
-        form->gifBanner->setCursor(Qt::PointingHandCursor);
+    if (!form->m_bannerUrl.isEmpty()) {
+        form->m_stillBanner->setCursor(Qt::PointingHandCursor);
+        form->m_animatedBanner->setCursor(Qt::PointingHandCursor);
     }
 
     // A banner that is missing or cannot be read hides the panel, quietly.
     const QString storedFile = folder + storedBannerName(choice.banner);
-    const bool bannerShown = !form->BannerImagePath.isEmpty() && QFileInfo(storedFile).isFile() &&
-                             showBannerPicture(form, storedFile, form->BannerImagePath);
+    const bool bannerShown = !form->m_bannerImagePath.isEmpty() && QFileInfo(storedFile).isFile() &&
+                             showBannerPicture(form, storedFile, form->m_bannerImagePath);
     if (!bannerShown)
-        form->panBanner->hide();
+        form->m_bannerArea->hide();
 
-    form->Link1Url = choice.link1Url;
-    form->Link1Name = choice.link1Name;
-    form->Link2Url = choice.link2Url;
-    form->Link2Name = choice.link2Name;
-    setLink(form->lblLink1URL, form->Link1Name, form->Link1Url);
-    setLink(form->lblLink2URL, form->Link2Name, form->Link2Url);
+    form->m_link1Url = choice.link1Url;
+    form->m_link1Name = choice.link1Name;
+    form->m_link2Url = choice.link2Url;
+    form->m_link2Name = choice.link2Name;
+    setLink(form->m_link1Label, form->m_link1Name, form->m_link1Url);
+    setLink(form->m_link2Label, form->m_link2Name, form->m_link2Url);
 
     // A skin that cannot be read leaves the built-in look.
     const QString skinFile = folder + QLatin1String(SkinFileName);
@@ -137,12 +138,12 @@ void LoadBranding(TfrmMain* form)
         if (skin.ok())
             applyStyleSheet(skin.styleSheet);
     }
-    fitToText(form->lblLink1URL);
-    fitToText(form->lblLink2URL);
+    fitToText(form->m_link1Label);
+    fitToText(form->m_link2Label);
 
     if (!settings.iconPath.isEmpty())
-        form->AppIconPath = settings.iconPath;
-    const QByteArray iconName = fileNamePart(form->AppIconPath);
+        form->m_appIconPath = settings.iconPath;
+    const QByteArray iconName = fileNamePart(form->m_appIconPath);
     const QString iconFile = folder + toDisplay(iconName);
     if (!iconName.isEmpty() && QFileInfo(iconFile).isFile()) {
         const QIcon icon = readIcon(iconFile);

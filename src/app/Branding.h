@@ -2,10 +2,10 @@
 
 namespace zanthe {
 
-class TfrmMain;
+class MainWindow;
 
 // Applies "dbconfig.dat" beside the program to the main window: title,
 // banner, link labels, skin and icon. Without the file nothing changes.
-void LoadBranding(TfrmMain* form);
+void applyBranding(MainWindow* form);
 
 } // namespace zanthe

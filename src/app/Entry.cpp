@@ -1,8 +1,8 @@
 #include "Entry.h"
 
 #include "ErrorReport.h"
-#include "FMain.h"
 #include "Look.h"
+#include "app/MainWindow.h"
 
 #include <QIcon>
 
@@ -16,7 +16,7 @@ int runProgram(int argc, char** argv)
     // The installed theme icon; branding may replace it.
     app.setWindowIcon(QIcon::fromTheme("keyword-zanthe"));
     applyStyleSheet(builtInStyleSheet());
-    TfrmMain frmMain;
+    MainWindow frmMain;
     frmMain.show();
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #include "ErrorReport.h"
 
-#include "ModalSeam.h"
+#include "dialogs/ModalSeam.h"
 
 #include <QMessageBox>
 #include <QSettings>

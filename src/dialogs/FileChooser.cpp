@@ -1,6 +1,6 @@
 #include "FileChooser.h"
 
-#include "app/ModalSeam.h"
+#include "dialogs/ModalSeam.h"
 
 #include <QDir>
 #include <QFileDialog>

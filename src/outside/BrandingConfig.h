@@ -50,7 +50,7 @@ private:
     QRandomGenerator m_generator;
 };
 
-// The source LoadBranding draws from: the fixed seed when one is set,
+// The source applyBranding draws from: the fixed seed when one is set,
 // otherwise a fresh system seed. Tests fix the seed; the program never does.
 void setBrandingSeed(std::optional<quint32> seed);
 BrandingRandom brandingRandom();

@@ -36,7 +36,7 @@ QString browserLauncher()
     return {};
 }
 
-bool OpenInBrowser(const QByteArray& address)
+bool openInBrowser(const QByteArray& address)
 {
     const QString launcher = browserLauncher();
     if (launcher.isEmpty())

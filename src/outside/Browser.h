@@ -13,7 +13,7 @@ QString browserLauncher();
 // Starts the launcher on the address and does not wait for it. The address
 // is one argument, unchanged, and no shell sees it. True when a launcher was
 // found (whether or not it then started); failures are silent.
-bool OpenInBrowser(const QByteArray& address);
+bool openInBrowser(const QByteArray& address);
 
 // The Make Money page: the site root with the affiliate id appended as is.
 QByteArray makeMoneyAddress(const QByteArray& affiliateId);

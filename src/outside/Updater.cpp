@@ -1,7 +1,7 @@
 #include "Updater.h"
 
 #include "ProgramConstants.h"
-#include "ProgramFolder.h"
+#include "web/ProgramFolder.h"
 
 #include <QFileInfo>
 #include <QLocale>

@@ -4,15 +4,15 @@
 
 namespace zanthe {
 
-ChallengeFields LoadChallenge(const QByteArray& pageHtml)
+ChallengeFields readChallengeFields(const QByteArray& pageHtml)
 {
     PageCursor cursor(pageHtml);
     ChallengeFields fields;
     fields.randomValue =
-        ExtractBetween(R"(<input type="hidden" name="random" value=")", R"(")", 0, cursor);
+        extractBetween(R"(<input type="hidden" name="random" value=")", R"(")", 0, cursor);
     fields.seedValue =
-        ExtractBetween(R"(<input type="hidden" name="seed" value=")", R"(")", 0, cursor);
-    fields.imageUrl = ExtractBetween(R"(src=")", R"(")", 0, cursor);
+        extractBetween(R"(<input type="hidden" name="seed" value=")", R"(")", 0, cursor);
+    fields.imageUrl = extractBetween(R"(src=")", R"(")", 0, cursor);
     // One pass only: "&amp;amp;" is meant to stay "&amp;".
     fields.imageUrl.replace("&amp;", "&");
     return fields;

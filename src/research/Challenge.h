@@ -17,7 +17,7 @@ struct ChallengeFields {
 // first src attribute, each search going on from where the previous one
 // stopped; a missing one stays empty and the next search starts from the same
 // place. Every "&amp;" in the image address becomes "&" in one pass.
-ChallengeFields LoadChallenge(const QByteArray& pageHtml);
+ChallengeFields readChallengeFields(const QByteArray& pageHtml);
 
 // The address the image is fetched from. An address without a scheme is read
 // relative to the service's pages (serviceBase + "/"). Only http and https

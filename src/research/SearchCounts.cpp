@@ -36,11 +36,11 @@ QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine)
 {
     PageCursor cursor(page);
     // The first call only moves the cursor onto the marker before the count.
-    ExtractBetween(engine.leadIn, engine.beforeCount, 0, cursor);
-    return ExtractBetween(engine.beforeCount, engine.afterCount, 0, cursor);
+    extractBetween(engine.leadIn, engine.beforeCount, 0, cursor);
+    return extractBetween(engine.beforeCount, engine.afterCount, 0, cursor);
 }
 
-void SetEngineCount(KeywordTableModel& items, int row, int text, const QByteArray& count,
+void setEngineCount(KeywordTableModel& items, int row, int text, const QByteArray& count,
                     const std::function<void()>& pump)
 {
     items.setText(row, text, count);
@@ -48,7 +48,7 @@ void SetEngineCount(KeywordTableModel& items, int row, int text, const QByteArra
         pump();
 }
 
-void CollectSearchCounts(KeywordTableModel& items, const SearchCountRun& run)
+void collectSearchCounts(KeywordTableModel& items, const SearchCountRun& run)
 {
     const int rowCount = items.count();
     for (int row = 0; row < rowCount && !run.aborted(); ++row) {
@@ -61,7 +61,7 @@ void CollectSearchCounts(KeywordTableModel& items, const SearchCountRun& run)
             QByteArray page;
             if (!run.fetch(searchUrl(run.endpoints, engine, keyword, run.broadSearch), page))
                 continue;
-            SetEngineCount(items, row, engine.text, readEngineCount(page, engine), run.pump);
+            setEngineCount(items, row, engine.text, readEngineCount(page, engine), run.pump);
         }
     }
 }

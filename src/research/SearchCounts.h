@@ -40,14 +40,14 @@ QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
 QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine);
 
 // Stores one count into a row's engine text, then lets the window repaint.
-void SetEngineCount(KeywordTableModel& items, int row, int text, const QByteArray& count,
+void setEngineCount(KeywordTableModel& items, int row, int text, const QByteArray& count,
                     const std::function<void()>& pump);
 
 // What a count run needs from its window.
 struct SearchCountRun {
     Endpoints endpoints;
     bool broadSearch = false;
-    // DownloadPage: the address in, the success flag and the page text out.
+    // downloadPage: the address in, the success flag and the page text out.
     std::function<bool(const QByteArray& url, QByteArray& page)> fetch;
     // The abort flag (also true once the window is gone).
     std::function<bool()> aborted;
@@ -59,6 +59,6 @@ struct SearchCountRun {
 // writes the counts into the rows. The row count is taken once; the run ends
 // at the first test that finds the abort flag set. A failed fetch leaves the
 // engine's text as it was.
-void CollectSearchCounts(KeywordTableModel& items, const SearchCountRun& run);
+void collectSearchCounts(KeywordTableModel& items, const SearchCountRun& run);
 
 } // namespace zanthe

@@ -24,26 +24,26 @@ QByteArray answerRequestUrl(const QByteArray& serviceBase, const QByteArray& ans
            "&random=" + encodeQueryValue(randomValue) + "&seed=" + encodeQueryValue(seedValue);
 }
 
-int ParseSuggestionTable(const QByteArray& page, KeywordTableModel& table, const RowAdded& rowAdded)
+int parseSuggestionTable(const QByteArray& page, KeywordTableModel& table, const RowAdded& rowAdded)
 {
     // The footer test is case-sensitive; the marker searches below are not.
     if (!page.contains("</tfoot>"))
         return 0;
     PageCursor cursor(page);
     // Past the footer's closing tag, to the first ">" after it.
-    ExtractBetween("</tfoot>", ">", 0, cursor);
+    extractBetween("</tfoot>", ">", 0, cursor);
 
     int added = 0;
-    QByteArray count = StripHtml(ExtractBetween("<tr><td>", "</td>", 0, cursor));
+    QByteArray count = stripHtml(extractBetween("<tr><td>", "</td>", 0, cursor));
     while (!count.isEmpty()) {
         const int number = table.count() + 1;
         // The phrase is the text of the next link after the count cell.
-        const QByteArray phrase = StripHtml(ExtractBetween("\">", "</a>", 0, cursor));
+        const QByteArray phrase = stripHtml(extractBetween("\">", "</a>", 0, cursor));
         table.appendRow(QByteArray::number(number), {phrase, count, {}, {}, {}});
         ++added;
         if (rowAdded)
             rowAdded(table.count());
-        count = StripHtml(ExtractBetween("<tr><td>", "</td>", 0, cursor));
+        count = stripHtml(extractBetween("<tr><td>", "</td>", 0, cursor));
     }
     return added;
 }

@@ -31,7 +31,7 @@ using RowAdded = std::function<void(int rowCount)>;
 // from the table's row count, with the phrase, the count text as shown and
 // three empty texts. Reading starts after the table's footer and stops at the
 // first count cell that is missing or empty. Returns how many rows it added.
-int ParseSuggestionTable(const QByteArray& page, KeywordTableModel& table,
+int parseSuggestionTable(const QByteArray& page, KeywordTableModel& table,
                          const RowAdded& rowAdded = {});
 
 } // namespace zanthe

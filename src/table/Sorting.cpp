@@ -156,7 +156,7 @@ qint64 countValue(const QByteArray& text)
     return toInt64(DigitCursor(text)).value_or(0);
 }
 
-int CompareNumbers(const QByteArray& a, const QByteArray& b)
+int compareNumbers(const QByteArray& a, const QByteArray& b)
 {
     return threeWay(countValue(a), countValue(b));
 }
@@ -179,7 +179,7 @@ int KeywordCollation::compare(const QByteArray& a, const QByteArray& b) const
     return compareText(keywordText(a), keywordText(b));
 }
 
-int CompareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool ascending,
+int compareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool ascending,
                 const KeywordCollation& keywords)
 {
     if (column < 0 || column >= KeywordTableModel::ColumnCount)
@@ -187,7 +187,7 @@ int CompareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool
     const int result = column == KeywordTableModel::Keywords
                            ? keywords.compare(row1.texts[KeywordTableModel::KeywordText],
                                               row2.texts[KeywordTableModel::KeywordText])
-                           : CompareNumbers(numberCell(row1, column), numberCell(row2, column));
+                           : compareNumbers(numberCell(row1, column), numberCell(row2, column));
     return ascending ? result : -result;
 }
 

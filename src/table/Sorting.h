@@ -18,7 +18,7 @@ namespace zanthe {
 qint64 countValue(const QByteArray& text);
 
 // +1, 0 or -1 as a's count is greater than, equal to or smaller than b's.
-int CompareNumbers(const QByteArray& a, const QByteArray& b);
+int compareNumbers(const QByteArray& a, const QByteArray& b);
 
 // Keyword order: the user's locale, letter case ignored.
 class KeywordCollation final {
@@ -37,10 +37,10 @@ private:
 // Negative when row1 goes before row2, 0 when they rank equal, positive
 // when row1 goes after: column 0 compares numbers, column 1 keywords,
 // columns 2 to 5 the counts. Descending negates.
-int CompareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool ascending,
+int compareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool ascending,
                 const KeywordCollation& keywords);
 
-// The order CompareRows defines, as for KeywordTableModel::applyOrder.
+// The order compareRows defines, as for KeywordTableModel::applyOrder.
 // Rows that rank equal keep their present order. Each cell is converted
 // once, not once per comparison, which is what makes a million rows quick.
 std::vector<int> sortOrder(const std::vector<KeywordRow>& rows, int column, bool ascending,

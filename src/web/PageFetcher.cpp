@@ -2,7 +2,7 @@
 
 #include "FileBytes.h"
 #include "TextLines.h"
-#include "outside/ProgramFolder.h"
+#include "web/ProgramFolder.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -116,12 +116,12 @@ PageFetcher::PageFetcher(QObject* parent)
 
 PageFetcher::~PageFetcher()
 {
-    // A Get() still waiting notices through its guard that we are gone.
+    // A get() still waiting notices through its guard that we are gone.
     if (m_wait)
         m_wait->quit();
 }
 
-bool PageFetcher::Get(const QByteArray& url, QIODevice* out)
+bool PageFetcher::get(const QByteArray& url, QIODevice* out)
 {
     if (m_reply) {
         m_error = QStringLiteral("Another page is being fetched.");
@@ -196,16 +196,16 @@ bool PageFetcher::Get(const QByteArray& url, QIODevice* out)
 
     if (ok && !m_begun) { // an empty body still makes one transfer
         m_begun = true;
-        emit WorkBegin(0);
+        emit transferStarted(0);
         if (!self)
             return ok;
     }
     if (m_begun)
-        emit WorkEnd();
+        emit transferFinished();
     return ok;
 }
 
-void PageFetcher::Disconnect()
+void PageFetcher::abort()
 {
     if (!m_reply || m_reply->isFinished())
         return;
@@ -234,11 +234,11 @@ void PageFetcher::onReadyRead()
             m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         m_total = known && length > 0 ? length : 0;
         const QPointer<PageFetcher> self(this);
-        emit WorkBegin(m_total);
+        emit transferStarted(m_total);
         if (!self)
             return;
     }
-    emit Work(m_received);
+    emit transferProgress(m_received);
 }
 
 } // namespace zanthe

@@ -70,7 +70,7 @@ PageReadBack readScratchFile(const QString& path);
 // The program's HTTP client: one per main window, for the window's whole life,
 // so its cookies last as long as the window. A fetch sends one GET with the
 // program's fixed headers, follows redirects, and closes its connection at the
-// end. Get() waits in a nested event loop, so the window keeps repainting and
+// end. get() waits in a nested event loop, so the window keeps repainting and
 // handling clicks (the Stop click among them) while a page arrives.
 class PageFetcher final : public QObject {
     Q_OBJECT
@@ -83,12 +83,12 @@ public:
     // arrived whatever ends the transfer. Returns true only when the whole
     // body of a successful answer arrived; otherwise errorString() says why.
     // One fetch at a time: a call while one runs fails at once.
-    bool Get(const QByteArray& url, QIODevice* out);
+    bool get(const QByteArray& url, QIODevice* out);
 
-    // Drops the running transfer, whose Get() then returns false (true when
+    // Drops the running transfer, whose get() then returns false (true when
     // its whole body had already arrived). Harmless when nothing runs; may be
     // called from a handler of the progress signals.
-    void Disconnect();
+    void abort();
 
     bool isBusy() const { return m_reply != nullptr; }
     QString errorString() const { return m_error; }
@@ -97,9 +97,9 @@ public:
 signals:
     // Progress of the transfer under way. total is the announced size, 0
     // when none is announced.
-    void WorkBegin(qint64 total);
-    void Work(qint64 countSoFar);
-    void WorkEnd();
+    void transferStarted(qint64 total);
+    void transferProgress(qint64 countSoFar);
+    void transferFinished();
 
 private:
     void onReadyRead();

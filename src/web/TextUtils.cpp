@@ -88,7 +88,7 @@ QByteArray PageCursor::remaining() const
     return m_offset == 0 ? m_page : m_page.sliced(m_offset);
 }
 
-QByteArray ExtractBetween(const QByteArray& startMarker, const QByteArray& endMarker, int skip,
+QByteArray extractBetween(const QByteArray& startMarker, const QByteArray& endMarker, int skip,
                           PageCursor& cursor)
 {
     const QByteArrayView page(cursor.m_page);
@@ -109,7 +109,7 @@ QByteArray ExtractBetween(const QByteArray& startMarker, const QByteArray& endMa
     return cursor.m_page.sliced(from, endPos - from);
 }
 
-QByteArray ReplaceAll(const QByteArray& text, const QByteArray& pattern,
+QByteArray replaceAll(const QByteArray& text, const QByteArray& pattern,
                       const QByteArray& replacement)
 {
     const qsizetype m = pattern.size();
@@ -157,7 +157,7 @@ QByteArray ReplaceAll(const QByteArray& text, const QByteArray& pattern,
     return out;
 }
 
-QByteArray StripHtml(const QByteArray& text)
+QByteArray stripHtml(const QByteArray& text)
 {
     struct Row {
         const char* pattern;
@@ -184,7 +184,7 @@ QByteArray StripHtml(const QByteArray& text)
 
     QByteArray result = text;
     for (const Row& row : Rows)
-        result = ReplaceAll(result, QByteArray(row.pattern), QByteArray(row.replacement));
+        result = replaceAll(result, QByteArray(row.pattern), QByteArray(row.replacement));
 
     const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     const char* begin = result.constData();

@@ -20,10 +20,10 @@ class PageCursor;
 //   and the cursor moves to the end marker (skip bytes into it), so that the
 //   next call can use this end marker as its start marker.
 // Each call costs the bytes it scans, never the whole rest of the page.
-QByteArray ExtractBetween(const QByteArray& startMarker, const QByteArray& endMarker, int skip,
+QByteArray extractBetween(const QByteArray& startMarker, const QByteArray& endMarker, int skip,
                           PageCursor& cursor);
 
-// A page being walked by ExtractBetween: the whole page plus how far the walk
+// A page being walked by extractBetween: the whole page plus how far the walk
 // has come. Moving on only changes the offset, so nothing is ever copied.
 class PageCursor final {
 public:
@@ -39,7 +39,7 @@ public:
     bool atEnd() const { return m_offset >= m_page.size(); }
 
 private:
-    friend QByteArray ExtractBetween(const QByteArray&, const QByteArray&, int, PageCursor&);
+    friend QByteArray extractBetween(const QByteArray&, const QByteArray&, int, PageCursor&);
 
     QByteArray m_page;
     qsizetype m_offset = 0;
@@ -53,12 +53,12 @@ private:
 // removes an occurrence, so the repetition ends. A replacement that contains
 // the pattern could never end: each occurrence of the given text is then
 // replaced once, left to right.
-QByteArray ReplaceAll(const QByteArray& text, const QByteArray& pattern,
+QByteArray replaceAll(const QByteArray& text, const QByteArray& pattern,
                       const QByteArray& replacement);
 
 // Plain text of an HTML table cell: the fixed list of tag and entity
 // replacements in order, then every byte of code 32 or less trimmed off both
 // ends.
-QByteArray StripHtml(const QByteArray& text);
+QByteArray stripHtml(const QByteArray& text);
 
 } // namespace zanthe

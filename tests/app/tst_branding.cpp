@@ -1,8 +1,8 @@
 #include "BrandingFolder.h"
 #include "TestSupport.h"
 
-#include "app/FMain.h"
 #include "app/Look.h"
+#include "app/MainWindow.h"
 #include "outside/BrandingConfig.h"
 
 #include <QApplication>
@@ -18,33 +18,34 @@ namespace {
 
 QString linkOf(const LinkLabel* label)
 {
-    return label->text() + '|' + QString::fromLatin1(label->URL);
+    return label->text() + '|' + QString::fromLatin1(label->address);
 }
 
 // What the banner area shows: "design" (the form's empty banner), "hidden",
 // "picture:H" or "gif:H" with the picture's height.
-QString bannerOf(const TfrmMain& w)
+QString bannerOf(const MainWindow& w)
 {
-    if (w.panBanner->isHidden())
+    if (w.m_bannerArea->isHidden())
         return "hidden";
-    if (!w.gifBanner->isHidden() && w.gifMovie && w.gifBanner->movie() == w.gifMovie) {
-        if (w.panBanner->height() != w.gifBanner->height() + 10)
+    if (!w.m_animatedBanner->isHidden() && w.m_bannerMovie &&
+        w.m_animatedBanner->movie() == w.m_bannerMovie) {
+        if (w.m_bannerArea->height() != w.m_animatedBanner->height() + 10)
             return "gif with a panel of the wrong height";
-        return QString("gif:%1").arg(w.gifBanner->height());
+        return QString("gif:%1").arg(w.m_animatedBanner->height());
     }
-    if (!w.imgBanner->isHidden() && !w.imgBanner->pixmap().isNull()) {
-        if (w.panBanner->height() != w.imgBanner->pixmap().height() + 10 ||
-            w.imgBanner->size() != w.imgBanner->pixmap().size())
+    if (!w.m_stillBanner->isHidden() && !w.m_stillBanner->pixmap().isNull()) {
+        if (w.m_bannerArea->height() != w.m_stillBanner->pixmap().height() + 10 ||
+            w.m_stillBanner->size() != w.m_stillBanner->pixmap().size())
             return "picture with the wrong size";
-        return QString("picture:%1").arg(w.imgBanner->pixmap().height());
+        return QString("picture:%1").arg(w.m_stillBanner->pixmap().height());
     }
-    return w.panBanner->height() == 65 ? "design" : "empty banner of another height";
+    return w.m_bannerArea->height() == 65 ? "design" : "empty banner of another height";
 }
 
-bool handCursor(const TfrmMain& w)
+bool handCursor(const MainWindow& w)
 {
-    return w.imgBanner->cursor().shape() == Qt::PointingHandCursor &&
-           w.gifBanner->cursor().shape() == Qt::PointingHandCursor;
+    return w.m_stillBanner->cursor().shape() == Qt::PointingHandCursor &&
+           w.m_animatedBanner->cursor().shape() == Qt::PointingHandCursor;
 }
 
 const QString Google = "Google|http://www.google.com/";
@@ -175,18 +176,18 @@ private slots:
             writeBrandingFile(folder, entry);
         const auto before = folder.snapshot();
         {
-            TfrmMain w;
+            MainWindow w;
             QCOMPARE(w.windowTitle(), caption);
             QCOMPARE(bannerOf(w), banner);
             QCOMPARE(handCursor(w), hand);
-            QCOMPARE(linkOf(w.lblLink1URL), link1);
-            QCOMPARE(linkOf(w.lblLink2URL), link2);
-            QCOMPARE(w.AffiliateId, affiliate);
-            QCOMPARE(w.Link1Url, hasConfig ? link1.section('|', 1).toLatin1() : QByteArray());
-            QCOMPARE(w.Link1Name, hasConfig ? link1.section('|', 0, 0).toLatin1() : QByteArray());
+            QCOMPARE(linkOf(w.m_link1Label), link1);
+            QCOMPARE(linkOf(w.m_link2Label), link2);
+            QCOMPARE(w.m_affiliateId, affiliate);
+            QCOMPARE(w.m_link1Url, hasConfig ? link1.section('|', 1).toLatin1() : QByteArray());
+            QCOMPARE(w.m_link1Name, hasConfig ? link1.section('|', 0, 0).toLatin1() : QByteArray());
             if (banner.startsWith("gif")) {
-                QCOMPARE(w.gifMovie->state(), QMovie::Running);
-                QCOMPARE(w.gifMovie->frameCount(), 2);
+                QCOMPARE(w.m_bannerMovie->state(), QMovie::Running);
+                QCOMPARE(w.m_bannerMovie->frameCount(), 2);
             }
             QCOMPARE(folder.snapshot(), before); // nothing renamed or written meanwhile
         }
@@ -208,13 +209,13 @@ private slots:
         QSet<QByteArray> seen;
         for (quint32 seed = 0; seed < 12; ++seed) {
             setBrandingSeed(seed);
-            TfrmMain w;
-            QVERIFY(expected.contains(w.BannerImagePath));
-            QCOMPARE(bannerOf(w), expected.value(w.BannerImagePath));
-            QCOMPARE(w.BannerUrl,
-                     w.BannerImagePath == "two.png" ? QByteArray("http://127.0.0.1:1/2") : "");
-            QCOMPARE(handCursor(w), !w.BannerUrl.isEmpty());
-            seen << w.BannerImagePath;
+            MainWindow w;
+            QVERIFY(expected.contains(w.m_bannerImagePath));
+            QCOMPARE(bannerOf(w), expected.value(w.m_bannerImagePath));
+            QCOMPARE(w.m_bannerUrl,
+                     w.m_bannerImagePath == "two.png" ? QByteArray("http://127.0.0.1:1/2") : "");
+            QCOMPARE(handCursor(w), !w.m_bannerUrl.isEmpty());
+            seen << w.m_bannerImagePath;
         }
         setBrandingSeed(1);
         QCOMPARE(seen.size(), 2);
@@ -243,13 +244,13 @@ private slots:
         QSet<QString> shown;
         for (quint32 seed = 0; seed < 12; ++seed) {
             setBrandingSeed(seed);
-            TfrmMain w;
-            const QString left = linkOf(w.lblLink1URL);
-            const QString right = linkOf(w.lblLink2URL);
+            MainWindow w;
+            const QString left = linkOf(w.m_link1Label);
+            const QString right = linkOf(w.m_link2Label);
             QVERIFY2(candidates.contains(left) && candidates.contains(right), qPrintable(left));
             QVERIFY(left != right);
-            QCOMPARE(left, QString("%1|%2").arg(QString(w.Link1Name), QString(w.Link1Url)));
-            QCOMPARE(right, QString("%1|%2").arg(QString(w.Link2Name), QString(w.Link2Url)));
+            QCOMPARE(left, QString("%1|%2").arg(QString(w.m_link1Name), QString(w.m_link1Url)));
+            QCOMPARE(right, QString("%1|%2").arg(QString(w.m_link2Name), QString(w.m_link2Url)));
             shown << left << right;
         }
         setBrandingSeed(1);
@@ -277,11 +278,11 @@ private slots:
         if (hasConfig)
             folder.writeConfig({});
         folder.write("dbskin.dat", skin);
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(qApp->styleSheet() == builtInStyleSheet(), !applied);
-        const QColor panel = w.bsSkinPanel4->grab().toImage().pixelColor(20, 6);
+        const QColor panel = w.m_bottomBar->grab().toImage().pixelColor(20, 6);
         QCOMPARE(panel == QColor(200, 30, 20), applied);
     }
 
@@ -292,10 +293,10 @@ private slots:
         folder.writeConfig("Link1URL=http://127.0.0.1:1/a\r\nLink1Name=A rather long caption\r\n"
                            "Link2URL=http://127.0.0.1:1/b\r\nLink2Name=Another long caption\r\n");
         folder.write("dbskin.dat", "QLabel[link=\"true\"] { font-size: 15pt; }");
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (const LinkLabel* label : {w.lblLink1URL, w.lblLink2URL})
+        for (const LinkLabel* label : {w.m_link1Label, w.m_link2Label})
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
     }
 
@@ -322,8 +323,8 @@ private slots:
         folder.writeConfig(keys);
         for (const QString& entry : files)
             writeBrandingFile(folder, entry);
-        TfrmMain w;
-        QCOMPARE(w.AppIconPath, keys.mid(keys.indexOf('=') + 1).trimmed());
+        MainWindow w;
+        QCOMPARE(w.m_appIconPath, keys.mid(keys.indexOf('=') + 1).trimmed());
         QCOMPARE(QApplication::windowIcon().isNull(), !applied);
         if (applied)
             QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
@@ -339,10 +340,10 @@ private slots:
         writeBrandingFile(folder, "app.ico=ico:16x16");
         const QString sheet = "QWidget#frmMain { background: rgb(1, 2, 3); }";
         folder.write("dbskin.dat", sheet.toLatin1());
-        TfrmMain w;
+        MainWindow w;
         QCOMPARE(w.windowTitle(), QString("After v1.00"));
-        QVERIFY(w.panBanner->isHidden());
-        QCOMPARE(linkOf(w.lblLink1URL), QString("A|http://127.0.0.1:1/a"));
+        QVERIFY(w.m_bannerArea->isHidden());
+        QCOMPARE(linkOf(w.m_link1Label), QString("A|http://127.0.0.1:1/a"));
         QCOMPARE(qApp->styleSheet(), sheet);
         QVERIFY(!QApplication::windowIcon().isNull());
     }

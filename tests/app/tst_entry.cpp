@@ -1,13 +1,13 @@
 #include "ModalScript.h"
 #include "TestSupport.h"
 
-#include "app/FMain.h"
-#include "app/MessageBox.h"
-#include "dialogs/FAddKeywords.h"
-#include "dialogs/FMainKeyword.h"
+#include "app/MainWindow.h"
+#include "dialogs/AddKeywordsDialog.h"
 #include "dialogs/FileChooser.h"
-#include "outside/ProgramFolder.h"
+#include "dialogs/MainKeywordDialog.h"
+#include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
+#include "web/ProgramFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,16 +27,16 @@ namespace {
 
 const QByteArray Header = "\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\"\r\n";
 
-void addRows(TfrmMain& w, int n)
+void addRows(MainWindow& w, int n)
 {
     for (int i = 1; i <= n; ++i)
-        w.items->appendRow(QByteArray::number(i), {"k" + QByteArray::number(i), {}, {}, {}, {}});
+        w.m_model->appendRow(QByteArray::number(i), {"k" + QByteArray::number(i), {}, {}, {}, {}});
 }
 
-QByteArrayList column(const TfrmMain& w, int col)
+QByteArrayList column(const MainWindow& w, int col)
 {
     QByteArrayList out;
-    for (const KeywordRow& r : w.items->rows())
+    for (const KeywordRow& r : w.m_model->rows())
         out << (col == 0 ? r.caption : r.texts[size_t(col - 1)]);
     return out;
 }
@@ -61,9 +61,9 @@ void typeText(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-void clickHeader(TfrmMain& w, int section)
+void clickHeader(MainWindow& w, int section)
 {
-    QHeaderView* h = w.lvwItems->horizontalHeader();
+    QHeaderView* h = w.m_table->horizontalHeader();
     const int x = h->sectionViewportPosition(section) + h->sectionSize(section) / 2;
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
 }
@@ -73,11 +73,12 @@ void clickHeader(TfrmMain& w, int section)
 ModalScript::Script addKeywords(const QString& keyword, const QString& list)
 {
     return [=](QDialog* d) {
-        auto* dialog = qobject_cast<TfrmAddKeywords*>(d);
+        auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->edtAddKeyword, keyword);
-        QTest::keyClicks(dialog->edtList, list);
-        QTest::keyClick(list.isEmpty() ? dialog->edtAddKeyword : dialog->edtList, Qt::Key_Return);
+        QTest::keyClicks(dialog->m_keywordEdit, keyword);
+        QTest::keyClicks(dialog->m_listEdit, list);
+        QTest::keyClick(list.isEmpty() ? dialog->m_keywordEdit : dialog->m_listEdit,
+                        Qt::Key_Return);
     };
 }
 
@@ -121,47 +122,47 @@ private slots:
         QFETCH(QByteArray, keyword);
         QFETCH(QString, panel);
         QFETCH(QString, mainStatus);
-        TfrmMain w;
-        w.MainKeyword = "old";
-        w.bsSkinStatusPanel1->setText("Main Keyword: old");
-        w.setMainStatus("Done");
+        MainWindow w;
+        w.m_mainKeyword = "old";
+        w.m_mainKeywordText->setText("Main Keyword: old");
+        w.setStatusText("Done");
         QString startText = "?";
         ModalScript script({[&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmMainKeyword*>(d);
+            auto* dialog = qobject_cast<MainKeywordDialog*>(d);
             QVERIFY(dialog);
-            startText = dialog->edtMainKeyword->text(); // fresh, not the current keyword
-            typeText(dialog->edtMainKeyword, typed);
+            startText = dialog->m_keywordEdit->text(); // fresh, not the current keyword
+            typeText(dialog->m_keywordEdit, typed);
             if (confirm)
-                QTest::keyClick(dialog->edtMainKeyword, Qt::Key_Return);
+                QTest::keyClick(dialog->m_keywordEdit, Qt::Key_Return);
             else
-                QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+                QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
         }});
-        QTest::mouseClick(w.btnMainKeyword, Qt::LeftButton);
+        QTest::mouseClick(w.m_mainKeywordButton, Qt::LeftButton);
         QCOMPARE(script.dialogsShown, 1);
         QCOMPARE(startText, QString());
-        QCOMPARE(w.MainKeyword, keyword);
-        QCOMPARE(w.bsSkinStatusPanel1->text(), panel);
-        QCOMPARE(w.MainStatusPanel->text(), mainStatus);
+        QCOMPARE(w.m_mainKeyword, keyword);
+        QCOMPARE(w.m_mainKeywordText->text(), panel);
+        QCOMPARE(w.m_statusText->text(), mainStatus);
         QVERIFY(script.messages.isEmpty());
-        QCOMPARE(w.items->count(), 0); // the main keyword is no row
+        QCOMPARE(w.m_model->count(), 0); // the main keyword is no row
     }
 
     // --- Add Keywords -----------------------------------------------------
 
     void addOneKeyword()
     {
-        TfrmMain w;
-        w.items->appendRow("1", {"a", {}, {}, {}, {}});
-        w.items->appendRow("3", {"b", {}, {}, {}, {}});
-        w.items->appendRow("5", {"c", {}, {}, {}, {}});
+        MainWindow w;
+        w.m_model->appendRow("1", {"a", {}, {}, {}, {}});
+        w.m_model->appendRow("3", {"b", {}, {}, {}, {}});
+        w.m_model->appendRow("5", {"c", {}, {}, {}, {}});
         ModalScript script({addKeywords("golf, soccer", "")});
-        QTest::mouseClick(w.btnAddKeyword, Qt::LeftButton);
+        QTest::mouseClick(w.m_addKeywordsButton, Qt::LeftButton);
         // Three rows before it, so number 4; the text is one keyword as typed.
         QCOMPARE(column(w, 0), QByteArrayList({"1", "3", "5", "4"}));
-        const KeywordRow& added = w.items->row(3);
+        const KeywordRow& added = w.m_model->row(3);
         QVERIFY((added.texts == std::array<QByteArray, 5>{"golf, soccer", {}, {}, {}, {}}));
         QVERIFY(!added.checked);
-        QCOMPARE(w.SecondStatusPanel->text(), QString("4 items listed"));
+        QCOMPARE(w.m_itemCountText->text(), QString("4 items listed"));
     }
 
     void addNothing_data()
@@ -174,22 +175,22 @@ private slots:
     void addNothing()
     {
         QFETCH(bool, cancel);
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 2);
         w.setItemCountText("Total: 2");
         ModalScript script({[&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmAddKeywords*>(d);
+            auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
             QVERIFY(dialog);
             if (cancel) {
-                QTest::keyClicks(dialog->edtAddKeyword, "golf");
-                QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+                QTest::keyClicks(dialog->m_keywordEdit, "golf");
+                QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
             } else {
-                QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+                QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
             }
         }});
-        QTest::mouseClick(w.btnAddKeyword, Qt::LeftButton);
+        QTest::mouseClick(w.m_addKeywordsButton, Qt::LeftButton);
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2"}));
-        QCOMPARE(w.SecondStatusPanel->text(), QString("Total: 2"));
+        QCOMPARE(w.m_itemCountText->text(), QString("Total: 2"));
         QVERIFY(script.messages.isEmpty());
     }
 
@@ -197,26 +198,26 @@ private slots:
     {
         const QString list = m_dir.filePath("three.txt");
         writeFile(list, "golf\r\nsoccer\r\ngolf clubs\r\n");
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 10);
         // The dialog's own check comes first: a missing file keeps it open.
         ModalScript script({[&](QDialog* d) {
-            auto* dialog = qobject_cast<TfrmAddKeywords*>(d);
+            auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
             QVERIFY(dialog);
-            QTest::keyClicks(dialog->edtList, list + ".gone");
-            QTest::keyClick(dialog->edtList, Qt::Key_Return);
+            QTest::keyClicks(dialog->m_listEdit, list + ".gone");
+            QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
             QVERIFY(dialog->isVisible());
-            dialog->edtList->clear();
-            QTest::keyClicks(dialog->edtList, list);
-            QTest::keyClick(dialog->edtList, Qt::Key_Return);
+            dialog->m_listEdit->clear();
+            QTest::keyClicks(dialog->m_listEdit, list);
+            QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
         }});
-        QTest::mouseClick(w.btnAddKeyword, Qt::LeftButton);
+        QTest::mouseClick(w.m_addKeywordsButton, Qt::LeftButton);
         QCOMPARE(script.messages, QStringList{"Please select a valid file."});
         QCOMPARE(column(w, 0), QByteArrayList({"11", "12", "13"}));
         QCOMPARE(column(w, 1), QByteArrayList({"golf", "soccer", "golf clubs"}));
         for (int c = 2; c <= 5; ++c)
             QCOMPARE(column(w, c), QByteArrayList({"", "", ""}));
-        QCOMPARE(w.SecondStatusPanel->text(), QString("Total: 3"));
+        QCOMPARE(w.m_itemCountText->text(), QString("Total: 3"));
     }
 
     void loadKeywordFile_data()
@@ -245,29 +246,29 @@ private slots:
         QFETCH(QByteArrayList, keywords);
         const QString path = m_dir.filePath("list.txt");
         writeFile(path, bytes);
-        TfrmMain w;
+        MainWindow w;
         addRows(w, rowsBefore);
-        w.items->setAllChecked(true);
+        w.m_model->setAllChecked(true);
         ModalScript script;
-        w.LoadKeywordFile(QFile::encodeName(path));
+        w.loadKeywordFile(QFile::encodeName(path));
         QCOMPARE(column(w, 0), numbers);
         QCOMPARE(column(w, 1), keywords);
-        for (const KeywordRow& r : w.items->rows())
+        for (const KeywordRow& r : w.m_model->rows())
             QVERIFY(!r.checked);
-        QCOMPARE(w.SecondStatusPanel->text(), "Total: " + QString::number(numbers.size()));
+        QCOMPARE(w.m_itemCountText->text(), "Total: " + QString::number(numbers.size()));
         QVERIFY(script.messages.isEmpty());
     }
 
     void loadNoSuchFile()
     {
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 2);
         ModalScript script;
-        w.LoadKeywordFile(QFile::encodeName(m_dir.filePath("missing.txt")));
-        w.LoadKeywordFile(QFile::encodeName(m_dir.path())); // a folder is no file
-        w.LoadKeywordFile({});
+        w.loadKeywordFile(QFile::encodeName(m_dir.filePath("missing.txt")));
+        w.loadKeywordFile(QFile::encodeName(m_dir.path())); // a folder is no file
+        w.loadKeywordFile({});
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2"}));
-        QCOMPARE(w.SecondStatusPanel->text(), QString("0 item listed"));
+        QCOMPARE(w.m_itemCountText->text(), QString("0 item listed"));
         QVERIFY(script.messages.isEmpty());
     }
 
@@ -277,46 +278,46 @@ private slots:
         const QString path = "/proc/self/mem";
         if (!QFile::exists(path))
             QSKIP("no /proc/self/mem here");
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 3);
         w.setItemCountText("3 items listed");
         ModalScript script;
-        w.LoadKeywordFile(QFile::encodeName(path));
+        w.loadKeywordFile(QFile::encodeName(path));
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2", "k3"}));
-        QCOMPARE(w.SecondStatusPanel->text(), QString("3 items listed"));
+        QCOMPARE(w.m_itemCountText->text(), QString("3 items listed"));
         QCOMPARE(script.messages.size(), 1);
         QVERIFY2(script.messages[0].contains(path), qPrintable(script.messages[0]));
         QFile probe(path);
         probe.open(QIODevice::ReadOnly);
         probe.readAll();
         QVERIFY2(script.messages[0].contains(probe.errorString()), qPrintable(script.messages[0]));
-        QCOMPARE(w.msgMain->history().last().kind, SkinMessage::Kind::Information);
+        QCOMPARE(w.m_messages->history().last().kind, MessageBox::Kind::Information);
     }
 
     // --- Sorting ----------------------------------------------------------
 
     void headerClicks()
     {
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(SortColumn, -1);
-        QVERIFY(SortAscending);
+        QCOMPARE(w.m_sortColumn, -1);
+        QVERIFY(w.m_sortAscending);
         // An empty table: the state changes all the same.
         clickHeader(w, KeywordTableModel::Yahoo);
-        QCOMPARE(SortColumn, int(KeywordTableModel::Yahoo));
-        QVERIFY(SortAscending);
+        QCOMPARE(w.m_sortColumn, int(KeywordTableModel::Yahoo));
+        QVERIFY(w.m_sortAscending);
 
-        w.items->appendRow("1", {"golf", "1,200", "5", {}, {}});
-        w.items->appendRow("2", {"Apple", "", "3,450,000,000", {}, {}});
-        w.items->appendRow("10", {"apple", "950", "7", {}, {}});
-        w.items->appendRow("4", {"banana", "abc", "1.200", {}, {}});
-        w.items->setChecked(1, true);
+        w.m_model->appendRow("1", {"golf", "1,200", "5", {}, {}});
+        w.m_model->appendRow("2", {"Apple", "", "3,450,000,000", {}, {}});
+        w.m_model->appendRow("10", {"apple", "950", "7", {}, {}});
+        w.m_model->appendRow("4", {"banana", "abc", "1.200", {}, {}});
+        w.m_model->setChecked(1, true);
 
         const auto step = [&](int section, bool ascending, const QByteArrayList& numbers) {
             clickHeader(w, section);
-            QCOMPARE(SortColumn, section);
-            QCOMPARE(SortAscending, ascending);
+            QCOMPARE(w.m_sortColumn, section);
+            QCOMPARE(w.m_sortAscending, ascending);
             QCOMPARE(column(w, 0), numbers);
         };
         step(KeywordTableModel::Searches, true, {"2", "4", "10", "1"});
@@ -331,17 +332,17 @@ private slots:
         step(KeywordTableModel::Keywords, true, {"2", "10", "4", "1"});
         step(KeywordTableModel::Keywords, false, {"1", "4", "2", "10"});
         // The check mark moved with its row; Qt's own sorting stays off.
-        for (const KeywordRow& r : w.items->rows())
+        for (const KeywordRow& r : w.m_model->rows())
             QCOMPARE(r.checked, r.caption == "2");
-        QVERIFY(!w.lvwItems->isSortingEnabled());
-        QVERIFY(!w.lvwItems->horizontalHeader()->isSortIndicatorShown());
+        QVERIFY(!w.m_table->isSortingEnabled());
+        QVERIFY(!w.m_table->horizontalHeader()->isSortIndicatorShown());
 
         // During a count run a header click neither sorts nor changes state.
-        w.beginRun(TfrmMain::Run::Counts);
+        w.beginRun(MainWindow::Run::Counts);
         clickHeader(w, KeywordTableModel::Searches);
-        w.lvwItemsColumnClick(KeywordTableModel::Searches);
-        QCOMPARE(SortColumn, int(KeywordTableModel::Keywords));
-        QVERIFY(!SortAscending);
+        w.sortByColumn(KeywordTableModel::Searches);
+        QCOMPARE(w.m_sortColumn, int(KeywordTableModel::Keywords));
+        QVERIFY(!w.m_sortAscending);
         QCOMPARE(column(w, 0), QByteArrayList({"1", "4", "2", "10"}));
         w.endRun();
         step(KeywordTableModel::Searches, false, {"1", "10", "4", "2"});
@@ -349,7 +350,7 @@ private slots:
 
     void aMillionRows()
     {
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         std::vector<KeywordRow> rows(1'000'000);
@@ -359,7 +360,7 @@ private slots:
             rows[i].texts[0] = "keyword phrase " + QByteArray::number(scrambled);
             rows[i].texts[1] = QLocale::c().toString(scrambled * 1000).toLatin1(); // commas
         }
-        w.items->appendRows(std::move(rows));
+        w.m_model->appendRows(std::move(rows));
         const QLocale before;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
@@ -372,9 +373,9 @@ private slots:
         const qint64 byKeyword = t.elapsed();
         qInfo("1,000,000 rows: by Searches %lld ms, by keyword %lld ms", byCount, byKeyword);
 
-        QCOMPARE(w.items->row(0).texts[0], QByteArray("keyword phrase 0"));
-        QCOMPARE(w.items->row(1).texts[0], QByteArray("keyword phrase 1"));
-        QCOMPARE(w.items->row(2).texts[0], QByteArray("keyword phrase 10"));
+        QCOMPARE(w.m_model->row(0).texts[0], QByteArray("keyword phrase 0"));
+        QCOMPARE(w.m_model->row(1).texts[0], QByteArray("keyword phrase 1"));
+        QCOMPARE(w.m_model->row(2).texts[0], QByteArray("keyword phrase 10"));
 #ifdef NDEBUG
         const qint64 limit = 5000;
 #else
@@ -388,14 +389,14 @@ private slots:
 
     void exportEmptyTable()
     {
-        TfrmMain w;
+        MainWindow w;
         int chooserCalls = 0;
         setFileChooserHook([&](const FileRequest&) {
             ++chooserCalls;
             return QString();
         });
         ModalScript script;
-        QTest::mouseClick(w.btnSaveResults, Qt::LeftButton);
+        QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
         QCOMPARE(script.messages, QStringList{"You don't have any data to save."});
         QCOMPARE(chooserCalls, 0);
     }
@@ -403,12 +404,12 @@ private slots:
     void exportSortedTable()
     {
         QTemporaryDir dir;
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.items->appendRow("1", {"golf clubs", "1,234", {}, {}, {}});
-        w.items->appendRow("2", {"the \"best\" golf", "56,000", "3,450,000,000", "12", "x"});
-        w.items->appendRow("7", {"caf\xe9", "950", {}, {}, {}});
+        w.m_model->appendRow("1", {"golf clubs", "1,234", {}, {}, {}});
+        w.m_model->appendRow("2", {"the \"best\" golf", "56,000", "3,450,000,000", "12", "x"});
+        w.m_model->appendRow("7", {"caf\xe9", "950", {}, {}, {}});
         clickHeader(w, KeywordTableModel::Searches);
         clickHeader(w, KeywordTableModel::Searches); // descending
 
@@ -418,7 +419,7 @@ private slots:
             return dir.filePath("results");
         });
         ModalScript script;
-        QTest::mouseClick(w.btnSaveResults, Qt::LeftButton);
+        QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
         const QString saved = dir.filePath("results.csv");
         QCOMPARE(fileBytes(saved),
                  Header +
@@ -434,9 +435,9 @@ private slots:
 
         // The next save opens at the name confirmed last and replaces the
         // file without a question.
-        w.items->clear();
-        w.items->appendRow("1", {"golf", {}, {}, {}, {}});
-        QTest::mouseClick(w.btnSaveResults, Qt::LeftButton);
+        w.m_model->clear();
+        w.m_model->appendRow("1", {"golf", {}, {}, {}, {}});
+        QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
         QCOMPARE(requests.size(), 2);
         QCOMPARE(QDir(requests[1].directory), QDir(dir.path()));
         QCOMPARE(requests[1].fileName, QString("results.csv"));
@@ -466,11 +467,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, saved);
         QTemporaryDir dir;
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 1);
         setFileChooserHook([&](const FileRequest&) { return dir.filePath(typed); });
         ModalScript script;
-        w.ExportResults();
+        w.exportResults();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
         // One row: exactly two lines, each ending in CR LF.
         QCOMPARE(fileBytes(dir.filePath(saved)), Header + "\"1\",\"k1\",\"\",\"\",\"\",\"\"\r\n");
@@ -479,11 +480,11 @@ private slots:
     void exportCancelled()
     {
         QTemporaryDir dir;
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 1);
         setFileChooserHook([](const FileRequest&) { return QString(); });
         ModalScript script;
-        w.ExportResults();
+        w.exportResults();
         QVERIFY(script.messages.isEmpty());
         QVERIFY(QDir(programFolder()).entryList({"*.csv"}, QDir::Files).isEmpty());
     }
@@ -494,11 +495,11 @@ private slots:
         writeFile(dir.filePath("plain-file"), "x");
         // The parent is a regular file: fails for root too.
         const QString target = dir.filePath("plain-file/results.csv");
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 2);
         setFileChooserHook([&](const FileRequest&) { return target; });
         ModalScript script;
-        w.ExportResults();
+        w.exportResults();
         QCOMPARE(script.messages.size(), 1);
         QVERIFY2(script.messages[0].contains(target), qPrintable(script.messages[0]));
         QVERIFY2(script.messages[0].contains("Not a directory"), qPrintable(script.messages[0]));

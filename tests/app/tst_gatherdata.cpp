@@ -2,12 +2,12 @@
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
 
-#include "app/FMain.h"
-#include "app/ModalSeam.h"
-#include "dialogs/FSelectSearch.h"
-#include "outside/ProgramFolder.h"
+#include "app/MainWindow.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SearchTypeDialog.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
+#include "web/ProgramFolder.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -42,26 +42,26 @@ struct DialogAnswers {
     DialogAnswers()
     {
         setModalHook([this](QDialog* d) {
-            if (auto* s = qobject_cast<TfrmSelSearch*>(d)) {
+            if (auto* s = qobject_cast<SearchTypeDialog*>(d)) {
                 ++searchDialogs;
                 looks = {s->windowTitle(),
-                         s->bsSkinCheckRadioBox1->text(),
-                         QString::number(s->bsSkinCheckRadioBox1->isChecked()),
-                         s->bsSkinCheckRadioBox2->text(),
-                         QString::number(s->bsSkinCheckRadioBox2->isChecked()),
-                         s->btnOk->text(),
-                         s->btnCancel->text(),
+                         s->m_preciseBox->text(),
+                         QString::number(s->m_preciseBox->isChecked()),
+                         s->m_broadBox->text(),
+                         QString::number(s->m_broadBox->isChecked()),
+                         s->m_okButton->text(),
+                         s->m_cancelButton->text(),
                          QString::number(s->height())};
                 // Both captions show whole.
-                for (QCheckBox* box : {s->bsSkinCheckRadioBox1, s->bsSkinCheckRadioBox2})
+                for (QCheckBox* box : {s->m_preciseBox, s->m_broadBox})
                     if (box->width() < box->sizeHint().width() ||
                         !s->rect().contains(box->geometry()))
                         looks << "clipped " + box->objectName();
-                for (auto [box, wanted] : {std::pair{s->bsSkinCheckRadioBox1, precise},
-                                           std::pair{s->bsSkinCheckRadioBox2, broad}})
+                for (auto [box, wanted] :
+                     {std::pair{s->m_preciseBox, precise}, std::pair{s->m_broadBox, broad}})
                     if (box->isChecked() != wanted)
                         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-                QTest::mouseClick(ok ? s->btnOk : s->btnCancel, Qt::LeftButton);
+                QTest::mouseClick(ok ? s->m_okButton : s->m_cancelButton, Qt::LeftButton);
             } else if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 (box->objectName() == "errorReport" ? errorReports : messages) << box->text();
                 QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -73,24 +73,24 @@ struct DialogAnswers {
     ~DialogAnswers() { setModalHook({}); }
 };
 
-void addRows(TfrmMain& w, const QByteArrayList& keywords)
+void addRows(MainWindow& w, const QByteArrayList& keywords)
 {
     for (const QByteArray& k : keywords) {
-        const QByteArray n = QByteArray::number(w.items->count() + 1);
-        w.items->appendRow(n, {k, "s" + n, "old g", "old y", "old m"});
+        const QByteArray n = QByteArray::number(w.m_model->count() + 1);
+        w.m_model->appendRow(n, {k, "s" + n, "old g", "old y", "old m"});
     }
 }
 
-QByteArrayList engineTexts(const TfrmMain& w, int row)
+QByteArrayList engineTexts(const MainWindow& w, int row)
 {
-    return {w.items->text(row, KeywordTableModel::GoogleText),
-            w.items->text(row, KeywordTableModel::YahooText),
-            w.items->text(row, KeywordTableModel::MsnText)};
+    return {w.m_model->text(row, KeywordTableModel::GoogleText),
+            w.m_model->text(row, KeywordTableModel::YahooText),
+            w.m_model->text(row, KeywordTableModel::MsnText)};
 }
 
-QByteArray status(const TfrmMain& w)
+QByteArray status(const MainWindow& w)
 {
-    return w.MainStatusPanel->text().toUtf8();
+    return w.m_statusText->text().toUtf8();
 }
 
 // Google's page for `value` redirects to a body that trickles in slowly,
@@ -114,30 +114,32 @@ void setCounts(SearchEngineServer& server, const QByteArray& value, const QByteA
 }
 
 // The controls a run switches off, and those that stay usable.
-QList<QPushButton*> lockedDuringRun(const TfrmMain& w)
+QList<QPushButton*> lockedDuringRun(const MainWindow& w)
 {
-    return {w.btnMainKeyword, w.btnGatherKeyword, w.btnAddKeyword, w.btnSaveResults,
-            w.btnUpdate,      w.bsSkinButton3,    w.bsSkinButton4};
+    return {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
+            w.m_saveResultsButton, w.m_checkUpdatesButton,   w.m_deleteCheckedButton,
+            w.m_deleteAllButton};
 }
-QList<QPushButton*> usableDuringRun(const TfrmMain& w)
+QList<QPushButton*> usableDuringRun(const MainWindow& w)
 {
-    return {w.btnGatherData, w.bsSkinButton1, w.bsSkinButton2, w.btnHelp, w.btnMakeMoney};
+    return {w.m_gatherDataButton, w.m_selectAllButton, w.m_clearSelectionButton, w.m_helpButton,
+            w.m_makeMoneyButton};
 }
 
-bool idle(const TfrmMain& w)
+bool idle(const MainWindow& w)
 {
-    bool all = w.btnGatherData->text() == "Gather Data" &&
-               !w.btnGatherData->property("running").toBool() &&
-               w.lvwItems->horizontalHeader()->sectionsClickable() &&
-               w.currentRun() == TfrmMain::Run::None;
+    bool all = w.m_gatherDataButton->text() == "Gather Data" &&
+               !w.m_gatherDataButton->property("running").toBool() &&
+               w.m_table->horizontalHeader()->sectionsClickable() &&
+               w.currentRun() == MainWindow::Run::None;
     for (QPushButton* b : lockedDuringRun(w) + usableDuringRun(w))
         all = all && b->isEnabled();
     return all;
 }
 
-void clickHeader(TfrmMain& w, int section)
+void clickHeader(MainWindow& w, int section)
 {
-    QHeaderView* header = w.lvwItems->horizontalHeader();
+    QHeaderView* header = w.m_table->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
 }
@@ -161,12 +163,12 @@ class TestGatherData final : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SearchEngineServer> m_server;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 
-    TfrmMain& window()
+    MainWindow& window()
     {
-        m_window = std::make_unique<TfrmMain>();
-        m_window->endpoints = m_server->endpoints();
+        m_window = std::make_unique<MainWindow>();
+        m_window->m_endpoints = m_server->endpoints();
         m_window->show();
         return *m_window;
     }
@@ -188,8 +190,8 @@ private slots:
     void emptyTable()
     {
         DialogAnswers answers;
-        TfrmMain& w = window();
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        MainWindow& w = window();
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QCOMPARE(answers.messages,
                  QStringList{"You need add keywords to gather data from search engines."});
         QCOMPARE(answers.searchDialogs, 0);
@@ -202,14 +204,14 @@ private slots:
         DialogAnswers answers;
         answers.ok = false;
         answers.precise = false;
-        TfrmMain& w = window();
+        MainWindow& w = window();
         addRows(w, {"a"});
-        w.Aborted = true;
-        w.BroadSearch = 0;
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        w.m_aborted = true;
+        w.m_broadSearch = 0;
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QCOMPARE(answers.searchDialogs, 1);
-        QVERIFY(w.Aborted);
-        QCOMPARE(w.BroadSearch, 0);
+        QVERIFY(w.m_aborted);
+        QCOMPARE(w.m_broadSearch, 0);
         QVERIFY(idle(w));
         QVERIFY(m_server->http.requests().isEmpty());
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"old g", "old y", "old m"}));
@@ -235,9 +237,9 @@ private slots:
         DialogAnswers answers;
         answers.precise = precise;
         answers.broad = broad;
-        TfrmMain& w = window();
+        MainWindow& w = window();
         addRows(w, {"golf clubs"});
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
 
         QCOMPARE(answers.looks,
                  (QStringList{"Select Search Type",
@@ -247,7 +249,7 @@ private slots:
                               "Broad Search Eg: golf clubs, any word no matther the order or "
                               "position in the text.",
                               "0", "Ok", "Cancel", "114"}));
-        QCOMPARE(w.BroadSearch, value.startsWith("%22") ? 0 : 1);
+        QCOMPARE(w.m_broadSearch, value.startsWith("%22") ? 0 : 1);
         QCOMPARE(m_server->http.targets(),
                  (QByteArrayList{"/google/search?q=" + value, "/yahoo/search?p=" + value,
                                  "/msn/results.aspx?q=" + value}));
@@ -262,19 +264,20 @@ private slots:
         m_server->count(SearchEngineServer::Yahoo, "%22c%22", "8");
         // No MSN count for "c": its page has no markers.
         DialogAnswers answers;
-        TfrmMain& w = window();
+        MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
         // Rows are asked in the order the table shows.
-        w.items->applyOrder({2, 0, 1});
-        QSignalSpy headerClicks(w.lvwItems->horizontalHeader(), &QHeaderView::sectionClicked);
+        w.m_model->applyOrder({2, 0, 1});
+        QSignalSpy headerClicks(w.m_table->horizontalHeader(), &QHeaderView::sectionClicked);
 
         bool checked = false;
         QStringList wrong;
-        connect(w.IdHTTP1, &PageFetcher::WorkBegin, this, [&] {
+        connect(w.m_fetcher, &PageFetcher::transferStarted, this, [&] {
             if (checked)
                 return;
             checked = true;
-            if (w.btnGatherData->text() != "Stop" || !w.btnGatherData->property("running").toBool())
+            if (w.m_gatherDataButton->text() != "Stop" ||
+                !w.m_gatherDataButton->property("running").toBool())
                 wrong << "button";
             for (QPushButton* b : lockedDuringRun(w))
                 if (b->isEnabled())
@@ -284,7 +287,7 @@ private slots:
                     wrong << b->objectName();
             clickHeader(w, 1);
         });
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
 
         QVERIFY(checked);
         QCOMPARE(wrong, QStringList());
@@ -299,7 +302,7 @@ private slots:
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"1,000", "2,000", "3,000"}));
         QCOMPARE(engineTexts(w, 2), (QByteArrayList{"11", "22", "33"}));
         QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
-        QVERIFY(!w.Aborted);
+        QVERIFY(!w.m_aborted);
         QVERIFY(idle(w));
         clickHeader(w, 1);
         QCOMPARE(headerClicks.count(), 1);
@@ -316,15 +319,15 @@ private slots:
             SearchEngineServer::Yahoo, "%22b%22",
             [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
         DialogAnswers answers;
-        TfrmMain& w = window();
+        MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"4", "old y", "old m"}));
         QCOMPARE(engineTexts(w, 2), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(m_server->http.requests().size(), 5);
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QVERIFY(idle(w));
     }
 
@@ -336,26 +339,26 @@ private slots:
         setCounts(*m_server, "%22a%22", "1", "2", "3");
         slowGooglePageFor(*m_server, "%22b%22");
         DialogAnswers answers;
-        TfrmMain& w = window();
+        MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
         bool clicked = false;
-        connect(w.IdHTTP1, &PageFetcher::Work, this, [&] {
+        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
             if (clicked || !status(w).contains("%22b%22"))
                 return;
             clicked = true;
             for (int i = 0; i < 3; ++i)
-                postClick(w.btnGatherData);
+                postClick(w.m_gatherDataButton);
         });
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QVERIFY(clicked);
         QVERIFY2(clock.elapsed() < 1500, "the stop did not end the run");
         QCOMPARE(answers.searchDialogs, 1);
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QVERIFY(idle(w));
         QCoreApplication::processEvents(); // any click still queued
         QCOMPARE(answers.searchDialogs, 1);
@@ -363,7 +366,7 @@ private slots:
 
         // Back to normal: the next click starts a run again.
         answers.ok = false;
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QCOMPARE(answers.searchDialogs, 2);
     }
 
@@ -373,21 +376,21 @@ private slots:
     {
         slowGooglePageFor(*m_server, "%22a%22");
         DialogAnswers answers;
-        TfrmMain& w = window();
+        MainWindow& w = window();
         addRows(w, {"a", "b"});
         bool closeAccepted = true;
-        connect(w.IdHTTP1, &PageFetcher::Work, this, [&] {
-            if (w.Aborted)
+        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
+            if (w.m_aborted)
                 return;
             closeAccepted = w.close();
         });
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QVERIFY(clock.elapsed() < 1500);
         QVERIFY(!closeAccepted);
         QVERIFY(w.isVisible()); // not before the run has returned
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QVERIFY(idle(w));
         QCOMPARE(status(w), ConnectionError);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 2000);
@@ -403,13 +406,13 @@ private slots:
         QVERIFY(nowhere.created);
         const QString& blocker = nowhere.blocker;
         DialogAnswers answers;
-        TfrmMain& w = window();
+        MainWindow& w = window();
         addRows(w, {"a", "b"});
-        QTest::mouseClick(w.btnGatherData, Qt::LeftButton);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QVERIFY2(status(w).startsWith("Cannot create the scratch file \"" + blocker.toUtf8()),
                  status(w));
         QVERIFY(idle(w));
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QVERIFY(m_server->http.requests().isEmpty());
         QVERIFY(answers.errorReports.isEmpty());
     }

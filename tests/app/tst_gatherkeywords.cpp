@@ -1,13 +1,13 @@
 #include "SuggestServer.h"
 #include "TestSupport.h"
 
-#include "app/FMain.h"
-#include "app/MessageBox.h"
-#include "app/ModalSeam.h"
-#include "dialogs/FCaptcha.h"
+#include "app/MainWindow.h"
 #include "dialogs/ImageView.h"
-#include "outside/ProgramFolder.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SecurityImageDialog.h"
 #include "table/KeywordTableModel.h"
+#include "web/ProgramFolder.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -38,22 +38,24 @@ QByteArray answerTarget(const QByteArray& query)
 
 // True when every control that changes the table or starts the other run
 // is off, and the header does not sort.
-bool controlsOff(const TfrmMain& w)
+bool controlsOff(const MainWindow& w)
 {
-    for (QPushButton* b : {w.btnMainKeyword, w.btnGatherKeyword, w.btnAddKeyword, w.btnGatherData,
-                           w.btnSaveResults, w.btnUpdate, w.bsSkinButton3, w.bsSkinButton4})
+    for (QPushButton* b : {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
+                           w.m_gatherDataButton, w.m_saveResultsButton, w.m_checkUpdatesButton,
+                           w.m_deleteCheckedButton, w.m_deleteAllButton})
         if (b->isEnabled())
             return false;
-    return !w.lvwItems->horizontalHeader()->sectionsClickable();
+    return !w.m_table->horizontalHeader()->sectionsClickable();
 }
 
-bool controlsOn(const TfrmMain& w)
+bool controlsOn(const MainWindow& w)
 {
-    for (QPushButton* b : {w.btnMainKeyword, w.btnGatherKeyword, w.btnAddKeyword, w.btnGatherData,
-                           w.btnSaveResults, w.btnUpdate, w.bsSkinButton3, w.bsSkinButton4})
+    for (QPushButton* b : {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
+                           w.m_gatherDataButton, w.m_saveResultsButton, w.m_checkUpdatesButton,
+                           w.m_deleteCheckedButton, w.m_deleteAllButton})
         if (!b->isEnabled())
             return false;
-    return w.lvwItems->horizontalHeader()->sectionsClickable();
+    return w.m_table->horizontalHeader()->sectionsClickable();
 }
 
 QList<SuggestServer::Page> pagesOf(const QByteArrayList& bodies)
@@ -76,7 +78,7 @@ public:
         bool controlsOff;
     };
 
-    explicit RunDriver(TfrmMain& w)
+    explicit RunDriver(MainWindow& w)
         : m_w(w)
     {
         setModalHook([this](QDialog* d) { answer(d); });
@@ -96,12 +98,12 @@ public:
 private:
     void answer(QDialog* d)
     {
-        if (auto* c = qobject_cast<TfrmCaptcha*>(d)) {
+        if (auto* c = qobject_cast<SecurityImageDialog*>(d)) {
             if (waitForImage)
                 (void)QTest::qWaitFor(
-                    [c] { return c->EmbeddedWB1->state() != ImageView::State::Loading; }, 5000);
+                    [c] { return c->m_imageView->state() != ImageView::State::Loading; }, 5000);
             dialogs.append(
-                {c->RandomValue, c->SeedValue, c->EmbeddedWB1->state(), controlsOff(m_w)});
+                {c->m_randomValue, c->m_seedValue, c->m_imageView->state(), controlsOff(m_w)});
             if (beforeAnswer)
                 beforeAnswer();
             if (dialogAnswers.empty())
@@ -110,10 +112,10 @@ private:
             if (!dialogAnswers.empty())
                 dialogAnswers.pop_front();
             if (text == CancelDialog) {
-                QTest::mouseClick(c->btnCancel, Qt::LeftButton);
+                QTest::mouseClick(c->m_cancelButton, Qt::LeftButton);
             } else {
-                QTest::keyClicks(c->edtPassword, text);
-                QTest::mouseClick(c->btnOk, Qt::LeftButton);
+                QTest::keyClicks(c->m_answerEdit, text);
+                QTest::mouseClick(c->m_okButton, Qt::LeftButton);
             }
             return;
         }
@@ -134,7 +136,7 @@ private:
         d->reject();
     }
 
-    TfrmMain& m_w;
+    MainWindow& m_w;
 };
 
 } // namespace
@@ -143,20 +145,20 @@ class TestGatherKeywords final : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir; // program folder: the scratch page lands here
     std::unique_ptr<SuggestServer> m_server;
-    std::unique_ptr<TfrmMain> m_w;
+    std::unique_ptr<MainWindow> m_w;
 
-    TfrmMain& window() { return *m_w; }
-    void click() { QTest::mouseClick(m_w->btnGatherKeyword, Qt::LeftButton); }
+    MainWindow& window() { return *m_w; }
+    void click() { QTest::mouseClick(m_w->m_gatherKeywordsButton, Qt::LeftButton); }
     void addRows(int n)
     {
         for (int i = 1; i <= n; ++i)
-            m_w->items->appendRow(QByteArray::number(i), {"old", "1", "2", "3", "4"});
+            m_w->m_model->appendRow(QByteArray::number(i), {"old", "1", "2", "3", "4"});
     }
     QByteArrayList keywords(int from) const
     {
         QByteArrayList out;
-        for (int i = from; i < m_w->items->count(); ++i) {
-            const KeywordRow& r = m_w->items->row(i);
+        for (int i = from; i < m_w->m_model->count(); ++i) {
+            const KeywordRow& r = m_w->m_model->row(i);
             out << r.caption + "|" + r.texts[0] + "|" + r.texts[1] + "|" + r.texts[2] + r.texts[3] +
                        r.texts[4];
         }
@@ -170,9 +172,9 @@ private slots:
         m_server = std::make_unique<SuggestServer>();
         m_server->setImage(pngBytes(200, 60));
         qputenv("ZANTHE_SUGGEST_URL", m_server->base() + "/");
-        m_w = std::make_unique<TfrmMain>();
+        m_w = std::make_unique<MainWindow>();
         qunsetenv("ZANTHE_SUGGEST_URL");
-        m_w->MainKeyword = "golf clubs";
+        m_w->m_mainKeyword = "golf clubs";
         m_w->show();
     }
     void cleanup()
@@ -181,22 +183,25 @@ private slots:
         m_server.reset();
     }
 
-    void serviceAddressFromEnvironment() { QCOMPARE(window().endpoints.suggest, m_server->base()); }
+    void serviceAddressFromEnvironment()
+    {
+        QCOMPARE(window().m_endpoints.suggest, m_server->base());
+    }
 
     void emptyMainKeyword()
     {
         RunDriver driver(window());
         driver.questionAnswers = {true};
-        window().MainKeyword.clear();
-        window().Aborted = true;
+        window().m_mainKeyword.clear();
+        window().m_aborted = true;
         addRows(2);
         click();
         QCOMPARE(driver.messages,
                  QStringList{"Please enter a main keyword before gather keywords."});
-        QCOMPARE(window().msgMain->history().first().buttons, SkinMessage::Buttons::Ok);
-        QVERIFY(!window().Aborted);
+        QCOMPARE(window().m_messages->history().first().buttons, MessageBox::Buttons::Ok);
+        QVERIFY(!window().m_aborted);
         QVERIFY(m_server->pageTargets().isEmpty());
-        QCOMPARE(window().items->count(), 2);
+        QCOMPARE(window().m_model->count(), 2);
         QVERIFY(controlsOn(window()));
         QCOMPARE(driver.unexpected, 0);
     }
@@ -208,7 +213,7 @@ private slots:
     {
         RunDriver driver(window());
         addRows(2);
-        window().Aborted = true;
+        window().m_aborted = true;
         m_server->setPages({resultsPage({{"<b>1,234</b>", "golf clubs"},
                                          {"85", "cheap golf clubs"},
                                          {"7", "golf clubs &amp; bags"}})});
@@ -217,7 +222,7 @@ private slots:
         QTimer::singleShot(150, m_w.get(), [&] {
             offDuringFetch = controlsOff(window());
             // A second start while the first waits is refused.
-            window().btnGatherKeywordClick();
+            window().gatherKeywords();
         });
         click();
 
@@ -228,8 +233,8 @@ private slots:
         QVERIFY(driver.messages.isEmpty());
         QCOMPARE(keywords(2), (QByteArrayList{"3|golf clubs|1,234|", "4|cheap golf clubs|85|",
                                               "5|golf clubs & bags|7|"}));
-        QCOMPARE(window().SecondStatusPanel->text(), QString("5 items listed"));
-        QVERIFY(!window().Aborted);
+        QCOMPARE(window().m_itemCountText->text(), QString("5 items listed"));
+        QVERIFY(!window().m_aborted);
         QCOMPARE(driver.unexpected, 0);
     }
 
@@ -254,7 +259,7 @@ private slots:
             m_server->pageTargets(),
             (QByteArrayList{SuggestTarget, answerTarget("ab+cd&random=r+1%26x&seed=golf+clubs")}));
         QCOMPARE(keywords(0), (QByteArrayList{"1|golf|40|", "2|clubs|12|"}));
-        QCOMPARE(window().SecondStatusPanel->text(), QString("2 items listed"));
+        QCOMPARE(window().m_itemCountText->text(), QString("2 items listed"));
         QVERIFY(driver.messages.isEmpty());
         QVERIFY(controlsOn(window()));
         QCOMPARE(driver.unexpected, 0);
@@ -278,7 +283,7 @@ private slots:
         QCOMPARE(driver.dialogs[2].random, QByteArray("r3"));
         const QString question = "Wrong password. Do you want try again?";
         QCOMPARE(driver.messages, (QStringList{question, question}));
-        QCOMPARE(window().msgMain->history().first().buttons, SkinMessage::Buttons::OkCancel);
+        QCOMPARE(window().m_messages->history().first().buttons, MessageBox::Buttons::OkCancel);
         QCOMPARE(m_server->pageTargets(),
                  (QByteArrayList{SuggestTarget, answerTarget("aaa&random=r1&seed=s1"),
                                  answerTarget("bbb&random=r2&seed=s2"),
@@ -333,14 +338,14 @@ private slots:
         driver.questionAnswers.assign(questionAnswers.begin(), questionAnswers.end());
         m_server->setPages(pagesOf(pages));
         addRows(3);
-        const QString countText = window().SecondStatusPanel->text();
+        const QString countText = window().m_itemCountText->text();
         click();
 
         QCOMPARE(m_server->pageTargets().size(), requests);
         QCOMPARE(driver.dialogs.size(), dialogs);
         QCOMPARE(driver.messages.size(), questionAnswers.size());
-        QCOMPARE(window().items->count(), 3);
-        QCOMPARE(window().SecondStatusPanel->text(), countText);
+        QCOMPARE(window().m_model->count(), 3);
+        QCOMPARE(window().m_itemCountText->text(), countText);
         QVERIFY(controlsOn(window()));
         QCOMPARE(driver.unexpected, 0);
     }
@@ -359,7 +364,7 @@ private slots:
         QCOMPARE(driver.dialogs.size(), 1);
         QVERIFY(driver.messages.isEmpty());
         QCOMPARE(m_server->pageTargets(), QByteArrayList{SuggestTarget});
-        QCOMPARE(window().items->count(), 0);
+        QCOMPARE(window().m_model->count(), 0);
         QVERIFY(controlsOn(window()));
         QTRY_VERIFY(!window().isVisible());
         QCOMPARE(driver.unexpected, 0);
@@ -371,8 +376,8 @@ private slots:
         RunDriver driver(window());
         m_server->setPages(pagesOf({FailedPage, resultsPage({{"5", "golf"}})}));
         click();
-        QVERIFY(window().Aborted);
-        QCOMPARE(window().items->count(), 0);
+        QVERIFY(window().m_aborted);
+        QCOMPARE(window().m_model->count(), 0);
         click();
         QCOMPARE(keywords(0), QByteArrayList{"1|golf|5|"});
         QCOMPARE(m_server->pageTargets(), (QByteArrayList{SuggestTarget, SuggestTarget}));

@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 
 #include "app/ErrorReport.h"
-#include "app/FMain.h"
-#include "app/MessageBox.h"
-#include "outside/ProgramFolder.h"
+#include "app/MainWindow.h"
+#include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
+#include "web/ProgramFolder.h"
 
 #include <QHeaderView>
 #include <QProgressBar>
@@ -20,16 +20,16 @@
 using namespace zanthe;
 
 namespace {
-void addRows(TfrmMain& w, int n)
+void addRows(MainWindow& w, int n)
 {
     for (int i = 1; i <= n; ++i)
-        w.items->appendRow(QByteArray::number(i), {"k" + QByteArray::number(i), {}, {}, {}, {}});
+        w.m_model->appendRow(QByteArray::number(i), {"k" + QByteArray::number(i), {}, {}, {}, {}});
 }
 
-QByteArrayList captions(const TfrmMain& w)
+QByteArrayList captions(const MainWindow& w)
 {
     QByteArrayList out;
-    for (const auto& r : w.items->rows())
+    for (const auto& r : w.m_model->rows())
         out << r.caption;
     return out;
 }
@@ -54,42 +54,42 @@ private slots:
 
     void startState()
     {
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.objectName(), QString("frmMain"));
         QCOMPARE(w.windowTitle(), QString("Keyword Zanthe"));
         QCOMPARE(w.size(), QSize(833, 516));
-        QCOMPARE(w.MainStatusPanel->text(), QString());
-        QCOMPARE(w.bsSkinStatusPanel1->text(), QString("Main Keyword: "));
-        QCOMPARE(w.SecondStatusPanel->text(), QString("0 item listed"));
-        QCOMPARE(w.MainGauge->value(), 0);
-        QCOMPARE(w.MainGauge->maximum(), 100);
-        QCOMPARE(w.lblLink1URL->text(), QString("Google"));
-        QCOMPARE(w.lblLink2URL->text(), QString("Google"));
-        QVERIFY(w.panBanner->isVisible());
-        QCOMPARE(w.panBanner->height(), 65);
-        QCOMPARE(w.bsSkinPanel1->height(), 33);
-        QCOMPARE(w.bsSkinPanel4->height(), 54);
-        QCOMPARE(w.bsSkinStatusBar1->height(), 17);
-        QCOMPARE(w.bsSkinPanel3->height(), 516 - 33 - 65 - 54 - 17);
-        QCOMPARE(SortColumn, -1);
-        QCOMPARE(SortAscending, true);
-        QVERIFY(!w.Aborted);
-        QCOMPARE(w.BroadSearch, 0);
+        QCOMPARE(w.m_statusText->text(), QString());
+        QCOMPARE(w.m_mainKeywordText->text(), QString("Main Keyword: "));
+        QCOMPARE(w.m_itemCountText->text(), QString("0 item listed"));
+        QCOMPARE(w.m_gauge->value(), 0);
+        QCOMPARE(w.m_gauge->maximum(), 100);
+        QCOMPARE(w.m_link1Label->text(), QString("Google"));
+        QCOMPARE(w.m_link2Label->text(), QString("Google"));
+        QVERIFY(w.m_bannerArea->isVisible());
+        QCOMPARE(w.m_bannerArea->height(), 65);
+        QCOMPARE(w.m_buttonBar->height(), 33);
+        QCOMPARE(w.m_bottomBar->height(), 54);
+        QCOMPARE(w.m_statusBar->height(), 17);
+        QCOMPARE(w.m_tableArea->height(), 516 - 33 - 65 - 54 - 17);
+        QCOMPARE(w.m_sortColumn, -1);
+        QCOMPARE(w.m_sortAscending, true);
+        QVERIFY(!w.m_aborted);
+        QCOMPARE(w.m_broadSearch, 0);
         QVERIFY(w.findChild<QObject*>("msgMain"));
-        QCOMPARE(w.bsSkinStatusPanel1->width(), 160);
-        QVERIFY(w.SecondStatusPanel->width() >= 82);
-        QCOMPARE(w.MainGauge->width(), 130);
-        QCOMPARE(w.MainStatusPanel->width(), 833 - 160 - w.SecondStatusPanel->width() - 130);
+        QCOMPARE(w.m_mainKeywordText->width(), 160);
+        QVERIFY(w.m_itemCountText->width() >= 82);
+        QCOMPARE(w.m_gauge->width(), 130);
+        QCOMPARE(w.m_statusText->width(), 833 - 160 - w.m_itemCountText->width() - 130);
         // The GIF banner covers the picture banner's rectangle.
-        QCOMPARE(w.gifBanner->size(), w.imgBanner->size());
-        QCOMPARE(w.gifBanner->pos(), w.imgBanner->pos());
+        QCOMPARE(w.m_animatedBanner->size(), w.m_stillBanner->size());
+        QCOMPARE(w.m_animatedBanner->pos(), w.m_stillBanner->pos());
     }
 
     void noMinimumSizeAndNoSettings()
     {
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.resize(300, 150);
@@ -138,7 +138,7 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(int, left);
         QFETCH(int, width);
-        TfrmMain w;
+        MainWindow w;
         auto* b = w.findChild<QPushButton*>(name);
         QVERIFY(b);
         QCOMPARE(b->text(), caption);
@@ -148,15 +148,15 @@ private slots:
 
     void tableView()
     {
-        TfrmMain w;
-        QCOMPARE(w.lvwItems->objectName(), QString("lvwItems"));
+        MainWindow w;
+        QCOMPARE(w.m_table->objectName(), QString("lvwItems"));
         const int widths[] = {49, 132, 132, 104, 104, 104};
         for (int c = 0; c < 6; ++c)
-            QCOMPARE(w.lvwItems->columnWidth(c), widths[c]);
-        QVERIFY(w.lvwItems->showGrid());
-        QCOMPARE(w.lvwItems->selectionMode(), QAbstractItemView::SingleSelection);
-        QVERIFY(!w.lvwItems->isSortingEnabled());
-        QVERIFY(w.lvwItems->horizontalHeader()->sectionsClickable());
+            QCOMPARE(w.m_table->columnWidth(c), widths[c]);
+        QVERIFY(w.m_table->showGrid());
+        QCOMPARE(w.m_table->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY(!w.m_table->isSortingEnabled());
+        QVERIFY(w.m_table->horizontalHeader()->sectionsClickable());
     }
 
     void centring_data()
@@ -183,18 +183,18 @@ private slots:
 
     void centringFollowsTheWindow()
     {
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.panBanner->width(), 833);
-        QCOMPARE(w.imgBanner->pos(), QPoint(364, -20));
-        QCOMPARE(w.gifBanner->pos(), QPoint(364, -20));
+        QCOMPARE(w.m_bannerArea->width(), 833);
+        QCOMPARE(w.m_stillBanner->pos(), QPoint(364, -20));
+        QCOMPARE(w.m_animatedBanner->pos(), QPoint(364, -20));
         w.resize(934, 516); // banner area 934 wide
-        QTRY_COMPARE(w.panBanner->width(), 934);
-        QCOMPARE(w.imgBanner->pos(), QPoint(467 - 52, -20));
-        QCOMPARE(w.gifBanner->pos(), QPoint(467 - 52, -20));
+        QTRY_COMPARE(w.m_bannerArea->width(), 934);
+        QCOMPARE(w.m_stillBanner->pos(), QPoint(467 - 52, -20));
+        QCOMPARE(w.m_animatedBanner->pos(), QPoint(467 - 52, -20));
         // The right link label stays at the bar's right edge.
-        QCOMPARE(w.lblLink2URL->geometry().right(), w.bsSkinPanel4->width() - 14);
+        QCOMPARE(w.m_link2Label->geometry().right(), w.m_bottomBar->width() - 14);
     }
 
     void deleteSelected_data()
@@ -216,21 +216,21 @@ private slots:
         QFETCH(QList<int>, checkedPositions);
         QFETCH(QByteArrayList, remaining);
         QFETCH(QString, countText);
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 5);
         w.setItemCountText("Total: 5");
         for (int p : checkedPositions)
-            w.items->setChecked(p, true);
+            w.m_model->setChecked(p, true);
         test::MessageAnswerer answers{answer};
-        QTest::mouseClick(w.bsSkinButton3, Qt::LeftButton);
+        QTest::mouseClick(w.m_deleteCheckedButton, Qt::LeftButton);
         QCOMPARE(answers.texts,
                  QStringList{"Are you sure do you want to delete the selected keywords?"});
-        QCOMPARE(w.msgMain->history().last().result, answer ? 1 : 2);
-        QCOMPARE(w.msgMain->history().last().kind, SkinMessage::Kind::Information);
+        QCOMPARE(w.m_messages->history().last().result, answer ? 1 : 2);
+        QCOMPARE(w.m_messages->history().last().kind, MessageBox::Kind::Information);
         QCOMPARE(captions(w), remaining);
-        QCOMPARE(w.SecondStatusPanel->text(), countText);
+        QCOMPARE(w.m_itemCountText->text(), countText);
         if (!answer)
-            QVERIFY(w.items->isChecked(1) && w.items->isChecked(3));
+            QVERIFY(w.m_model->isChecked(1) && w.m_model->isChecked(3));
     }
 
     void deleteAll_data()
@@ -248,28 +248,28 @@ private slots:
         QFETCH(int, rows);
         QFETCH(bool, answer);
         QFETCH(QString, countText);
-        TfrmMain w;
+        MainWindow w;
         addRows(w, rows);
         test::MessageAnswerer answers{answer};
-        QTest::mouseClick(w.bsSkinButton4, Qt::LeftButton);
+        QTest::mouseClick(w.m_deleteAllButton, Qt::LeftButton);
         QCOMPARE(answers.texts, QStringList{"Are you sure do you want to delete all?"});
-        QCOMPARE(w.SecondStatusPanel->text(), countText);
-        QCOMPARE(w.items->count(), answer ? 0 : rows);
+        QCOMPARE(w.m_itemCountText->text(), countText);
+        QCOMPARE(w.m_model->count(), answer ? 0 : rows);
     }
 
     void selectAllAndClear()
     {
-        TfrmMain w;
+        MainWindow w;
         addRows(w, 3);
         test::MessageAnswerer none;
-        QTest::mouseClick(w.bsSkinButton1, Qt::LeftButton);
+        QTest::mouseClick(w.m_selectAllButton, Qt::LeftButton);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(w.items->isChecked(i));
-        QTest::mouseClick(w.bsSkinButton2, Qt::LeftButton);
+            QVERIFY(w.m_model->isChecked(i));
+        QTest::mouseClick(w.m_clearSelectionButton, Qt::LeftButton);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(!w.items->isChecked(i));
+            QVERIFY(!w.m_model->isChecked(i));
         QCOMPARE(none.texts, QStringList());
-        QCOMPARE(w.SecondStatusPanel->text(), QString("0 item listed"));
+        QCOMPARE(w.m_itemCountText->text(), QString("0 item listed"));
     }
 
     void messageBoxKeys_data()
@@ -287,20 +287,20 @@ private slots:
         QFETCH(bool, withCancel);
         QFETCH(int, key);
         QFETCH(int, expected);
-        TfrmMain w;
+        MainWindow w;
         QString shownTitle;
         setModalHook([&](QDialog* d) {
             shownTitle = d->windowTitle();
             QTest::keyClick(d, Qt::Key(key));
         });
-        const int result = w.msgMain->MessageDlg(
-            QByteArray("question"), SkinMessage::Kind::Information,
-            withCancel ? SkinMessage::Buttons::OkCancel : SkinMessage::Buttons::Ok);
+        const int result = w.m_messages->showMessage(
+            QByteArray("question"), MessageBox::Kind::Information,
+            withCancel ? MessageBox::Buttons::OkCancel : MessageBox::Buttons::Ok);
         setModalHook({});
         QCOMPARE(result, expected);
         QVERIFY(!shownTitle.isEmpty());
-        QCOMPARE(w.msgMain->history().size(), 1);
-        QCOMPARE(w.msgMain->history().first().text, QString("question"));
+        QCOMPARE(w.m_messages->history().size(), 1);
+        QCOMPARE(w.m_messages->history().first().text, QString("question"));
     }
 
     void errorReportKeepsTheProgramGoing()

@@ -3,8 +3,8 @@
 #include "ModalScript.h"
 #include "TestSupport.h"
 
-#include "app/FMain.h"
-#include "app/MessageBox.h"
+#include "app/MainWindow.h"
+#include "dialogs/MessageBox.h"
 #include "outside/BrandingConfig.h"
 
 #include <QDesktopServices>
@@ -78,10 +78,10 @@ private slots:
         BrandingFolder folder;
         if (branded)
             folder.writeConfig("AppName=Acme\r\nAfiliateID=abc\r\n");
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.btnHelp, Qt::LeftButton);
+        QTest::mouseClick(w.m_helpButton, Qt::LeftButton);
         QCOMPARE(m_browser.waitForArguments(),
                  QStringList{"http://www.keywordzanthe.com/zanthehelp"});
     }
@@ -109,10 +109,10 @@ private slots:
         BrandingFolder folder;
         if (branded)
             folder.writeConfig(keys);
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.btnMakeMoney, Qt::LeftButton);
+        QTest::mouseClick(w.m_makeMoneyButton, Qt::LeftButton);
         QCOMPARE(m_browser.waitForArguments(), QStringList{address});
     }
 
@@ -148,10 +148,10 @@ private slots:
         BrandingFolder folder;
         folder.writeConfig(keys);
         writeBrandingFile(folder, "dbimg1.dat=" + picture);
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        ClickLabel* banner = picture == "gif" ? w.gifBanner : w.imgBanner;
+        ClickLabel* banner = picture == "gif" ? w.m_animatedBanner : w.m_stillBanner;
         QVERIFY(banner->isVisible());
         QTest::mouseClick(banner, Qt::LeftButton);
         if (address.isEmpty())
@@ -180,11 +180,11 @@ private slots:
         if (branded)
             folder.writeConfig("Link3URL=http://127.0.0.1:1/partner\r\nLink3Name=Partner\r\n");
         UrlCatcher catcher;
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.lblLink1URL, Qt::LeftButton);
-        QTest::mouseClick(w.lblLink2URL, Qt::LeftButton);
+        QTest::mouseClick(w.m_link1Label, Qt::LeftButton);
+        QTest::mouseClick(w.m_link2Label, Qt::LeftButton);
         QList<QUrl> expected{QUrl(left)};
         if (!right.isEmpty())
             expected << QUrl(right);
@@ -205,16 +205,16 @@ private slots:
         BrandingFolder folder;
         if (folderNamedUpdater)
             QVERIFY(QDir(folder.path()).mkdir("Updater"));
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         MessageAnswerer answers{true};
-        QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
-        QCOMPARE(w.msgMain->history().size(), 1);
-        const SkinMessage::Shown shown = w.msgMain->history().at(0);
+        QTest::mouseClick(w.m_checkUpdatesButton, Qt::LeftButton);
+        QCOMPARE(w.m_messages->history().size(), 1);
+        const MessageBox::Shown shown = w.m_messages->history().at(0);
         QCOMPARE(shown.text, UpdateWarning);
-        QCOMPARE(shown.kind, SkinMessage::Kind::Warning);
-        QCOMPARE(shown.buttons, SkinMessage::Buttons::Ok);
+        QCOMPARE(shown.kind, MessageBox::Kind::Warning);
+        QCOMPARE(shown.buttons, MessageBox::Buttons::Ok);
         QCOMPARE(answers.texts, QStringList{UpdateWarning});
         QVERIFY(w.isVisible());
     }
@@ -231,18 +231,18 @@ private slots:
         QFETCH(bool, ok);
         BrandingFolder folder;
         const ArgRecorder updater(folder.path(), "Updater");
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         MessageAnswerer answers{ok};
-        QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
+        QTest::mouseClick(w.m_checkUpdatesButton, Qt::LeftButton);
 
-        QCOMPARE(w.msgMain->history().size(), 1);
-        const SkinMessage::Shown shown = w.msgMain->history().at(0);
+        QCOMPARE(w.m_messages->history().size(), 1);
+        const MessageBox::Shown shown = w.m_messages->history().at(0);
         QCOMPARE(shown.text, UpdateQuestion);
-        QCOMPARE(shown.kind, SkinMessage::Kind::Information);
-        QCOMPARE(shown.buttons, SkinMessage::Buttons::OkCancel);
-        QCOMPARE(shown.result, ok ? SkinMessage::ResultOk : SkinMessage::ResultCancel);
+        QCOMPARE(shown.kind, MessageBox::Kind::Information);
+        QCOMPARE(shown.buttons, MessageBox::Buttons::OkCancel);
+        QCOMPARE(shown.result, ok ? MessageBox::ResultOk : MessageBox::ResultCancel);
         if (ok) {
             QCOMPARE(
                 updater.waitForArguments(),
@@ -259,11 +259,11 @@ private slots:
     {
         BrandingFolder folder;
         folder.write("Updater", "not a program");
-        TfrmMain w;
+        MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         MessageAnswerer answers{true};
-        QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
+        QTest::mouseClick(w.m_checkUpdatesButton, Qt::LeftButton);
         QCOMPARE(answers.texts, QStringList{UpdateQuestion});
         QVERIFY(!w.isVisible());
     }

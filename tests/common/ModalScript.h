@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ModalSeam.h"
+#include "dialogs/ModalSeam.h"
 
 #include <QDialog>
 #include <QMessageBox>

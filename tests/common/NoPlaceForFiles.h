@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/ProgramFolder.h"
+#include "web/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,10 +2,10 @@
 #include "SuggestServer.h"
 #include "TestSupport.h"
 
-#include "app/MessageBox.h"
-#include "app/ModalSeam.h"
-#include "dialogs/FCaptcha.h"
 #include "dialogs/ImageView.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SecurityImageDialog.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -51,17 +51,17 @@ const QByteArray TinyGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00
 class TestCaptcha final : public QObject {
     Q_OBJECT
 
-    QWidget m_owner; // stands in for the main window that owns msgMain
-    SkinMessage* m_messages = new SkinMessage(&m_owner);
+    QWidget m_owner; // stands in for the main window that owns m_messages
+    MessageBox* m_messages = new MessageBox(&m_owner);
     std::unique_ptr<SuggestServer> m_server;
 
-    std::unique_ptr<TfrmCaptcha> dialogFor(const QByteArray& page)
+    std::unique_ptr<SecurityImageDialog> dialogFor(const QByteArray& page)
     {
-        auto d = std::make_unique<TfrmCaptcha>(m_messages, m_server->base());
-        d->PageHtml = page;
+        auto d = std::make_unique<SecurityImageDialog>(m_messages, m_server->base());
+        d->m_pageHtml = page;
         return d;
     }
-    std::unique_ptr<TfrmCaptcha> shownDialogFor(const QByteArray& page)
+    std::unique_ptr<SecurityImageDialog> shownDialogFor(const QByteArray& page)
     {
         auto d = dialogFor(page);
         d->show();
@@ -87,26 +87,26 @@ private slots:
         QCOMPARE(d->objectName(), QString("frmCaptcha"));
         QCOMPARE(d->windowTitle(), QString("Security image"));
         QCOMPARE(d->size(), QSize(310, 209));
-        QCOMPARE(d->bsSkinStdLabel2->text(), QString("Please enter the characters in the image"));
-        QCOMPARE(d->bsSkinStdLabel2->pos(), QPoint(13, 7));
-        QCOMPARE(d->EmbeddedWB1->geometry(), QRect(13, 26, 280, 111));
-        QCOMPARE(d->edtPassword->x(), 13);
-        QCOMPARE(d->edtPassword->width(), 280);
-        QCOMPARE(d->bsSkinButton1->text(), QString("Refresh"));
-        QCOMPARE(d->btnOk->text(), QString("Ok"));
-        QCOMPARE(d->btnCancel->text(), QString("Cancel"));
-        QCOMPARE(d->bsSkinButton1->geometry(), QRect(15, 171, 82, 21));
-        QCOMPARE(d->btnOk->geometry(), QRect(127, 171, 82, 21));
-        QCOMPARE(d->btnCancel->geometry(), QRect(216, 171, 82, 21));
-        for (QPushButton* b : {d->bsSkinButton1, d->btnOk, d->btnCancel}) {
+        QCOMPARE(d->m_promptLabel->text(), QString("Please enter the characters in the image"));
+        QCOMPARE(d->m_promptLabel->pos(), QPoint(13, 7));
+        QCOMPARE(d->m_imageView->geometry(), QRect(13, 26, 280, 111));
+        QCOMPARE(d->m_answerEdit->x(), 13);
+        QCOMPARE(d->m_answerEdit->width(), 280);
+        QCOMPARE(d->m_refreshButton->text(), QString("Refresh"));
+        QCOMPARE(d->m_okButton->text(), QString("Ok"));
+        QCOMPARE(d->m_cancelButton->text(), QString("Cancel"));
+        QCOMPARE(d->m_refreshButton->geometry(), QRect(15, 171, 82, 21));
+        QCOMPARE(d->m_okButton->geometry(), QRect(127, 171, 82, 21));
+        QCOMPARE(d->m_cancelButton->geometry(), QRect(216, 171, 82, 21));
+        for (QPushButton* b : {d->m_refreshButton, d->m_okButton, d->m_cancelButton}) {
             QVERIFY(!b->isDefault());
             QVERIFY(!b->autoDefault());
         }
         QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!(d->windowFlags() & Qt::WindowContextHelpButtonHint));
-        QVERIFY(d->RandomValue.isEmpty() && d->SeedValue.isEmpty() && d->ImageUrl.isEmpty());
-        QVERIFY(d->PageHtml.isEmpty());
+        QVERIFY(d->m_randomValue.isEmpty() && d->m_seedValue.isEmpty() && d->m_imageUrl.isEmpty());
+        QVERIFY(d->m_pageHtml.isEmpty());
     }
 
     // Showing reads the page and loads the image; Refresh fetches it again
@@ -115,23 +115,23 @@ private slots:
     {
         auto d =
             shownDialogFor(challengePage("123", "abc", m_server->base() + "/image?id=1&amp;x=2"));
-        QCOMPARE(d->RandomValue, QByteArray("123"));
-        QCOMPARE(d->SeedValue, QByteArray("abc"));
-        QCOMPARE(d->ImageUrl, m_server->base() + "/image?id=1&x=2");
-        QTRY_COMPARE(d->EmbeddedWB1->state(), ImageView::State::Shown);
-        QCOMPARE(d->EmbeddedWB1->picture().size(), QSize(120, 40));
-        QCOMPARE(d->EmbeddedWB1->statusText(), QString());
+        QCOMPARE(d->m_randomValue, QByteArray("123"));
+        QCOMPARE(d->m_seedValue, QByteArray("abc"));
+        QCOMPARE(d->m_imageUrl, m_server->base() + "/image?id=1&x=2");
+        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Shown);
+        QCOMPARE(d->m_imageView->picture().size(), QSize(120, 40));
+        QCOMPARE(d->m_imageView->statusText(), QString());
         QCOMPARE(m_server->imageTargets(), QByteArrayList{"/image?id=1&x=2"});
         QVERIFY(d->isVisible());
 
         m_server->setImage(encoded(picture(90, 30), "PNG"));
-        QTest::mouseClick(d->bsSkinButton1, Qt::LeftButton);
+        QTest::mouseClick(d->m_refreshButton, Qt::LeftButton);
         QTRY_COMPARE(m_server->imageTargets().size(), 2);
-        QTRY_COMPARE(d->EmbeddedWB1->picture().size(), QSize(90, 30));
+        QTRY_COMPARE(d->m_imageView->picture().size(), QSize(90, 30));
         QCOMPARE(m_server->imageTargets().last(), QByteArray("/image?id=1&x=2"));
-        QCOMPARE(d->RandomValue, QByteArray("123"));
-        QCOMPARE(d->SeedValue, QByteArray("abc"));
-        QCOMPARE(d->ImageUrl, m_server->base() + "/image?id=1&x=2");
+        QCOMPARE(d->m_randomValue, QByteArray("123"));
+        QCOMPARE(d->m_seedValue, QByteArray("abc"));
+        QCOMPARE(d->m_imageUrl, m_server->base() + "/image?id=1&x=2");
         QVERIFY(d->isVisible());
     }
 
@@ -166,18 +166,18 @@ private slots:
         QFETCH(QSize, shown);
         m_server->setImage(body, type);
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
-        QTRY_VERIFY(d->EmbeddedWB1->state() != ImageView::State::Loading);
-        QCOMPARE(d->EmbeddedWB1->state(), ImageView::State::Shown);
-        QCOMPARE(d->EmbeddedWB1->picture().size(), shown);
+        QTRY_VERIFY(d->m_imageView->state() != ImageView::State::Loading);
+        QCOMPARE(d->m_imageView->state(), ImageView::State::Shown);
+        QCOMPARE(d->m_imageView->picture().size(), shown);
     }
 
     void relativeAddress()
     {
         auto d = shownDialogFor(challengePage("1", "2", "/image?rel=1&amp;t=9"));
-        QCOMPARE(d->ImageUrl, QByteArray("/image?rel=1&t=9"));
-        QTRY_COMPARE(d->EmbeddedWB1->state(), ImageView::State::Shown);
+        QCOMPARE(d->m_imageUrl, QByteArray("/image?rel=1&t=9"));
+        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Shown);
         QCOMPARE(m_server->imageTargets(), QByteArrayList{"/image?rel=1&t=9"});
-        QCOMPARE(d->EmbeddedWB1->url().toString(), QString(m_server->base() + "/image?rel=1&t=9"));
+        QCOMPARE(d->m_imageView->url().toString(), QString(m_server->base() + "/image?rel=1&t=9"));
     }
 
     // Addresses the page must not make the dialog open: shown as a failed
@@ -194,14 +194,14 @@ private slots:
     {
         QFETCH(QByteArray, src);
         auto d = shownDialogFor(challengePage("77", "golf", src));
-        QCOMPARE(d->EmbeddedWB1->state(), ImageView::State::Failed);
-        QCOMPARE(d->EmbeddedWB1->statusText(), ImageView::failedText());
-        QCOMPARE(d->ImageUrl, src);
-        QCOMPARE(d->RandomValue, QByteArray("77"));
-        QCOMPARE(d->SeedValue, QByteArray("golf"));
-        QTest::mouseClick(d->bsSkinButton1, Qt::LeftButton);
+        QCOMPARE(d->m_imageView->state(), ImageView::State::Failed);
+        QCOMPARE(d->m_imageView->statusText(), ImageView::failedText());
+        QCOMPARE(d->m_imageUrl, src);
+        QCOMPARE(d->m_randomValue, QByteArray("77"));
+        QCOMPARE(d->m_seedValue, QByteArray("golf"));
+        QTest::mouseClick(d->m_refreshButton, Qt::LeftButton);
         QTest::qWait(100);
-        QCOMPARE(d->EmbeddedWB1->state(), ImageView::State::Failed);
+        QCOMPARE(d->m_imageView->state(), ImageView::State::Failed);
         QVERIFY(m_server->imageTargets().isEmpty());
         QVERIFY(m_server->pageTargets().isEmpty());
         QVERIFY(d->isVisible());
@@ -222,14 +222,14 @@ private slots:
         QFETCH(QByteArray, body);
         m_server->setImage(body, "image/png", status);
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
-        QTRY_COMPARE(d->EmbeddedWB1->state(), ImageView::State::Failed);
-        QCOMPARE(d->EmbeddedWB1->statusText(), ImageView::failedText());
+        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Failed);
+        QCOMPARE(d->m_imageView->statusText(), ImageView::failedText());
         QVERIFY(d->isVisible());
 
         m_server->setImage(encoded(picture(64, 32), "PNG"));
-        QTest::mouseClick(d->bsSkinButton1, Qt::LeftButton);
-        QTRY_COMPARE(d->EmbeddedWB1->state(), ImageView::State::Shown);
-        QCOMPARE(d->EmbeddedWB1->picture().size(), QSize(64, 32));
+        QTest::mouseClick(d->m_refreshButton, Qt::LeftButton);
+        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Shown);
+        QCOMPARE(d->m_imageView->picture().size(), QSize(64, 32));
         QCOMPARE(m_server->imageTargets().size(), 2);
     }
 
@@ -242,9 +242,9 @@ private slots:
         qint64 elapsed = -1;
         QString statusWhileOpen;
         setModalHook([&](QDialog* dlg) {
-            auto* c = qobject_cast<TfrmCaptcha*>(dlg);
-            statusWhileOpen = c->EmbeddedWB1->statusText();
-            QTest::mouseClick(c->btnCancel, Qt::LeftButton);
+            auto* c = qobject_cast<SecurityImageDialog*>(dlg);
+            statusWhileOpen = c->m_imageView->statusText();
+            QTest::mouseClick(c->m_cancelButton, Qt::LeftButton);
         });
         QTimer::singleShot(5000, d.get(), [&] { d->done(99); }); // never hang
         QElapsedTimer clock;
@@ -252,7 +252,7 @@ private slots:
         result = execModal(d.get());
         elapsed = clock.elapsed();
         QCOMPARE(statusWhileOpen, ImageView::loadingText());
-        QCOMPARE(result, TfrmCaptcha::mrCancel);
+        QCOMPARE(result, SecurityImageDialog::ResultCancel);
         QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
     }
 
@@ -260,20 +260,20 @@ private slots:
     {
         MessageAnswerer answers{true};
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
-        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        QTest::mouseClick(d->m_okButton, Qt::LeftButton);
         QCOMPARE(answers.texts, QStringList{"Please enter a password."});
         QCOMPARE(m_messages->history().size(), 1);
-        QCOMPARE(m_messages->history().first().kind, SkinMessage::Kind::Information);
-        QCOMPARE(m_messages->history().first().buttons, SkinMessage::Buttons::Ok);
+        QCOMPARE(m_messages->history().first().kind, MessageBox::Kind::Information);
+        QCOMPARE(m_messages->history().first().buttons, MessageBox::Buttons::Ok);
         QVERIFY(d->isVisible());
         QCOMPARE(d->result(), 0);
-        QCOMPARE(d->RandomValue, QByteArray("1"));
+        QCOMPARE(d->m_randomValue, QByteArray("1"));
 
         // One blank is an answer.
-        QTest::keyClicks(d->edtPassword, " ");
-        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+        QTest::keyClicks(d->m_answerEdit, " ");
+        QTest::mouseClick(d->m_okButton, Qt::LeftButton);
         QVERIFY(!d->isVisible());
-        QCOMPARE(d->result(), TfrmCaptcha::mrOk);
+        QCOMPARE(d->result(), SecurityImageDialog::ResultOk);
         QCOMPARE(d->password(), QByteArray(" "));
         QCOMPARE(answers.unexpected, 0);
     }
@@ -282,21 +282,21 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("result");
-        QTest::newRow("ok with an answer") << "ok" << TfrmCaptcha::mrOk;
-        QTest::newRow("cancel button") << "cancel" << TfrmCaptcha::mrCancel;
-        QTest::newRow("window closed") << "close" << TfrmCaptcha::mrCancel;
+        QTest::newRow("ok with an answer") << "ok" << SecurityImageDialog::ResultOk;
+        QTest::newRow("cancel button") << "cancel" << SecurityImageDialog::ResultCancel;
+        QTest::newRow("window closed") << "close" << SecurityImageDialog::ResultCancel;
     }
     void modalResult()
     {
         QFETCH(QString, action);
         auto d = dialogFor(challengePage("1", "2", "/image"));
         setModalHook([action](QDialog* dlg) {
-            auto* c = qobject_cast<TfrmCaptcha*>(dlg);
-            QTest::keyClicks(c->edtPassword, "x7 K");
+            auto* c = qobject_cast<SecurityImageDialog*>(dlg);
+            QTest::keyClicks(c->m_answerEdit, "x7 K");
             if (action == "ok")
-                QTest::mouseClick(c->btnOk, Qt::LeftButton);
+                QTest::mouseClick(c->m_okButton, Qt::LeftButton);
             else if (action == "cancel")
-                QTest::mouseClick(c->btnCancel, Qt::LeftButton);
+                QTest::mouseClick(c->m_cancelButton, Qt::LeftButton);
             else
                 c->close();
         });
@@ -312,13 +312,13 @@ private slots:
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
         int pressed = 0;
-        for (QPushButton* b : {d->bsSkinButton1, d->btnOk, d->btnCancel})
+        for (QPushButton* b : {d->m_refreshButton, d->m_okButton, d->m_cancelButton})
             connect(b, &QPushButton::clicked, d.get(), [&pressed] { ++pressed; });
-        QTest::keyClicks(d->edtPassword, "abcd");
-        QVERIFY(d->edtPassword->hasFocus());
-        QTest::keyClick(d->edtPassword, Qt::Key_Return);
-        QTest::keyClick(d->edtPassword, Qt::Key_Enter);
-        QTest::keyClick(d->edtPassword, Qt::Key_Escape);
+        QTest::keyClicks(d->m_answerEdit, "abcd");
+        QVERIFY(d->m_answerEdit->hasFocus());
+        QTest::keyClick(d->m_answerEdit, Qt::Key_Return);
+        QTest::keyClick(d->m_answerEdit, Qt::Key_Enter);
+        QTest::keyClick(d->m_answerEdit, Qt::Key_Escape);
         QCOMPARE(pressed, 0);
         QVERIFY(d->isVisible());
         QCOMPARE(d->result(), 0);

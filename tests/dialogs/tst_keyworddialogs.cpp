@@ -1,11 +1,11 @@
 #include "ModalScript.h"
 #include "TestSupport.h"
 
-#include "app/MessageBox.h"
-#include "app/ModalSeam.h"
-#include "dialogs/FAddKeywords.h"
-#include "dialogs/FMainKeyword.h"
+#include "dialogs/AddKeywordsDialog.h"
 #include "dialogs/FileChooser.h"
+#include "dialogs/MainKeywordDialog.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/ModalSeam.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -57,8 +57,8 @@ Q_DECLARE_METATYPE(Finish)
 
 class TestKeywordDialogs final : public QObject {
     Q_OBJECT
-    QWidget m_owner; // stands in for the main window that owns msgMain
-    SkinMessage* m_messages = new SkinMessage(&m_owner);
+    QWidget m_owner; // stands in for the main window that owns m_messages
+    MessageBox* m_messages = new MessageBox(&m_owner);
     QTemporaryDir m_dir;
     QString m_listFile;
 
@@ -75,7 +75,7 @@ private slots:
 
     void mainKeywordLayout()
     {
-        TfrmMainKeyword d(m_messages);
+        MainKeywordDialog d(m_messages);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.objectName(), QString("frmMainKeyword"));
@@ -83,18 +83,18 @@ private slots:
         QCOMPARE(d.size(), QSize(309, 109));
         QVERIFY(
             !(d.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
-        QCOMPARE(d.bsSkinStdLabel1->text(),
+        QCOMPARE(d.m_keywordLabel->text(),
                  QString("Please type the main keyword(s) Eg: golf, soccer:"));
-        QCOMPARE(d.bsSkinStdLabel1->pos(), QPoint(13, 13));
-        QCOMPARE(d.bsSkinStdLabel1->width(), 292);
-        QCOMPARE(d.edtMainKeyword->geometry(), QRect(13, 37, 280, 15));
-        QCOMPARE(d.edtMainKeyword->text(), QString());
-        QCOMPARE(d.btnOk->geometry(), QRect(68, 67, 82, 21));
-        QCOMPARE(d.btnOk->text(), QString("Ok"));
-        QCOMPARE(d.btnCancel->geometry(), QRect(157, 67, 82, 21));
-        QCOMPARE(d.btnCancel->text(), QString("Cancel"));
-        QCOMPARE(d.focusWidget(), d.edtMainKeyword);
-        QCOMPARE(tabChain(d.edtMainKeyword, 4),
+        QCOMPARE(d.m_keywordLabel->pos(), QPoint(13, 13));
+        QCOMPARE(d.m_keywordLabel->width(), 292);
+        QCOMPARE(d.m_keywordEdit->geometry(), QRect(13, 37, 280, 15));
+        QCOMPARE(d.m_keywordEdit->text(), QString());
+        QCOMPARE(d.m_okButton->geometry(), QRect(68, 67, 82, 21));
+        QCOMPARE(d.m_okButton->text(), QString("Ok"));
+        QCOMPARE(d.m_cancelButton->geometry(), QRect(157, 67, 82, 21));
+        QCOMPARE(d.m_cancelButton->text(), QString("Cancel"));
+        QCOMPARE(d.focusWidget(), d.m_keywordEdit);
+        QCOMPARE(tabChain(d.m_keywordEdit, 4),
                  QStringList({"edtMainKeyword", "btnOk", "btnCancel", "edtMainKeyword"}));
     }
 
@@ -119,33 +119,33 @@ private slots:
         QFETCH(Finish, how);
         QFETCH(int, result);
         QFETCH(QStringList, messages);
-        TfrmMainKeyword d(m_messages);
+        MainKeywordDialog d(m_messages);
         bool stayedOpen = false;
         ModalScript script({[&](QDialog*) {
-            QTest::keyClicks(d.edtMainKeyword, typed);
-            finish(how, d.edtMainKeyword, nullptr, d.btnOk);
+            QTest::keyClicks(d.m_keywordEdit, typed);
+            finish(how, d.m_keywordEdit, nullptr, d.m_okButton);
             stayedOpen = d.isVisible();
         }});
         QCOMPARE(execModal(&d), result);
         QCOMPARE(script.messages, messages);
         QCOMPARE(stayedOpen, result != 1);
-        QCOMPARE(d.edtMainKeyword->text(), typed);
+        QCOMPARE(d.m_keywordEdit->text(), typed);
     }
 
     void mainKeywordCancel()
     {
-        TfrmMainKeyword d(m_messages);
+        MainKeywordDialog d(m_messages);
         ModalScript script({[&](QDialog*) {
-            QTest::keyClicks(d.edtMainKeyword, "golf");
-            QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+            QTest::keyClicks(d.m_keywordEdit, "golf");
+            QTest::mouseClick(d.m_cancelButton, Qt::LeftButton);
         }});
-        QCOMPARE(execModal(&d), TfrmMainKeyword::ResultCancel);
+        QCOMPARE(execModal(&d), MainKeywordDialog::ResultCancel);
         QVERIFY(script.messages.isEmpty());
     }
 
     void addKeywordsLayout()
     {
-        TfrmAddKeywords d(m_messages);
+        AddKeywordsDialog d(m_messages);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.objectName(), QString("frmAddKeywords"));
@@ -153,24 +153,24 @@ private slots:
         QCOMPARE(d.size(), QSize(426, 147));
         QVERIFY(
             !(d.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
-        QCOMPARE(d.bsSkinStdLabel1->text(), QString("Please type keyword(s) Eg: golf, soccer:"));
-        QCOMPARE(d.bsSkinStdLabel1->pos(), QPoint(9, 13));
-        QCOMPARE(d.bsSkinStdLabel1->width(), 239);
-        QCOMPARE(d.bsSkinStdLabel2->text(),
+        QCOMPARE(d.m_keywordLabel->text(), QString("Please type keyword(s) Eg: golf, soccer:"));
+        QCOMPARE(d.m_keywordLabel->pos(), QPoint(9, 13));
+        QCOMPARE(d.m_keywordLabel->width(), 239);
+        QCOMPARE(d.m_listLabel->text(),
                  QString("Or add a file with a keyword list (one group of keywords per line):"));
-        QCOMPARE(d.bsSkinStdLabel2->pos(), QPoint(9, 59));
-        QCOMPARE(d.bsSkinStdLabel2->width(), 378);
-        QCOMPARE(d.edtAddKeyword->geometry(), QRect(9, 33, 326, 15));
-        QCOMPARE(d.edtList->geometry(), QRect(9, 78, 326, 15));
-        QCOMPARE(d.btnBrowse->geometry(), QRect(344, 77, 63, 21));
-        QCOMPARE(d.btnBrowse->text(), QString("Browse"));
-        QCOMPARE(d.btnOk->geometry(), QRect(102, 107, 82, 21));
-        QCOMPARE(d.btnOk->text(), QString("Ok"));
-        QCOMPARE(d.btnCancel->geometry(), QRect(190, 107, 82, 21));
-        QCOMPARE(d.btnCancel->text(), QString("Cancel"));
-        QVERIFY(d.edtAddKeyword->text().isEmpty() && d.edtList->text().isEmpty());
-        QCOMPARE(d.focusWidget(), d.edtAddKeyword);
-        QCOMPARE(tabChain(d.edtAddKeyword, 6),
+        QCOMPARE(d.m_listLabel->pos(), QPoint(9, 59));
+        QCOMPARE(d.m_listLabel->width(), 378);
+        QCOMPARE(d.m_keywordEdit->geometry(), QRect(9, 33, 326, 15));
+        QCOMPARE(d.m_listEdit->geometry(), QRect(9, 78, 326, 15));
+        QCOMPARE(d.m_browseButton->geometry(), QRect(344, 77, 63, 21));
+        QCOMPARE(d.m_browseButton->text(), QString("Browse"));
+        QCOMPARE(d.m_okButton->geometry(), QRect(102, 107, 82, 21));
+        QCOMPARE(d.m_okButton->text(), QString("Ok"));
+        QCOMPARE(d.m_cancelButton->geometry(), QRect(190, 107, 82, 21));
+        QCOMPARE(d.m_cancelButton->text(), QString("Cancel"));
+        QVERIFY(d.m_keywordEdit->text().isEmpty() && d.m_listEdit->text().isEmpty());
+        QCOMPARE(d.focusWidget(), d.m_keywordEdit);
+        QCOMPARE(tabChain(d.m_keywordEdit, 6),
                  QStringList({"edtAddKeyword", "btnOk", "btnCancel", "edtList", "btnBrowse",
                               "edtAddKeyword"}));
     }
@@ -216,21 +216,21 @@ private slots:
         list.replace("<file>", m_listFile)
             .replace("<folder>", m_dir.path())
             .replace("<missing>", m_dir.filePath("missing.txt"));
-        TfrmAddKeywords d(m_messages);
+        AddKeywordsDialog d(m_messages);
         bool stayedOpen = false;
         ModalScript script({[&](QDialog*) {
-            QTest::keyClicks(d.edtAddKeyword, keyword);
-            QTest::keyClicks(d.edtList, list);
-            finish(how, d.edtAddKeyword, d.edtList, d.btnOk);
+            QTest::keyClicks(d.m_keywordEdit, keyword);
+            QTest::keyClicks(d.m_listEdit, list);
+            finish(how, d.m_keywordEdit, d.m_listEdit, d.m_okButton);
             stayedOpen = d.isVisible();
         }});
         const int result = execModal(&d);
         QCOMPARE(script.messages, messages);
         QCOMPARE(stayedOpen, !messages.isEmpty());
-        QCOMPARE(result, messages.isEmpty() ? TfrmAddKeywords::ResultOk : 0);
+        QCOMPARE(result, messages.isEmpty() ? AddKeywordsDialog::ResultOk : 0);
         // Nothing in the boxes is changed by the checks.
-        QCOMPARE(d.edtAddKeyword->text(), keyword);
-        QCOMPARE(d.edtList->text(), list);
+        QCOMPARE(d.m_keywordEdit->text(), keyword);
+        QCOMPARE(d.m_listEdit->text(), list);
     }
 
     void browse()
@@ -241,17 +241,17 @@ private slots:
             requests << r;
             return answer;
         });
-        TfrmAddKeywords d(m_messages);
-        QTest::mouseClick(d.btnBrowse, Qt::LeftButton);
-        QCOMPARE(d.edtList->text(), m_listFile);
+        AddKeywordsDialog d(m_messages);
+        QTest::mouseClick(d.m_browseButton, Qt::LeftButton);
+        QCOMPARE(d.m_listEdit->text(), m_listFile);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].mode, FileRequest::Mode::Open);
         QCOMPARE(requests[0].title, QString("Open file"));
         QCOMPARE(requests[0].filter, QString("Text files (*.txt)"));
 
         answer.clear(); // cancelled: the box keeps its text
-        QTest::mouseClick(d.btnBrowse, Qt::LeftButton);
-        QCOMPARE(d.edtList->text(), m_listFile);
+        QTest::mouseClick(d.m_browseButton, Qt::LeftButton);
+        QCOMPARE(d.m_listEdit->text(), m_listFile);
         QVERIFY(d.isHidden()); // no check before "Ok"
     }
 
@@ -269,12 +269,12 @@ private slots:
             chooser->selectFile(m_listFile);
             d->accept(); // QFileDialog::accept, through the public base
         }});
-        TfrmAddKeywords d(m_messages);
-        d.btnBrowseClick();
+        AddKeywordsDialog d(m_messages);
+        d.browseForList();
         QCOMPARE(title, QString("Open file"));
         QCOMPARE(filters, QStringList{"Text files (*.txt)"});
         QCOMPARE(mode, QFileDialog::ExistingFile); // one existing file only
-        QCOMPARE(d.edtList->text(), QDir::toNativeSeparators(m_listFile));
+        QCOMPARE(d.m_listEdit->text(), QDir::toNativeSeparators(m_listFile));
     }
 
     void realSaveChooser()

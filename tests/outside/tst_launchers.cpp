@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 
 #include "outside/Browser.h"
-#include "outside/ProgramFolder.h"
 #include "outside/Updater.h"
+#include "web/ProgramFolder.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -63,7 +63,7 @@ private slots:
         const QByteArray variable = browser.path().toUtf8();
         const EnvOverride env("BROWSER", &variable);
 
-        QVERIFY(OpenInBrowser(address));
+        QVERIFY(openInBrowser(address));
         QCOMPARE(browser.waitForArguments(), QStringList{QString::fromUtf8(address)});
     }
 
@@ -75,7 +75,7 @@ private slots:
             dir.filePath("missing").toUtf8() + ":no-such-browser-zz:" + browser.path().toUtf8();
         const EnvOverride env("BROWSER", &variable);
         QCOMPARE(browserLauncher(), browser.path());
-        QVERIFY(OpenInBrowser("http://127.0.0.1:1/"));
+        QVERIFY(openInBrowser("http://127.0.0.1:1/"));
         QCOMPARE(browser.waitForArguments(), QStringList{"http://127.0.0.1:1/"});
     }
 
@@ -86,7 +86,7 @@ private slots:
         const QByteArray path = dir.path().toUtf8();
         const EnvOverride env("BROWSER", nullptr);
         const EnvOverride search("PATH", &path);
-        QVERIFY(OpenInBrowser("http://127.0.0.1:1/x y"));
+        QVERIFY(openInBrowser("http://127.0.0.1:1/x y"));
         QCOMPARE(opener.waitForArguments(), QStringList{"http://127.0.0.1:1/x y"});
     }
 
@@ -112,7 +112,7 @@ private slots:
         const EnvOverride env("BROWSER", browser == "-" ? nullptr : &variable);
         const EnvOverride search("PATH", &path);
         QCOMPARE(browserLauncher(), QString());
-        QVERIFY(!OpenInBrowser("http://127.0.0.1:1/"));
+        QVERIFY(!openInBrowser("http://127.0.0.1:1/"));
     }
 
     void makeMoneyAddress()

@@ -14,7 +14,7 @@ using zanthe::test::SearchEngineServer;
 
 namespace {
 
-// A fetch as the window's DownloadPage does it, without the window: the page
+// A fetch as the window's downloadPage does it, without the window: the page
 // comes over HTTP from the loopback server.
 struct LoopbackFetch {
     PageFetcher fetcher;
@@ -22,7 +22,7 @@ struct LoopbackFetch {
     {
         QBuffer body;
         body.open(QIODevice::WriteOnly);
-        if (!fetcher.Get(url, &body))
+        if (!fetcher.get(url, &body))
             return false;
         page = toPageText(body.data());
         return true;
@@ -152,7 +152,7 @@ private slots:
         run.fetch = std::ref(fetch);
         run.aborted = [] { return false; };
         run.pump = [&] { ++pumps; };
-        CollectSearchCounts(items, run);
+        collectSearchCounts(items, run);
 
         QByteArrayList expectedTargets;
         for (const QByteArray& v : values)
@@ -188,7 +188,7 @@ private slots:
         run.endpoints = server.endpoints();
         run.fetch = std::ref(fetch);
         run.aborted = [] { return false; };
-        CollectSearchCounts(items, run);
+        collectSearchCounts(items, run);
         QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "old y", "3"}));
         QCOMPARE(server.http.requests().size(), 3);
     }
@@ -217,7 +217,7 @@ private slots:
             if (++pumps == 1)
                 addRow(items, "added");
         };
-        CollectSearchCounts(items, run);
+        collectSearchCounts(items, run);
         QCOMPARE(items.count(), 3);
         QCOMPARE(engineTexts(items, 1), (QByteArrayList{"g", "y", "m"}));
         QCOMPARE(engineTexts(items, 2), (QByteArrayList{"old g", "old y", "old m"}));
@@ -228,7 +228,7 @@ private slots:
         run.pump = [&] { aborted = ++pumps == 2; };
         addRow(items, "a");
         items.setText(0, KeywordTableModel::MsnText, "kept");
-        CollectSearchCounts(items, run);
+        collectSearchCounts(items, run);
         QCOMPARE(engineTexts(items, 0), (QByteArrayList{"g", "y", "kept"}));
         QCOMPARE(server.http.requests().size(), 2);
     }

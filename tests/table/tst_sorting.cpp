@@ -107,7 +107,7 @@ private slots:
         QFETCH(QByteArray, a);
         QFETCH(QByteArray, b);
         QFETCH(int, result);
-        QCOMPARE(CompareNumbers(a, b), result);
+        QCOMPARE(zanthe::compareNumbers(a, b), result);
     }
 
     void keywordCollation_data()
@@ -248,7 +248,7 @@ private slots:
 
     void orderIsTheOneCompareRowsDefines()
     {
-        // Every neighbour pair of the result must be in order by CompareRows,
+        // Every neighbour pair of the result must be in order by compareRows,
         // and rows that rank equal must keep their old order.
         QFETCH(QLocale, locale);
         QFETCH(QByteArrayList, keywords);
@@ -274,7 +274,7 @@ private slots:
                 for (int i = 0; i < n; ++i)
                     QCOMPARE(seen[size_t(i)], i);
                 for (size_t i = 1; i < order.size(); ++i) {
-                    const int c = CompareRows(rows[size_t(order[i - 1])], rows[size_t(order[i])],
+                    const int c = compareRows(rows[size_t(order[i - 1])], rows[size_t(order[i])],
                                               column, ascending, collation);
                     QVERIFY2(c < 0 || (c == 0 && order[i - 1] < order[i]),
                              qPrintable(QString("column %1 %2 position %3")

@@ -2,9 +2,9 @@
 #include "NoPlaceForFiles.h"
 #include "TestSupport.h"
 
-#include "app/FMain.h"
-#include "outside/ProgramFolder.h"
+#include "app/MainWindow.h"
 #include "web/PageFetcher.h"
+#include "web/ProgramFolder.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -30,9 +30,9 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QByteArray status(const TfrmMain& w)
+QByteArray status(const MainWindow& w)
 {
-    return w.MainStatusPanel->text().toUtf8();
+    return w.m_statusText->text().toUtf8();
 }
 
 } // namespace
@@ -56,20 +56,21 @@ private slots:
         LoopbackHttp server;
         server.page("/page", "<html>\nfirst page\n</html>");
         server.page("/short", "x");
-        TfrmMain w;
+        MainWindow w;
         QByteArrayList statusDuringFetch;
-        connect(w.IdHTTP1, &PageFetcher::WorkBegin, this, [&] { statusDuringFetch << status(w); });
+        connect(w.m_fetcher, &PageFetcher::transferStarted, this,
+                [&] { statusDuringFetch << status(w); });
 
         // The query goes out exactly as built: no second encoding, no "+"
         // turned into a blank.
         const QByteArray url = server.base() + "/page?q=%22c%2B%2B+%26+co%22&x=%C3%A9~";
         QByteArray page = "left over";
-        QVERIFY(w.DownloadPage(url, page));
+        QVERIFY(w.downloadPage(url, page));
         QCOMPARE(page, QByteArray("<html>\r\nfirst page\r\n</html>\r\n"));
         QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
         QCOMPARE(statusDuringFetch, QByteArrayList{"Getting URL: " + url + "..."});
-        QVERIFY(!w.Aborted);
-        QCOMPARE(w.MainGauge->value(), w.MainGauge->maximum());
+        QVERIFY(!w.m_aborted);
+        QCOMPARE(w.m_gauge->value(), w.m_gauge->maximum());
         QCOMPARE(fileBytes(scratchPath()), QByteArray("<html>\nfirst page\n</html>"));
 
         const QList<LoopbackHttp::Seen> seen = server.requests();
@@ -82,10 +83,10 @@ private slots:
         QCOMPARE(seen[0].header("Connection").toLower(), QByteArray("close"));
         // Loopback is never proxied, so only the setting can show that the
         // environment's http_proxy is not followed to other hosts.
-        QCOMPARE(w.IdHTTP1->manager()->proxy().type(), QNetworkProxy::NoProxy);
+        QCOMPARE(w.m_fetcher->manager()->proxy().type(), QNetworkProxy::NoProxy);
 
         // The next fetch rewrites the scratch file and uses a new connection.
-        QVERIFY(w.DownloadPage(server.base() + "/short", page));
+        QVERIFY(w.downloadPage(server.base() + "/short", page));
         QCOMPARE(page, QByteArray("x\r\n"));
         QCOMPARE(fileBytes(scratchPath()), QByteArray("x"));
         QCOMPARE(server.requests().size(), 2);
@@ -114,9 +115,9 @@ private slots:
         QFETCH(QByteArray, page);
         LoopbackHttp server;
         server.page("/p", body);
-        TfrmMain w;
+        MainWindow w;
         QByteArray got = "old";
-        QVERIFY(w.DownloadPage(server.base() + "/p", got));
+        QVERIFY(w.downloadPage(server.base() + "/p", got));
         QCOMPARE(got, page);
         QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
         // The scratch file holds the raw body.
@@ -143,19 +144,19 @@ private slots:
             server.base() + "/broken",
             server.base() + "/bad%zzquery",
         };
-        TfrmMain w;
+        MainWindow w;
         QByteArray page = "old";
-        QVERIFY(!w.DownloadPage(urls[kind], page));
+        QVERIFY(!w.downloadPage(urls[kind], page));
         QVERIFY(page.isEmpty());
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QVERIFY(QFile::exists(scratchPath()));
 
         // The flag stays set: the next call is refused before anything happens.
-        w.setMainStatus("unchanged");
+        w.setStatusText("unchanged");
         const int requests = server.requests().size();
         page = "kept";
-        QVERIFY(!w.DownloadPage(server.base() + "/gone", page));
+        QVERIFY(!w.downloadPage(server.base() + "/gone", page));
         QCOMPARE(page, QByteArray("kept"));
         QCOMPARE(status(w), QByteArray("unchanged"));
         QCOMPARE(server.requests().size(), requests);
@@ -169,17 +170,17 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("earlier page");
         old.close();
-        TfrmMain w;
-        w.Aborted = true;
-        w.setMainStatus("before");
-        w.MainGauge->setValue(42);
+        MainWindow w;
+        w.m_aborted = true;
+        w.setStatusText("before");
+        w.m_gauge->setValue(42);
         QByteArray page = "caller's text";
-        QVERIFY(!w.DownloadPage(server.base() + "/p", page));
+        QVERIFY(!w.downloadPage(server.base() + "/p", page));
         QCOMPARE(page, QByteArray("caller's text"));
         QCOMPARE(status(w), QByteArray("before"));
-        QCOMPARE(w.MainGauge->value(), 42);
+        QCOMPARE(w.m_gauge->value(), 42);
         QCOMPARE(fileBytes(scratchPath()), QByteArray("earlier page"));
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QVERIFY(server.requests().isEmpty());
     }
 
@@ -190,12 +191,12 @@ private slots:
                     {{"Location", "/final"}, {"Set-Cookie", "first=1; Path=/"}});
         server.page("/final", "final page", 200, {{"Set-Cookie", "second=2; Path=/"}});
         server.page("/next", "next page");
-        TfrmMain w;
+        MainWindow w;
         QByteArray page;
-        QVERIFY(w.DownloadPage(server.base() + "/start", page));
+        QVERIFY(w.downloadPage(server.base() + "/start", page));
         QCOMPARE(page, QByteArray("final page\r\n"));
         QCOMPARE(fileBytes(scratchPath()), QByteArray("final page"));
-        QVERIFY(w.DownloadPage(server.base() + "/next", page));
+        QVERIFY(w.downloadPage(server.base() + "/next", page));
 
         const QList<LoopbackHttp::Seen> seen = server.requests();
         QCOMPARE(server.targets(), (QByteArrayList{"/start", "/final", "/next"}));
@@ -207,7 +208,7 @@ private slots:
     }
 
     // A stop request while the body arrives: what the window's Stop click
-    // does (flag and Disconnect), or the flag alone, which the progress
+    // does (flag and abort), or the flag alone, which the progress
     // handler acts on at the next progress event.
     void stopDuringTransfer_data()
     {
@@ -231,27 +232,27 @@ private slots:
         LoopbackHttp server;
         server.slowPage("/slow", "first piece\n", "more\n", 100, 20);
         server.page("/whole", "whole body\n", httpStatus);
-        TfrmMain w;
+        MainWindow w;
         bool nestedRefused = false;
-        connect(w.IdHTTP1, &PageFetcher::Work, this, [&] {
-            if (w.Aborted)
+        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
+            if (w.m_aborted)
                 return;
             // Two fetches never share the client.
             QBuffer other;
             other.open(QIODevice::WriteOnly);
-            nestedRefused = !w.IdHTTP1->Get(server.base() + "/whole", &other);
-            w.Aborted = true;
+            nestedRefused = !w.m_fetcher->get(server.base() + "/whole", &other);
+            w.m_aborted = true;
             if (disconnect)
-                w.IdHTTP1->Disconnect();
+                w.m_fetcher->abort();
         });
         QElapsedTimer clock;
         clock.start();
         QByteArray page = "old";
-        QVERIFY(!w.DownloadPage(server.base() + (slow ? "/slow" : "/whole"), page));
+        QVERIFY(!w.downloadPage(server.base() + (slow ? "/slow" : "/whole"), page));
         QVERIFY2(clock.elapsed() < 1500, "the stop did not end the transfer");
         QVERIFY(nestedRefused);
         QVERIFY(page.isEmpty());
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QCOMPARE(status(w), expectedStatus);
         // The scratch file holds what arrived.
         const QByteArray arrived = fileBytes(scratchPath());
@@ -268,10 +269,10 @@ private slots:
     {
         LoopbackHttp server;
         server.slowPage("/silent", "", "", 0, 0);
-        TfrmMain w;
-        QTimer::singleShot(0, &w, [&] { w.Aborted = true; });
+        MainWindow w;
+        QTimer::singleShot(0, &w, [&] { w.m_aborted = true; });
         QByteArray page = "old";
-        QVERIFY(!w.DownloadPage(server.base() + "/silent", page));
+        QVERIFY(!w.downloadPage(server.base() + "/silent", page));
         QVERIFY(page.isEmpty());
         QCOMPARE(status(w), QByteArray("Process aborted!"));
         QVERIFY(server.requests().isEmpty());
@@ -284,20 +285,20 @@ private slots:
     {
         LoopbackHttp server;
         server.slowPage("/slow", "first\n", "more\n", 100, 20);
-        TfrmMain w;
-        connect(w.IdHTTP1, &PageFetcher::Work, qApp, &QCoreApplication::quit);
+        MainWindow w;
+        connect(w.m_fetcher, &PageFetcher::transferProgress, qApp, &QCoreApplication::quit);
         bool result = true;
         QByteArray page = "old";
-        QTimer::singleShot(0, &w, [&] { result = w.DownloadPage(server.base() + "/slow", page); });
+        QTimer::singleShot(0, &w, [&] { result = w.downloadPage(server.base() + "/slow", page); });
         QElapsedTimer clock;
         clock.start();
         qApp->exec();
         QVERIFY(clock.elapsed() < 1500);
         QVERIFY(!result);
         QVERIFY(page.isEmpty());
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(!w.IdHTTP1->isBusy());
+        QVERIFY(!w.m_fetcher->isBusy());
     }
 
     void scratchFilePlace()
@@ -355,11 +356,11 @@ private slots:
         const test::NoPlaceForFiles nowhere(QDir(m_dir->path()));
         QVERIFY(nowhere.created);
         const QString& blocker = nowhere.blocker;
-        TfrmMain w;
+        MainWindow w;
         QByteArray page = "old";
-        QVERIFY(!w.DownloadPage(server.base() + "/p", page));
+        QVERIFY(!w.downloadPage(server.base() + "/p", page));
         QVERIFY(page.isEmpty());
-        QVERIFY(w.Aborted);
+        QVERIFY(w.m_aborted);
         QVERIFY2(status(w).startsWith("Cannot create the scratch file \"" + blocker.toUtf8() +
                                       "/program/test.html\" ("),
                  status(w));

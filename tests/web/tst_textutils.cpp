@@ -169,7 +169,7 @@ void TestTextUtils::extractBetween()
     QFETCH(QByteArray, remaining);
 
     PageCursor cursor(page);
-    QCOMPARE(ExtractBetween(start, end, skip, cursor), result);
+    QCOMPARE(zanthe::extractBetween(start, end, skip, cursor), result);
     QCOMPARE(cursor.remaining(), remaining);
     QCOMPARE(cursor.remainingView(), QByteArrayView(remaining));
 }
@@ -179,14 +179,14 @@ void TestTextUtils::extractBetweenChainsOnEndMarker()
     // A count is read with two calls: lead-in to the marker in front of the
     // count, then from that marker to the one after it.
     PageCursor cursor(QByteArray("<p>Results <b>1</b> - <b>10</b> of about <b>1,230,000</b> for"));
-    QCOMPARE(ExtractBetween("of about", "<b>", 0, cursor), QByteArray(" "));
+    QCOMPARE(zanthe::extractBetween("of about", "<b>", 0, cursor), QByteArray(" "));
     QCOMPARE(cursor.remaining(), QByteArray("<b>1,230,000</b> for"));
-    QCOMPARE(ExtractBetween("<B>", "</B>", 0, cursor), QByteArray("1,230,000"));
+    QCOMPARE(zanthe::extractBetween("<B>", "</B>", 0, cursor), QByteArray("1,230,000"));
     QCOMPARE(cursor.remaining(), QByteArray("</b> for"));
 
     PageCursor three(QByteArray("[1]a[2]b[3]c"));
-    QCOMPARE(ExtractBetween("[1]", "[2]", 0, three), QByteArray("a"));
-    QCOMPARE(ExtractBetween("[2]", "[3]", 0, three), QByteArray("b"));
+    QCOMPARE(zanthe::extractBetween("[1]", "[2]", 0, three), QByteArray("a"));
+    QCOMPARE(zanthe::extractBetween("[2]", "[3]", 0, three), QByteArray("b"));
     QCOMPARE(three.remaining(), QByteArray("[3]c"));
 }
 
@@ -194,11 +194,11 @@ void TestTextUtils::extractBetweenLoopStopsAtLastMarker()
 {
     PageCursor cursor(QByteArray("<tr><td>a</td><td>bb</td></tr><tr><td>c</td></tr>"));
     QByteArrayList cells;
-    for (QByteArray cell; !(cell = ExtractBetween("<td>", "</td>", 0, cursor)).isEmpty();)
+    for (QByteArray cell; !(cell = zanthe::extractBetween("<td>", "</td>", 0, cursor)).isEmpty();)
         cells << cell;
     QCOMPARE(cells, QByteArrayList({"a", "bb", "c"}));
     QCOMPARE(cursor.remaining(), QByteArray("</td></tr>"));
-    QCOMPARE(ExtractBetween("<td>", "</td>", 0, cursor), QByteArray());
+    QCOMPARE(zanthe::extractBetween("<td>", "</td>", 0, cursor), QByteArray());
     QCOMPARE(cursor.remaining(), QByteArray("</td></tr>"));
 }
 
@@ -215,7 +215,7 @@ void TestTextUtils::extractBetweenMatchesWholeCopyWalk()
             const QByteArray start = randomText(rng, "abAB<", 3);
             const QByteArray end = randomText(rng, "aBb>", 3);
             const QByteArray expected = referenceExtract(start, end, reference);
-            QCOMPARE(ExtractBetween(start, end, 0, cursor), expected);
+            QCOMPARE(zanthe::extractBetween(start, end, 0, cursor), expected);
             QCOMPARE(cursor.remaining(), reference);
         }
     }
@@ -241,7 +241,7 @@ void TestTextUtils::extractBetweenWalksLargePageInLinearTime()
     timer.start();
     int found = 0;
     QByteArray last;
-    for (QByteArray cell; !(cell = ExtractBetween(start, end, 0, cursor)).isEmpty();) {
+    for (QByteArray cell; !(cell = zanthe::extractBetween(start, end, 0, cursor)).isEmpty();) {
         ++found;
         last = cell;
     }
@@ -292,7 +292,7 @@ void TestTextUtils::replaceAll()
     QFETCH(QByteArray, replacement);
     QFETCH(QByteArray, expected);
 
-    QCOMPARE(ReplaceAll(text, pattern, replacement), expected);
+    QCOMPARE(zanthe::replaceAll(text, pattern, replacement), expected);
 }
 
 void TestTextUtils::replaceAllMatchesRestartFromStart()
@@ -308,7 +308,7 @@ void TestTextUtils::replaceAllMatchesRestartFromStart()
             replacement = pattern == "c" ? "a" : "c";
         else
             replacement = randomText(rng, "abc", static_cast<int>(pattern.size()) - 1);
-        QCOMPARE(ReplaceAll(text, pattern, replacement),
+        QCOMPARE(zanthe::replaceAll(text, pattern, replacement),
                  referenceReplaceAll(text, pattern, replacement));
     }
 }
@@ -322,8 +322,8 @@ void TestTextUtils::replaceAllLongInputWithFormedOccurrences()
     const QByteArray text = QByteArray(depth, '<') + "<b>" + QByteArray("b>").repeated(depth);
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(ReplaceAll(text, "<b>", ""), QByteArray());
-    QCOMPARE(ReplaceAll("[" + text + "]", "<b>", "<"), "[" + QByteArray(depth + 1, '<') + "]");
+    QCOMPARE(zanthe::replaceAll(text, "<b>", ""), QByteArray());
+    QCOMPARE(zanthe::replaceAll("[" + text + "]", "<b>", "<"), "[" + QByteArray(depth + 1, '<') + "]");
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }
 
@@ -364,7 +364,7 @@ void TestTextUtils::stripHtml()
     QFETCH(QByteArray, html);
     QFETCH(QByteArray, expected);
 
-    QCOMPARE(StripHtml(html), expected);
+    QCOMPARE(zanthe::stripHtml(html), expected);
 }
 
 void TestTextUtils::anyBytesAreTaken()
@@ -376,21 +376,21 @@ void TestTextUtils::anyBytesAreTaken()
     for (char& c : noise)
         c = static_cast<char>(rng.bounded(256));
 
-    const QByteArray stripped = StripHtml(noise);
+    const QByteArray stripped = zanthe::stripHtml(noise);
     QVERIFY(!stripped.contains('"'));
     QVERIFY(!stripped.contains('\n'));
     QVERIFY(!stripped.isEmpty());
     QVERIFY(static_cast<unsigned char>(stripped.front()) > 32);
     QVERIFY(static_cast<unsigned char>(stripped.back()) > 32);
 
-    QVERIFY(!ReplaceAll(noise, bytes("\0"), "").contains('\0'));
+    QVERIFY(!zanthe::replaceAll(noise, bytes("\0"), "").contains('\0'));
 
     PageCursor cursor(noise + bytes("<td>\xff\xfe\0</td>") + noise);
     const QByteArray marker = noise.mid(1000, 2);
     int calls = 0;
     while (!cursor.atEnd() && calls < 100'000) {
         const qsizetype before = cursor.offset();
-        ExtractBetween(marker, "\xc3", 0, cursor);
+        zanthe::extractBetween(marker, "\xc3", 0, cursor);
         if (cursor.offset() == before)
             break;
         ++calls;

@@ -5,10 +5,10 @@
 // under Xvfb.
 #include "DemoSession.h"
 #include "app/ErrorReport.h"
-#include "app/FMain.h"
 #include "app/Look.h"
-#include "outside/ProgramFolder.h"
+#include "app/MainWindow.h"
 #include "table/KeywordTableModel.h"
+#include "web/ProgramFolder.h"
 
 #include <QDeadlineTimer>
 #include <QPixmap>
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         return failed(QStringLiteral("no temporary folder"));
     setProgramFolder(scratch.path());
 
-    TfrmMain window;
+    MainWindow window;
     window.show();
     settle(window, 5000);
 
@@ -75,6 +75,6 @@ int main(int argc, char** argv)
     if (picture.isNull() || !picture.save(arguments.at(1), "PNG"))
         return failed(QStringLiteral("cannot write ") + arguments.at(1));
     std::printf("Saved %s (%dx%d), %d rows.\n", qPrintable(arguments.at(1)), picture.width(),
-                picture.height(), int(window.items->count()));
+                picture.height(), int(window.m_model->count()));
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "DemoSession.h"
 
-#include "app/FMain.h"
-#include "app/ModalSeam.h"
-#include "dialogs/FCaptcha.h"
-#include "dialogs/FMainKeyword.h"
-#include "dialogs/FSelectSearch.h"
+#include "app/MainWindow.h"
 #include "dialogs/FileChooser.h"
 #include "dialogs/ImageView.h"
+#include "dialogs/MainKeywordDialog.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SearchTypeDialog.h"
+#include "dialogs/SecurityImageDialog.h"
 #include "table/CsvExport.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
@@ -148,7 +148,7 @@ void forgetServiceVariables()
 
 // --- DemoSession -----------------------------------------------------------
 
-DemoSession::DemoSession(TfrmMain& window)
+DemoSession::DemoSession(MainWindow& window)
     : m_window(window)
 {
     setModalHook([this](QDialog* dialog) { answer(dialog); });
@@ -173,14 +173,14 @@ void DemoSession::answer(QDialog* dialog)
         m_messages << box->text();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             ok->click();
-    } else if (auto* keyword = qobject_cast<TfrmMainKeyword*>(dialog)) {
-        keyword->edtMainKeyword->setText(QString::fromUtf8(m_seed));
-        keyword->btnOk->click();
-    } else if (auto* search = qobject_cast<TfrmSelSearch*>(dialog)) {
-        search->bsSkinCheckRadioBox1->setChecked(!m_broadSearch);
-        search->bsSkinCheckRadioBox2->setChecked(m_broadSearch);
-        search->btnOk->click();
-    } else if (qobject_cast<TfrmCaptcha*>(dialog)) {
+    } else if (auto* keyword = qobject_cast<MainKeywordDialog*>(dialog)) {
+        keyword->m_keywordEdit->setText(QString::fromUtf8(m_seed));
+        keyword->m_okButton->click();
+    } else if (auto* search = qobject_cast<SearchTypeDialog*>(dialog)) {
+        search->m_preciseBox->setChecked(!m_broadSearch);
+        search->m_broadBox->setChecked(m_broadSearch);
+        search->m_okButton->click();
+    } else if (qobject_cast<SecurityImageDialog*>(dialog)) {
         answerChallenge(dialog);
     } else {
         fail(QStringLiteral("Unexpected dialog ") + dialog->objectName());
@@ -194,39 +194,39 @@ void DemoSession::answer(QDialog* dialog)
 
 void DemoSession::answerChallenge(QDialog* dialog)
 {
-    auto* captcha = static_cast<TfrmCaptcha*>(dialog);
+    auto* captcha = static_cast<SecurityImageDialog*>(dialog);
     // The address the dialog's image view shows, fetched once more for the
     // header that carries the answer.
     QString why;
-    const QByteArray password = revealedAnswer(captcha->EmbeddedWB1->url(), why);
+    const QByteArray password = revealedAnswer(captcha->m_imageView->url(), why);
     if (password.isEmpty()) {
         fail(QStringLiteral("Security image: ") + why);
-        captcha->btnCancel->click();
+        captcha->m_cancelButton->click();
         return;
     }
-    captcha->edtPassword->setText(QString::fromLatin1(password));
+    captcha->m_answerEdit->setText(QString::fromLatin1(password));
     ++m_challengesAnswered;
-    captcha->btnOk->click();
+    captcha->m_okButton->click();
 }
 
 bool DemoSession::setMainKeyword(const QByteArray& seed)
 {
     m_seed = seed;
-    m_window.btnMainKeyword->click();
-    if (m_window.MainKeyword != seed)
+    m_window.m_mainKeywordButton->click();
+    if (m_window.m_mainKeyword != seed)
         return fail(QStringLiteral("The main keyword was not taken"));
     return m_error.isEmpty();
 }
 
 bool DemoSession::gatherKeywords()
 {
-    const int before = m_window.items->count();
-    m_window.btnGatherKeyword->click();
+    const int before = m_window.m_model->count();
+    m_window.m_gatherKeywordsButton->click();
     if (!m_error.isEmpty())
         return false;
-    if (m_window.items->count() == before)
+    if (m_window.m_model->count() == before)
         return fail(QStringLiteral("Gather Keywords added no rows: ") +
-                    m_window.MainStatusPanel->text());
+                    m_window.m_statusText->text());
     return true;
 }
 
@@ -238,32 +238,31 @@ bool DemoSession::gatherData(bool broadSearch, int stopAtPage)
     // the click then comes in with the events the fetch lets through, like a
     // user's click during the transfer. A run already over is not restarted.
     const QMetaObject::Connection counting =
-        connect(m_window.IdHTTP1, &PageFetcher::WorkBegin, this, [this, stopAtPage] {
+        connect(m_window.m_fetcher, &PageFetcher::transferStarted, this, [this, stopAtPage] {
             if (++m_pagesArrived != stopAtPage)
                 return;
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (m_window.currentRun() == TfrmMain::Run::Counts)
-                        m_window.btnGatherData->click();
+                    if (m_window.currentRun() == MainWindow::Run::Counts)
+                        m_window.m_gatherDataButton->click();
                 },
                 Qt::QueuedConnection);
         });
-    m_window.btnGatherData->click();
+    m_window.m_gatherDataButton->click();
     disconnect(counting);
 
     if (!m_error.isEmpty())
         return false;
-    if (m_window.currentRun() != TfrmMain::Run::None ||
-        m_window.btnGatherData->text() != QLatin1String("Gather Data"))
+    if (m_window.currentRun() != MainWindow::Run::None ||
+        m_window.m_gatherDataButton->text() != QLatin1String("Gather Data"))
         return fail(QStringLiteral("Gather Data did not come back to rest"));
     if (stopAtPage > 0 && m_pagesArrived < stopAtPage)
         return fail(QStringLiteral("The run ended after %1 pages, before the stop at page %2")
                         .arg(m_pagesArrived)
                         .arg(stopAtPage));
-    if (stopAtPage == 0 && m_window.Aborted)
-        return fail(QStringLiteral("Gather Data was cut short: ") +
-                    m_window.MainStatusPanel->text());
+    if (stopAtPage == 0 && m_window.m_aborted)
+        return fail(QStringLiteral("Gather Data was cut short: ") + m_window.m_statusText->text());
     return true;
 }
 
@@ -272,9 +271,9 @@ bool DemoSession::sortByGoogleDescending()
     // The first click on a header keeps the direction last used; a second
     // click on the same header turns it round.
     for (int click = 0; click < 2; ++click) {
-        if (!clickHeaderSection(m_window.lvwItems->horizontalHeader(), KeywordTableModel::Google))
+        if (!clickHeaderSection(m_window.m_table->horizontalHeader(), KeywordTableModel::Google))
             return fail(QStringLiteral("The Google header is not on screen"));
-        if (SortColumn == KeywordTableModel::Google && !SortAscending)
+        if (m_window.m_sortColumn == KeywordTableModel::Google && !m_window.m_sortAscending)
             return true;
     }
     return fail(QStringLiteral("Two clicks on Google did not sort it descending"));
@@ -287,7 +286,7 @@ bool DemoSession::saveResults(const QString& path)
         asked = request.mode == FileRequest::Mode::Save;
         return asked ? path : QString();
     });
-    m_window.btnSaveResults->click();
+    m_window.m_saveResultsButton->click();
     setFileChooserHook({});
     if (!m_error.isEmpty())
         return false;

@@ -9,7 +9,7 @@
 class QDialog;
 
 namespace zanthe {
-class TfrmMain;
+class MainWindow;
 }
 
 // A whole demo session driven through the main window's real widgets, shared
@@ -56,7 +56,7 @@ void forgetServiceVariables();
 class DemoSession final : public QObject {
     Q_OBJECT
 public:
-    explicit DemoSession(TfrmMain& window);
+    explicit DemoSession(MainWindow& window);
     ~DemoSession() override;
 
     // Each step returns false, with error(), when it did not get through.
@@ -86,7 +86,7 @@ private:
     void answerChallenge(QDialog* dialog);
     bool fail(const QString& why);
 
-    TfrmMain& m_window;
+    MainWindow& m_window;
     QByteArray m_seed;
     bool m_broadSearch = false;
     QString m_error;

@@ -10,7 +10,7 @@ class QWidget;
 namespace zanthe {
 
 // The program's one message box. Result 1 for OK, 2 for Cancel.
-class SkinMessage final : public QObject {
+class MessageBox final : public QObject {
     Q_OBJECT
 public:
     enum class Kind { Information, Warning };
@@ -25,10 +25,10 @@ public:
         int result;
     };
 
-    explicit SkinMessage(QWidget* owner);
+    explicit MessageBox(QWidget* owner);
 
-    int MessageDlg(const QByteArray& text, Kind kind, Buttons buttons, int helpContext = 0);
-    int MessageDlg(const QString& text, Kind kind, Buttons buttons, int helpContext = 0);
+    int showMessage(const QByteArray& text, Kind kind, Buttons buttons, int helpContext = 0);
+    int showMessage(const QString& text, Kind kind, Buttons buttons, int helpContext = 0);
 
     // Every message shown so far, with its answer, oldest first.
     const QList<Shown>& history() const { return m_history; }

@@ -1,6 +1,6 @@
-#include "MessageBox.h"
+#include "dialogs/MessageBox.h"
 
-#include "ModalSeam.h"
+#include "dialogs/ModalSeam.h"
 #include "table/ByteText.h"
 
 #include <QApplication>
@@ -9,19 +9,19 @@
 
 namespace zanthe {
 
-SkinMessage::SkinMessage(QWidget* owner)
+MessageBox::MessageBox(QWidget* owner)
     : QObject(owner)
     , m_owner(owner)
 {
     setObjectName("msgMain");
 }
 
-int SkinMessage::MessageDlg(const QByteArray& text, Kind kind, Buttons buttons, int helpContext)
+int MessageBox::showMessage(const QByteArray& text, Kind kind, Buttons buttons, int helpContext)
 {
-    return MessageDlg(toDisplay(text), kind, buttons, helpContext);
+    return showMessage(toDisplay(text), kind, buttons, helpContext);
 }
 
-int SkinMessage::MessageDlg(const QString& text, Kind kind, Buttons buttons, int /*helpContext*/)
+int MessageBox::showMessage(const QString& text, Kind kind, Buttons buttons, int /*helpContext*/)
 {
     QMessageBox box(m_owner);
     box.setObjectName("msgMainBox");

@@ -1,4 +1,4 @@
-#include "FSelectSearch.h"
+#include "SearchTypeDialog.h"
 
 #include "DialogParts.h"
 
@@ -22,31 +22,30 @@ QCheckBox* makeBox(QWidget* parent, const char* name, const char* caption, int t
 
 } // namespace
 
-TfrmSelSearch::TfrmSelSearch(QWidget* parent)
+SearchTypeDialog::SearchTypeDialog(QWidget* parent)
     : QDialog(parent, dialogparts::DialogFlags)
 {
     setObjectName("frmSelSearch");
     setWindowTitle("Select Search Type");
 
-    bsSkinCheckRadioBox1 =
+    m_preciseBox =
         makeBox(this, "bsSkinCheckRadioBox1",
                 "Precise Search Eg: \"golf clubs\" Should appear the word in the same order.", 15,
                 397, true);
-    bsSkinCheckRadioBox2 = makeBox(
+    m_broadBox = makeBox(
         this, "bsSkinCheckRadioBox2",
         "Broad Search Eg: golf clubs, any word no matther the order or position in the text.", 41,
         446, false);
     // 480 wide, or wider where the font makes a caption longer.
-    const int width = qMax(480, qMax(bsSkinCheckRadioBox1->geometry().right(),
-                                     bsSkinCheckRadioBox2->geometry().right()) +
-                                    1 + 11);
+    const int width =
+        qMax(480, qMax(m_preciseBox->geometry().right(), m_broadBox->geometry().right()) + 1 + 11);
     setFixedSize(width, 114);
-    btnOk = dialogparts::button(this, "btnOk", "Ok", 161, 75, 81, 21);
-    btnCancel = dialogparts::button(this, "btnCancel", "Cancel", 251, 75, 82, 21);
-    btnOk->setDefault(true);
+    m_okButton = dialogparts::button(this, "btnOk", "Ok", 161, 75, 81, 21);
+    m_cancelButton = dialogparts::button(this, "btnCancel", "Cancel", 251, 75, 82, 21);
+    m_okButton->setDefault(true);
 
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // Centred on the screen, not over the owner.
     dialogparts::centreOnScreen(this);

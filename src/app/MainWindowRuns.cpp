@@ -1,9 +1,9 @@
 // Page fetcher and the search-count run.
-#include "FMain.h"
+#include "app/MainWindow.h"
 
-#include "MessageBox.h"
-#include "ModalSeam.h"
-#include "dialogs/FSelectSearch.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SearchTypeDialog.h"
 #include "research/SearchCounts.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
@@ -30,144 +30,145 @@ int gaugeUnits(qint64 bytes)
 
 // --- Page fetcher ----------------------------------------------------------
 
-void TfrmMain::createHttpClient()
+void MainWindow::createFetcher()
 {
-    IdHTTP1 = new PageFetcher(this);
-    IdHTTP1->setObjectName("IdHTTP1");
-    connect(IdHTTP1, &PageFetcher::WorkBegin, this, &TfrmMain::IdHTTP1WorkBegin);
-    connect(IdHTTP1, &PageFetcher::Work, this, &TfrmMain::IdHTTP1Work);
-    connect(IdHTTP1, &PageFetcher::WorkEnd, this, &TfrmMain::IdHTTP1WorkEnd);
+    m_fetcher = new PageFetcher(this);
+    m_fetcher->setObjectName("IdHTTP1");
+    connect(m_fetcher, &PageFetcher::transferStarted, this, &MainWindow::showPageStarted);
+    connect(m_fetcher, &PageFetcher::transferProgress, this, &MainWindow::showPageProgress);
+    connect(m_fetcher, &PageFetcher::transferFinished, this, &MainWindow::showPageFinished);
 }
 
-bool TfrmMain::DownloadPage(const QByteArray& url, QByteArray& page)
+bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
 {
-    if (Aborted)
+    if (m_aborted)
         return false;
     // Two fetches never share the client or the scratch file; the run guards
     // keep this from happening, so a nested call is simply refused.
-    if (IdHTTP1->isBusy())
+    if (m_fetcher->isBusy())
         return false;
     page.clear();
 
     ScratchFile scratch = createScratchFile();
     if (!scratch.isOpen()) {
         // Ends the calling run like a connection error, naming file and reason.
-        Aborted = true;
-        IdHTTP1->Disconnect();
-        setMainStatus(scratch.error());
+        m_aborted = true;
+        m_fetcher->abort();
+        setStatusText(scratch.error());
         return false;
     }
 
-    const QPointer<TfrmMain> alive(this);
-    setMainStatus("Getting URL: " + url + "...");
-    MainGauge->setValue(0);
+    const QPointer<MainWindow> alive(this);
+    setStatusText("Getting URL: " + url + "...");
+    m_gauge->setValue(0);
     QCoreApplication::processEvents(); // paint the status before the wait
     if (!alive)
         return false;
-    if (Aborted) {
+    if (m_aborted) {
         // Stopped before the request went out. Sent anyway, a silent server
         // would hold the run with the Stop button already used up.
         scratch.close();
-        setMainStatus("Process aborted!");
+        setStatusText("Process aborted!");
         return false;
     }
 
-    const bool arrived = IdHTTP1->Get(url, scratch.device());
+    const bool arrived = m_fetcher->get(url, scratch.device());
     if (!alive)
         return false;
     scratch.close();
-    IdHTTP1->Disconnect();
+    m_fetcher->abort();
 
-    if (arrived && Aborted) {
+    if (arrived && m_aborted) {
         // Stopped, but the transfer still ended normally.
-        setMainStatus("Process aborted!");
+        setStatusText("Process aborted!");
         return false;
     }
     if (arrived) {
         PageReadBack readBack = readScratchFile(scratch.fileName());
         if (readBack.ok) {
             page = std::move(readBack.page);
-            setMainStatus("Process completed sucessfull!");
+            setStatusText("Process completed sucessfull!");
             return true;
         }
     }
-    Aborted = true;
-    IdHTTP1->Disconnect();
-    setMainStatus("Connection error, check if you are connected and url exists.");
+    m_aborted = true;
+    m_fetcher->abort();
+    setStatusText("Connection error, check if you are connected and url exists.");
     return false;
 }
 
-void TfrmMain::IdHTTP1WorkBegin(qint64 total)
+void MainWindow::showPageStarted(qint64 total)
 {
     // Without an announced size the gauge shows that something moves.
-    MainGauge->setRange(0, gaugeUnits(total));
-    MainGauge->setValue(0);
+    m_gauge->setRange(0, gaugeUnits(total));
+    m_gauge->setValue(0);
     QCoreApplication::processEvents();
 }
 
-void TfrmMain::IdHTTP1Work(qint64 countSoFar)
+void MainWindow::showPageProgress(qint64 countSoFar)
 {
     // A stop request cuts the transfer at every progress event it sees.
-    if (Aborted)
-        IdHTTP1->Disconnect();
-    const int maximum = MainGauge->maximum();
-    MainGauge->setValue(maximum > 0 ? qMin(gaugeUnits(countSoFar), maximum) : 0);
+    if (m_aborted)
+        m_fetcher->abort();
+    const int maximum = m_gauge->maximum();
+    m_gauge->setValue(maximum > 0 ? qMin(gaugeUnits(countSoFar), maximum) : 0);
     QCoreApplication::processEvents();
 }
 
-void TfrmMain::IdHTTP1WorkEnd()
+void MainWindow::showPageFinished()
 {
-    if (MainGauge->maximum() == 0)
-        MainGauge->setRange(0, 100);
-    MainGauge->setValue(MainGauge->maximum());
+    if (m_gauge->maximum() == 0)
+        m_gauge->setRange(0, 100);
+    m_gauge->setValue(m_gauge->maximum());
     QCoreApplication::processEvents();
 }
 
 // --- Gather Data -----------------------------------------------------------
 
-void TfrmMain::btnGatherDataClick()
+void MainWindow::gatherData()
 {
-    if (items->count() == 0) {
-        msgMain->MessageDlg(QByteArray("You need add keywords to gather data from search engines."),
-                            SkinMessage::Kind::Information, SkinMessage::Buttons::Ok);
+    if (m_model->count() == 0) {
+        m_messages->showMessage(
+            QByteArray("You need add keywords to gather data from search engines."),
+            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
     if (showsStop()) {
         // Stop: the run ends at its next test of the flag.
-        Aborted = true;
-        IdHTTP1->Disconnect();
+        m_aborted = true;
+        m_fetcher->abort();
         showGatherDataRunning(false);
         // Clicks queued behind this one must not start a run inside the one
         // that is still returning.
-        btnGatherData->setEnabled(false);
+        m_gatherDataButton->setEnabled(false);
         return;
     }
     if (currentRun() != Run::None)
         return; // a run has not returned yet
 
-    TfrmSelSearch dialog(this);
+    SearchTypeDialog dialog(this);
     if (execModal(&dialog) != QDialog::Accepted)
         return;
     // Only the first box counts: both ticked is precise, neither is broad.
-    BroadSearch = dialog.bsSkinCheckRadioBox1->isChecked() ? 0 : 1;
+    m_broadSearch = dialog.m_preciseBox->isChecked() ? 0 : 1;
 
     // "Stop" caption on; header clicks and table-changing controls off.
     const RunScope scope(*this, Run::Counts);
-    Aborted = false;
-    const QPointer<TfrmMain> alive(this);
+    m_aborted = false;
+    const QPointer<MainWindow> alive(this);
 
     SearchCountRun run;
-    run.endpoints = endpoints;
-    run.broadSearch = BroadSearch != 0;
+    run.endpoints = m_endpoints;
+    run.broadSearch = m_broadSearch != 0;
     run.fetch = [this, alive](const QByteArray& url, QByteArray& page) {
-        return alive && DownloadPage(url, page);
+        return alive && downloadPage(url, page);
     };
-    run.aborted = [this, alive] { return !alive || Aborted; };
+    run.aborted = [this, alive] { return !alive || m_aborted; };
     run.pump = [] { QCoreApplication::processEvents(); };
-    CollectSearchCounts(*items, run);
+    collectSearchCounts(*m_model, run);
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (currentRun() == Run::None) {
         QWidget::closeEvent(event);
@@ -175,8 +176,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     // Closing now would quit the application under the running fetch: stop
     // the run instead, and close once it has returned (endRun).
-    Aborted = true;
-    IdHTTP1->Disconnect();
+    m_aborted = true;
+    m_fetcher->abort();
     m_closeAfterRun = true;
     event->ignore();
 }

@@ -1,9 +1,9 @@
 // Keyword suggestion run.
-#include "FMain.h"
+#include "app/MainWindow.h"
 
-#include "MessageBox.h"
-#include "ModalSeam.h"
-#include "dialogs/FCaptcha.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SecurityImageDialog.h"
 #include "research/Suggestions.h"
 #include "table/KeywordTableModel.h"
 
@@ -22,34 +22,35 @@ struct ChallengeAnswer {
 // Shows a fresh security-image dialog for one challenge page. False when the
 // user gave up. The dialog belongs to the run, not to the window, and is gone
 // before the answer is sent.
-bool askChallenge(TfrmMain& window, const QByteArray& page, ChallengeAnswer& answer)
+bool askChallenge(MainWindow& window, const QByteArray& page, ChallengeAnswer& answer)
 {
-    auto dialog = std::make_unique<TfrmCaptcha>(window.msgMain, window.endpoints.suggest);
-    dialog->PageHtml = page;
-    if (execModal(dialog.get()) != TfrmCaptcha::mrOk)
+    auto dialog =
+        std::make_unique<SecurityImageDialog>(window.m_messages, window.m_endpoints.suggest);
+    dialog->m_pageHtml = page;
+    if (execModal(dialog.get()) != SecurityImageDialog::ResultOk)
         return false;
-    answer = {dialog->password(), dialog->RandomValue, dialog->SeedValue};
+    answer = {dialog->password(), dialog->m_randomValue, dialog->m_seedValue};
     return true;
 }
 
 } // namespace
 
-void TfrmMain::btnGatherKeywordClick()
+void MainWindow::gatherKeywords()
 {
     // One run at a time: the buttons are off during a run; this covers a
     // click that arrives some other way.
     if (currentRun() != Run::None)
         return;
-    Aborted = false;
-    if (MainKeyword.isEmpty()) {
-        msgMain->MessageDlg(QByteArray("Please enter a main keyword before gather keywords."),
-                            SkinMessage::Kind::Information, SkinMessage::Buttons::Ok);
+    m_aborted = false;
+    if (m_mainKeyword.isEmpty()) {
+        m_messages->showMessage(QByteArray("Please enter a main keyword before gather keywords."),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
     RunScope run(*this, Run::Suggestions);
 
     QByteArray page;
-    if (!DownloadPage(suggestionRequestUrl(endpoints.suggest, MainKeyword), page))
+    if (!downloadPage(suggestionRequestUrl(m_endpoints.suggest, m_mainKeyword), page))
         return;
     while (isChallengePage(page)) {
         ChallengeAnswer answer;
@@ -58,18 +59,18 @@ void TfrmMain::btnGatherKeywordClick()
         // A failed fetch has nothing to parse. Ending here also covers a
         // fetch refused because the run was stopped, which leaves the old
         // challenge page in hand and would otherwise ask again and again.
-        if (!DownloadPage(answerRequestUrl(endpoints.suggest, answer.password, answer.randomValue,
+        if (!downloadPage(answerRequestUrl(m_endpoints.suggest, answer.password, answer.randomValue,
                                            answer.seedValue),
                           page) ||
             !run.windowAlive())
             return;
         if (isChallengePage(page) &&
-            msgMain->MessageDlg(QByteArray("Wrong password. Do you want try again?"),
-                                SkinMessage::Kind::Information,
-                                SkinMessage::Buttons::OkCancel) == SkinMessage::ResultCancel)
+            m_messages->showMessage(QByteArray("Wrong password. Do you want try again?"),
+                                    MessageBox::Kind::Information,
+                                    MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel)
             return;
     }
-    ParseSuggestionTable(page, *items,
+    parseSuggestionTable(page, *m_model,
                          [this](int rowCount) { setItemCountText(itemsListedText(rowCount)); });
 }
 

@@ -17,11 +17,7 @@ namespace zanthe {
 
 class KeywordTableModel;
 class PageFetcher;
-class SkinMessage;
-
-// Module-level sort state of the main window's unit.
-inline int SortColumn = -1;
-inline bool SortAscending = true;
+class MessageBox;
 
 // A label that reports clicks (the banners).
 class ClickLabel : public QLabel {
@@ -40,82 +36,86 @@ class LinkLabel final : public ClickLabel {
     Q_OBJECT
 public:
     explicit LinkLabel(const QString& caption, QWidget* parent = nullptr);
-    QByteArray URL;
+    QByteArray address;
 };
 
 // The main window. Its behaviour lies in the handlers below; each calls core
 // code (src/table, src/web, src/research, src/outside) that tests call directly.
 // The handlers are split over FMain*.cpp by concern.
-class TfrmMain final : public QWidget {
+class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // State fields.
-    bool Aborted = false;
-    QByteArray MainKeyword;
-    qint32 BroadSearch = 0;
-    QByteArray AffiliateId;
-    QByteArray BannerUrl;
-    QByteArray BannerImagePath;
-    QByteArray Link1Url;
-    QByteArray Link2Url;
-    QByteArray Link1Name;
-    QByteArray Link2Name;
-    QByteArray AppIconPath;
+    bool m_aborted = false;
+    QByteArray m_mainKeyword;
+    qint32 m_broadSearch = 0;
+    QByteArray m_affiliateId;
+    QByteArray m_bannerUrl;
+    QByteArray m_bannerImagePath;
+    QByteArray m_link1Url;
+    QByteArray m_link2Url;
+    QByteArray m_link1Name;
+    QByteArray m_link2Name;
+    QByteArray m_appIconPath;
 
     // Service addresses, read from the environment at start.
-    Endpoints endpoints;
+    Endpoints m_endpoints;
+
+    // The column the table was last sorted by (-1: none yet) and its direction.
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
 
     // Regions.
-    QFrame* bsSkinPanel1 = nullptr;
-    QFrame* panBanner = nullptr;
-    QFrame* bsSkinPanel3 = nullptr;
-    QFrame* bsSkinPanel4 = nullptr;
-    QFrame* bsSkinStatusBar1 = nullptr;
+    QFrame* m_buttonBar = nullptr;
+    QFrame* m_bannerArea = nullptr;
+    QFrame* m_tableArea = nullptr;
+    QFrame* m_bottomBar = nullptr;
+    QFrame* m_statusBar = nullptr;
     // Button bar.
-    QPushButton* btnMainKeyword = nullptr;
-    QPushButton* btnGatherKeyword = nullptr;
-    QPushButton* btnAddKeyword = nullptr;
-    QPushButton* btnGatherData = nullptr;
-    QPushButton* btnSaveResults = nullptr;
-    QPushButton* btnHelp = nullptr;
-    QPushButton* btnUpdate = nullptr;
-    QPushButton* btnMakeMoney = nullptr;
+    QPushButton* m_mainKeywordButton = nullptr;
+    QPushButton* m_gatherKeywordsButton = nullptr;
+    QPushButton* m_addKeywordsButton = nullptr;
+    QPushButton* m_gatherDataButton = nullptr;
+    QPushButton* m_saveResultsButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_checkUpdatesButton = nullptr;
+    QPushButton* m_makeMoneyButton = nullptr;
     // Banner area.
-    ClickLabel* imgBanner = nullptr;
-    ClickLabel* gifBanner = nullptr;
-    QMovie* gifMovie = nullptr;
+    ClickLabel* m_stillBanner = nullptr;
+    ClickLabel* m_animatedBanner = nullptr;
+    QMovie* m_bannerMovie = nullptr;
     // Table.
-    QTableView* lvwItems = nullptr;
-    KeywordTableModel* items = nullptr;
+    QTableView* m_table = nullptr;
+    KeywordTableModel* m_model = nullptr;
     // Bottom bar.
-    QPushButton* bsSkinButton1 = nullptr;
-    QPushButton* bsSkinButton2 = nullptr;
-    QPushButton* bsSkinButton3 = nullptr;
-    QPushButton* bsSkinButton4 = nullptr;
-    LinkLabel* lblLink1URL = nullptr;
-    LinkLabel* lblLink2URL = nullptr;
+    QPushButton* m_selectAllButton = nullptr;
+    QPushButton* m_clearSelectionButton = nullptr;
+    QPushButton* m_deleteCheckedButton = nullptr;
+    QPushButton* m_deleteAllButton = nullptr;
+    LinkLabel* m_link1Label = nullptr;
+    LinkLabel* m_link2Label = nullptr;
     // Status bar.
-    QLabel* MainStatusPanel = nullptr;
-    QLabel* bsSkinStatusPanel1 = nullptr;
-    QLabel* SecondStatusPanel = nullptr;
-    QProgressBar* MainGauge = nullptr;
+    QLabel* m_statusText = nullptr;
+    QLabel* m_mainKeywordText = nullptr;
+    QLabel* m_itemCountText = nullptr;
+    QProgressBar* m_gauge = nullptr;
     // Components without a visible place.
-    SkinMessage* msgMain = nullptr;
-    PageFetcher* IdHTTP1 = nullptr;
+    MessageBox* m_messages = nullptr;
+    PageFetcher* m_fetcher = nullptr;
 
     // Status texts are bytes; these decode them for display.
-    void setMainStatus(const QByteArray& text);
+    void setStatusText(const QByteArray& text);
     void setItemCountText(const QByteArray& text);
 
     // Page fetcher (FMainFetch.cpp).
-    bool DownloadPage(const QByteArray& url, QByteArray& page);
+    bool downloadPage(const QByteArray& url, QByteArray& page);
 
     // Keyword list import and export (FMainEntry.cpp).
-    void LoadKeywordFile(const QByteArray& fileName);
-    void ExportResults();
+    void loadKeywordFile(const QByteArray& fileName);
+    void exportResults();
 
     // Runs: while one is under way the table-changing controls and the other
     // run's button are disabled, and a count run shows "Stop" (FMain.cpp).
@@ -128,25 +128,24 @@ public:
     bool showsStop() const;
 
 public slots:
-    void btnMainKeywordClick();
-    void btnGatherKeywordClick();
-    void btnAddKeywordClick();
-    void btnGatherDataClick();
-    void btnSaveResultsClick();
-    void btnHelpClick();
-    void btnUpdateClick();
-    void btnMakeMoneyClick();
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
-    void bsSkinButton3Click();
-    void bsSkinButton4Click();
-    void imgBannerClick();
-    void gifBannerClick();
-    void lvwItemsColumnClick(int column);
+    void enterMainKeyword();
+    void gatherKeywords();
+    void addKeywords();
+    void gatherData();
+    void saveResults();
+    void openHelp();
+    void checkUpdates();
+    void openMakeMoney();
+    void tickAll();
+    void untickAll();
+    void deleteChecked();
+    void deleteAll();
+    void openBannerAddress();
+    void sortByColumn(int column);
 
-    void IdHTTP1WorkBegin(qint64 total);
-    void IdHTTP1Work(qint64 countSoFar);
-    void IdHTTP1WorkEnd();
+    void showPageStarted(qint64 total);
+    void showPageProgress(qint64 countSoFar);
+    void showPageFinished();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -155,12 +154,12 @@ protected:
 
 private:
     void buildWindow();
-    void FormCreate();
-    void FormShow();
-    void FormResize();
+    void applyStartState();
+    void arrangeOnShow();
+    void arrangeOnResize();
     void centreBanners();
     void placeLink2();
-    void createHttpClient(); // FMainFetch.cpp
+    void createFetcher(); // FMainFetch.cpp
     void showGatherDataRunning(bool running);
 
     Run m_run = Run::None;
@@ -176,7 +175,7 @@ private:
 // window went away while the run waited.
 class RunScope final {
 public:
-    RunScope(TfrmMain& window, TfrmMain::Run run)
+    RunScope(MainWindow& window, MainWindow::Run run)
         : m_window(&window)
     {
         window.beginRun(run);
@@ -193,7 +192,7 @@ public:
     bool windowAlive() const { return !m_window.isNull(); }
 
 private:
-    QPointer<TfrmMain> m_window;
+    QPointer<MainWindow> m_window;
 };
 
 // Banner centring: each size is halved on its own before the subtraction.

@@ -1,4 +1,4 @@
-#include "ModalSeam.h"
+#include "dialogs/ModalSeam.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -9,34 +9,34 @@ class QPushButton;
 
 namespace zanthe {
 
-class SkinMessage;
+class MessageBox;
 
 // The Main Keyword dialog: asks for the seed phrase of "Gather Keywords".
 // Closes with ResultOk only when the box holds some text.
-class TfrmMainKeyword final : public QDialog {
+class MainKeywordDialog final : public QDialog {
     Q_OBJECT
 public:
     static constexpr int ResultOk = 1;
     static constexpr int ResultCancel = 2;
 
     // Messages go through the main window's message box.
-    explicit TfrmMainKeyword(SkinMessage* messages, QWidget* parent = nullptr);
+    explicit MainKeywordDialog(MessageBox* messages, QWidget* parent = nullptr);
 
-    QLabel* bsSkinStdLabel1 = nullptr;
-    QLineEdit* edtMainKeyword = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QLabel* m_keywordLabel = nullptr;
+    QLineEdit* m_keywordEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 
 public slots:
-    void btnOkClick();
+    void confirm();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool edtMainKeywordKeyDown(QKeyEvent* key);
+    bool keywordKeyPressed(QKeyEvent* key);
 
-    SkinMessage* m_messages;
+    MessageBox* m_messages;
 };
 
 } // namespace zanthe

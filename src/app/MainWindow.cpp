@@ -1,0 +1,374 @@
+#include "app/MainWindow.h"
+
+#include "Branding.h"
+#include "dialogs/DialogParts.h"
+#include "dialogs/MessageBox.h"
+#include "table/ByteText.h"
+#include "table/KeywordTableModel.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QMovie>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zanthe {
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left, int width)
+{
+    QPushButton* b = dialogparts::button(parent, name, caption, left, 7, width, 20);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QFrame* makePanel(QWidget* parent, const char* name, bool framed)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(framed ? QFrame::StyledPanel : QFrame::NoFrame);
+    return f;
+}
+
+QLabel* makeStatusPanel(QWidget* parent, const char* name, const char* text)
+{
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+LinkLabel::LinkLabel(const QString& caption, QWidget* parent)
+    : ClickLabel(caption, parent)
+{
+    setProperty("link", true);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    // The label opens its own address; an empty one opens nothing.
+    connect(this, &ClickLabel::clicked, this, [this] {
+        if (!address.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromEncoded(address));
+    });
+}
+
+BannerPlacement centredBanner(int panelWidth, int panelHeight, int bannerWidth, int bannerHeight)
+{
+    return {panelWidth / 2 - bannerWidth / 2, panelHeight / 2 - bannerHeight / 2};
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("frmMain");
+    buildWindow();
+    applyStartState();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildWindow()
+{
+    setWindowTitle("Keyword Zanthe");
+    m_endpoints = Endpoints::fromEnvironment();
+    m_messages = new MessageBox(this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The window may be made as small as the user likes.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+
+    // Button bar.
+    m_buttonBar = makePanel(this, "bsSkinPanel1", false);
+    m_buttonBar->setFixedHeight(33);
+    m_mainKeywordButton = makeButton(m_buttonBar, "btnMainKeyword", "Main Keyword", 7, 99);
+    m_gatherKeywordsButton =
+        makeButton(m_buttonBar, "btnGatherKeyword", "Gather Keywords", 109, 98);
+    m_addKeywordsButton = makeButton(m_buttonBar, "btnAddKeyword", "Add Keywords", 210, 99);
+    m_gatherDataButton = makeButton(m_buttonBar, "btnGatherData", "Gather Data", 312, 98);
+    m_saveResultsButton = makeButton(m_buttonBar, "btnSaveResults", "Save Results", 414, 98);
+    m_helpButton = makeButton(m_buttonBar, "btnHelp", "Help", 516, 98);
+    m_checkUpdatesButton = makeButton(m_buttonBar, "btnUpdate", "Check Updates", 618, 99);
+    m_makeMoneyButton = makeButton(m_buttonBar, "btnMakeMoney", "Make Money", 721, 98);
+    for (QPushButton* b : m_buttonBar->findChildren<QPushButton*>())
+        b->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(m_buttonBar);
+
+    // Banner area: the two banners lie on top of each other.
+    m_bannerArea = makePanel(this, "panBanner", true);
+    m_bannerArea->setFixedHeight(65);
+    m_stillBanner = new ClickLabel(m_bannerArea);
+    m_stillBanner->setObjectName("imgBanner");
+    m_stillBanner->setGeometry(144, -8, 105, 105);
+    m_animatedBanner = new ClickLabel(m_bannerArea);
+    m_animatedBanner->setObjectName("gifBanner");
+    m_animatedBanner->setGeometry(280, 0, 98, 140);
+    column->addWidget(m_bannerArea);
+
+    // Table area.
+    m_tableArea = makePanel(this, "bsSkinPanel3", false);
+    auto* tableLayout = new QVBoxLayout(m_tableArea);
+    tableLayout->setContentsMargins(0, 0, 0, 0);
+    m_model = new KeywordTableModel(this);
+    m_table = new QTableView(m_tableArea);
+    m_table->setObjectName("lvwItems");
+    m_table->setModel(m_model);
+    m_table->setShowGrid(true);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSortingEnabled(false);
+    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->hide();
+    // Fixed row heights keep a million rows cheap to lay out and scroll.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(20);
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int widths[] = {49, 132, 132, 104, 104, 104};
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+        m_table->setColumnWidth(c, widths[c]);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &MainWindow::sortByColumn);
+    tableLayout->addWidget(m_table);
+    column->addWidget(m_tableArea, 1);
+
+    // Bottom bar.
+    m_bottomBar = makePanel(this, "bsSkinPanel4", true);
+    m_bottomBar->setFixedHeight(54);
+    m_selectAllButton = makeButton(m_bottomBar, "bsSkinButton1", "Select All", 9, 100);
+    m_clearSelectionButton = makeButton(m_bottomBar, "bsSkinButton2", "Clear Selection", 112, 100);
+    m_deleteCheckedButton = makeButton(m_bottomBar, "bsSkinButton3", "Delete Selected", 215, 100);
+    m_deleteAllButton = makeButton(m_bottomBar, "bsSkinButton4", "Delete All", 319, 99);
+    m_link1Label = new LinkLabel("Google", m_bottomBar);
+    m_link1Label->setObjectName("lblLink1URL");
+    m_link1Label->address = "http://www.google.com/";
+    m_link1Label->move(13, 32);
+    m_link1Label->adjustSize();
+    m_link2Label = new LinkLabel("Google", m_bottomBar);
+    m_link2Label->setObjectName("lblLink2URL");
+    m_link2Label->address = "http://www.google.com/";
+    m_link2Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_link2Label->adjustSize();
+    m_link2Label->move(781, 32);
+    column->addWidget(m_bottomBar);
+
+    // Status bar.
+    m_statusBar = makePanel(this, "bsSkinStatusBar1", false);
+    m_statusBar->setFixedHeight(17);
+    auto* status = new QHBoxLayout(m_statusBar);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(0);
+    m_statusText = makeStatusPanel(m_statusBar, "MainStatusPanel", "");
+    m_statusText->setMinimumWidth(1);
+    m_mainKeywordText = makeStatusPanel(m_statusBar, "bsSkinStatusPanel1", "Main Keyword: ");
+    m_mainKeywordText->setFixedWidth(160);
+    m_itemCountText = makeStatusPanel(m_statusBar, "SecondStatusPanel", InitialItemCountText);
+    // 82 at the design font; wider when this font needs it for six digits.
+    m_itemCountText->setFixedWidth(
+        qMax(82, m_itemCountText->fontMetrics().horizontalAdvance("000000 m_model listed") + 8));
+    m_gauge = new QProgressBar(m_statusBar);
+    m_gauge->setObjectName("MainGauge");
+    m_gauge->setRange(0, 100);
+    m_gauge->setValue(0);
+    m_gauge->setTextVisible(true);
+    m_gauge->setFormat("%p%");
+    m_gauge->setFixedWidth(130);
+    status->addWidget(m_statusText, 1);
+    status->addWidget(m_mainKeywordText);
+    status->addWidget(m_itemCountText);
+    status->addWidget(m_gauge);
+    column->addWidget(m_statusBar);
+
+    connect(m_mainKeywordButton, &QPushButton::clicked, this, &MainWindow::enterMainKeyword);
+    connect(m_gatherKeywordsButton, &QPushButton::clicked, this, &MainWindow::gatherKeywords);
+    connect(m_addKeywordsButton, &QPushButton::clicked, this, &MainWindow::addKeywords);
+    connect(m_gatherDataButton, &QPushButton::clicked, this, &MainWindow::gatherData);
+    connect(m_saveResultsButton, &QPushButton::clicked, this, &MainWindow::saveResults);
+    connect(m_helpButton, &QPushButton::clicked, this, &MainWindow::openHelp);
+    connect(m_checkUpdatesButton, &QPushButton::clicked, this, &MainWindow::checkUpdates);
+    connect(m_makeMoneyButton, &QPushButton::clicked, this, &MainWindow::openMakeMoney);
+    connect(m_selectAllButton, &QPushButton::clicked, this, &MainWindow::tickAll);
+    connect(m_clearSelectionButton, &QPushButton::clicked, this, &MainWindow::untickAll);
+    connect(m_deleteCheckedButton, &QPushButton::clicked, this, &MainWindow::deleteChecked);
+    connect(m_deleteAllButton, &QPushButton::clicked, this, &MainWindow::deleteAll);
+    connect(m_stillBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
+    connect(m_animatedBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
+
+    createFetcher();
+
+    resize(833, 516);
+    dialogparts::centreOnScreen(this);
+}
+
+void MainWindow::applyStartState()
+{
+    m_animatedBanner->setGeometry(m_stillBanner->x(), m_stillBanner->y(), m_stillBanner->width(),
+                                  m_stillBanner->height());
+    m_sortColumn = -1;
+    m_sortAscending = true;
+    applyBranding(this);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    arrangeOnShow();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeOnResize();
+}
+
+void MainWindow::arrangeOnShow()
+{
+    centreBanners();
+    placeLink2();
+}
+
+void MainWindow::arrangeOnResize()
+{
+    // The layout gives the panels their new size only when it is activated;
+    // do that first so the centring reads the current banner area.
+    if (layout())
+        layout()->activate();
+    centreBanners();
+    placeLink2();
+}
+
+void MainWindow::centreBanners()
+{
+    const BannerPlacement img = centredBanner(m_bannerArea->width(), m_bannerArea->height(),
+                                              m_stillBanner->width(), m_stillBanner->height());
+    m_stillBanner->move(img.left, img.top);
+    const BannerPlacement gif =
+        centredBanner(m_bannerArea->width(), m_bannerArea->height(), m_animatedBanner->width(),
+                      m_animatedBanner->height());
+    m_animatedBanner->move(gif.left, gif.top);
+}
+
+void MainWindow::placeLink2()
+{
+    // Right-aligned label kept at the bar's right edge (design: 13 pixels in).
+    m_link2Label->adjustSize();
+    m_link2Label->move(m_bottomBar->width() - 13 - m_link2Label->width(), 32);
+}
+
+void MainWindow::setStatusText(const QByteArray& text)
+{
+    m_statusText->setText(toDisplay(text));
+}
+
+void MainWindow::setItemCountText(const QByteArray& text)
+{
+    m_itemCountText->setText(toDisplay(text));
+}
+
+// --- Table buttons -------------------------------------------------------
+
+void MainWindow::tickAll()
+{
+    m_model->setAllChecked(true);
+}
+
+void MainWindow::untickAll()
+{
+    m_model->setAllChecked(false);
+}
+
+void MainWindow::deleteChecked()
+{
+    const int answer = m_messages->showMessage(
+        QByteArray("Are you sure do you want to delete the selected keywords?"),
+        MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
+    if (answer == MessageBox::ResultOk)
+        m_model->removeChecked();
+    setItemCountText(itemsListedText(m_model->count()));
+}
+
+void MainWindow::deleteAll()
+{
+    const int answer =
+        m_messages->showMessage(QByteArray("Are you sure do you want to delete all?"),
+                                MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
+    if (answer == MessageBox::ResultOk)
+        m_model->clear();
+    setItemCountText(itemsListedText(m_model->count()));
+}
+
+// --- Run guards ----------------------------------------------------------
+
+namespace {
+constexpr const char* GatherDataCaption = "Gather Data";
+constexpr const char* StopCaption = "Stop";
+} // namespace
+
+bool MainWindow::showsStop() const
+{
+    return m_gatherDataButton->text() == StopCaption;
+}
+
+void MainWindow::showGatherDataRunning(bool running)
+{
+    m_gatherDataButton->setText(running ? StopCaption : GatherDataCaption);
+    // The style sheet colours the button while a count run is under way.
+    m_gatherDataButton->setProperty("running", running);
+    m_gatherDataButton->style()->unpolish(m_gatherDataButton);
+    m_gatherDataButton->style()->polish(m_gatherDataButton);
+}
+
+void MainWindow::beginRun(Run run)
+{
+    m_run = run;
+    if (run == Run::Counts)
+        showGatherDataRunning(true);
+    // Rows must stay where a running loop expects them, and only one
+    // download may use the client at a time.
+    for (QPushButton* b :
+         {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton, m_saveResultsButton,
+          m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
+        b->setEnabled(false);
+    m_gatherDataButton->setEnabled(run == Run::Counts);
+    m_table->horizontalHeader()->setSectionsClickable(false);
+}
+
+void MainWindow::endRun()
+{
+    m_run = Run::None;
+    showGatherDataRunning(false);
+    for (QPushButton* b :
+         {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton, m_gatherDataButton,
+          m_saveResultsButton, m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
+        b->setEnabled(true);
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    // A close asked for during the run (closeEvent) happens once it has returned.
+    if (m_closeAfterRun) {
+        m_closeAfterRun = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+} // namespace zanthe

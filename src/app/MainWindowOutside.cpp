@@ -1,0 +1,49 @@
+// Outside links and the update hand-off.
+#include "app/MainWindow.h"
+
+#include "dialogs/MessageBox.h"
+#include "outside/Browser.h"
+#include "outside/ProgramConstants.h"
+#include "outside/Updater.h"
+
+namespace zanthe {
+
+void MainWindow::openHelp()
+{
+    openInBrowser(HelpPageUrl);
+}
+
+void MainWindow::openMakeMoney()
+{
+    openInBrowser(makeMoneyAddress(m_affiliateId));
+}
+
+// Either banner, still or animated, opens the banner's address.
+void MainWindow::openBannerAddress()
+{
+    if (!m_bannerUrl.isEmpty())
+        openInBrowser(m_bannerUrl);
+}
+
+void MainWindow::checkUpdates()
+{
+    if (!updaterPresent()) {
+        m_messages->showMessage(
+            QByteArray("The updater module is missing. Please reinstall again the "
+                       "current version!"),
+            MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+        return;
+    }
+    const int answer = m_messages->showMessage(
+        QByteArray("To update your software the application will close to\n\rreplace some files. "
+                   "Do you want to update now?"),
+        MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
+    if (answer == MessageBox::ResultCancel)
+        return;
+    // Closing is what the user agreed to; whether the updater came up is
+    // not checked, as it runs on its own from here.
+    startUpdater();
+    close();
+}
+
+} // namespace zanthe

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zanthe {
+
+class MessageBox;
+
+// The Add Keywords dialog: one typed keyword, or the name of a keyword list
+// file, never both. Closes with ResultOk when its input is usable.
+class AddKeywordsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int ResultOk = 1;
+    static constexpr int ResultCancel = 2;
+
+    // Messages go through the main window's message box.
+    explicit AddKeywordsDialog(MessageBox* messages, QWidget* parent = nullptr);
+
+    QLabel* m_keywordLabel = nullptr;
+    QLineEdit* m_keywordEdit = nullptr;
+    QLabel* m_listLabel = nullptr;
+    QLineEdit* m_listEdit = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+
+public slots:
+    void confirm();
+    void browseForList();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool keywordKeyPressed(QKeyEvent* key);
+    bool listKeyPressed(QKeyEvent* key);
+
+    MessageBox* m_messages;
+};
+
+} // namespace zanthe

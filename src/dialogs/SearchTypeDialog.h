@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+namespace zanthe {
+
+// The Select Search Type dialog of "Gather Data". The two boxes are
+// independent: both or neither may be ticked; only the first is read.
+class SearchTypeDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit SearchTypeDialog(QWidget* parent = nullptr);
+
+    QCheckBox* m_preciseBox = nullptr; // precise
+    QCheckBox* m_broadBox = nullptr;   // broad
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+};
+
+} // namespace zanthe

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zanthe {
+
+class ImageView;
+class MessageBox;
+
+// The security-image dialog. The caller sets m_pageHtml and shows it modally;
+// on showing it reads the hidden values and the image address from the page
+// and loads the image. After "Ok" the caller reads m_answerEdit, m_randomValue
+// and m_seedValue. One dialog serves one challenge.
+class SecurityImageDialog final : public QDialog {
+    Q_OBJECT
+public:
+    // Modal results.
+    static constexpr int ResultOk = 1;
+    static constexpr int ResultCancel = 2;
+
+    // messages: the main window's message box. serviceBase: the suggestion
+    // service's base address, against which a relative image address is read.
+    SecurityImageDialog(MessageBox* messages, const QByteArray& serviceBase,
+                        QWidget* parent = nullptr);
+
+    QByteArray m_pageHtml;
+    QByteArray m_randomValue;
+    QByteArray m_seedValue;
+    QByteArray m_imageUrl;
+
+    QLabel* m_promptLabel = nullptr;
+    ImageView* m_imageView = nullptr;
+    QLineEdit* m_answerEdit = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+
+    // The typed answer as bytes.
+    QByteArray password() const;
+
+public slots:
+    void confirm();
+    void cancel();
+    void refreshImage();
+    // Closing the window by any means other than "Ok" gives Cancel.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // No key is bound: Escape does not close the dialog (Enter presses nothing
+    // because no button is a default button).
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void loadOnShow();
+    void loadChallenge();
+
+    MessageBox* m_messages;
+    QByteArray m_serviceBase;
+    bool m_loaded = false;
+};
+
+} // namespace zanthe
