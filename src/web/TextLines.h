@@ -13,4 +13,19 @@ QByteArrayList splitTextLines(const QByteArray& bytes);
 // Page text: the lines joined again with CR LF after every line.
 QByteArray toPageText(const QByteArray& raw);
 
+// The same page text built from bytes that come in blocks (a file read piece
+// by piece), so the raw bytes and the page never have to be whole at once.
+class PageTextBuilder final {
+public:
+    void reserve(qsizetype size) { m_page.reserve(size); }
+    void append(QByteArrayView block);
+    QByteArray finish();
+
+private:
+    QByteArray m_page;
+    bool m_ended = false;    // a NUL ended the text
+    bool m_lineOpen = false; // bytes since the last line end
+    bool m_afterCr = false;  // an LF next belongs to this CR
+};
+
 } // namespace zanthe
