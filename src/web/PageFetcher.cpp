@@ -113,19 +113,28 @@ PageReadBack readScratchFile(const QString& path)
     };
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return failed();
-    // Block by block: a whole-file read would hold the raw bytes and the page
-    // text together, up to three times the page.
-    PageTextBuilder builder;
-    builder.reserve(file.size() + 2);
+    // Block by block, twice: once to size the page, once to fill it. A
+    // whole-file read would hold the raw bytes, and a growing page its old
+    // and new copies, next to the page.
     QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = file.read(block.data(), block.size());
-        if (n < 0)
-            return failed();
-        if (n == 0)
-            break;
-        builder.append(QByteArrayView(block.constData(), n));
-    }
+    const auto pass = [&](PageTextBuilder& builder) {
+        if (!file.seek(0))
+            return false;
+        for (;;) {
+            const qint64 n = file.read(block.data(), block.size());
+            if (n <= 0)
+                return n == 0;
+            builder.append(QByteArrayView(block.constData(), n));
+        }
+    };
+    PageTextBuilder counter(PageTextBuilder::Mode::Count);
+    if (!pass(counter))
+        return failed();
+    counter.finish();
+    PageTextBuilder builder;
+    builder.reserve(counter.size());
+    if (!pass(builder))
+        return failed();
     result.ok = true;
     result.page = builder.finish();
     return result;
@@ -134,7 +143,11 @@ PageReadBack readScratchFile(const QString& path)
 QString describeFetchFailure(const FetchFailure& f)
 {
     using Kind = FetchFailure::Kind;
-    const auto mib = [](qint64 bytes) { return QString::number(bytes / (1024 * 1024)); };
+    const auto size = [](qint64 bytes) {
+        const qint64 mib = 1024 * 1024;
+        return bytes % mib == 0 ? QStringLiteral("%1 MiB").arg(bytes / mib)
+                                : QStringLiteral("%1 bytes").arg(bytes);
+    };
     switch (f.kind) {
     case Kind::None:
         return {};
@@ -147,7 +160,7 @@ QString describeFetchFailure(const FetchFailure& f)
             .arg(f.received)
             .arg(f.expected);
     case Kind::TooLarge:
-        return QStringLiteral("The page is larger than the %1 MiB limit.").arg(mib(f.limit));
+        return QStringLiteral("The page is larger than the %1 limit.").arg(size(f.limit));
     case Kind::Stalled:
         return QStringLiteral("Nothing arrived for %1 seconds.").arg(f.limit / 1000.0);
     case Kind::Stopped:
@@ -371,7 +384,16 @@ void PageFetcher::onReadyRead()
         fail(FetchFailure::Kind::TooLarge);
         return;
     }
-    if (m_out->write(chunk) != chunk.size()) {
+    // A write cut short (a disk that just filled up) reports its reason
+    // only when the rest is tried again.
+    qint64 written = 0;
+    while (written < chunk.size()) {
+        const qint64 n = m_out->write(chunk.constData() + written, chunk.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != chunk.size()) {
         m_failure.detail = m_out->errorString();
         fail(FetchFailure::Kind::WriteFailed);
         return;

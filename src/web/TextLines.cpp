@@ -33,6 +33,14 @@ QByteArray toPageText(const QByteArray& raw)
     return builder.finish();
 }
 
+void PageTextBuilder::put(const char* data, qsizetype size)
+{
+    if (m_counting)
+        m_count += size;
+    else
+        m_page.append(data, size);
+}
+
 void PageTextBuilder::append(QByteArrayView block)
 {
     const char* data = block.data();
@@ -46,7 +54,7 @@ void PageTextBuilder::append(QByteArrayView block)
             m_afterCr = false; // the LF of a CR LF
             ++i;
         } else if (c == '\r' || c == '\n') {
-            m_page += "\r\n";
+            put("\r\n", 2);
             m_lineOpen = false;
             m_afterCr = c == '\r';
             ++i;
@@ -55,7 +63,7 @@ void PageTextBuilder::append(QByteArrayView block)
             qsizetype end = i + 1;
             while (end < size && data[end] != '\r' && data[end] != '\n' && data[end] != '\0')
                 ++end;
-            m_page.append(data + i, end - i);
+            put(data + i, end - i);
             m_lineOpen = true;
             m_afterCr = false;
             i = end;
@@ -66,7 +74,7 @@ void PageTextBuilder::append(QByteArrayView block)
 QByteArray PageTextBuilder::finish()
 {
     if (m_lineOpen)
-        m_page += "\r\n";
+        put("\r\n", 2);
     m_lineOpen = false;
     return std::move(m_page);
 }
