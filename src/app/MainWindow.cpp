@@ -217,6 +217,9 @@ void MainWindow::buildWindow()
     connect(m_animatedBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
 
     createFetcher();
+    // Refused service addresses, said where the user looks first.
+    if (!m_endpoints.refusals.isEmpty())
+        setStatusText(m_endpoints.refusals.join(' '));
 
     resize(833, 516);
     dialogparts::centreOnScreen(this);
@@ -323,6 +326,7 @@ void MainWindow::deleteAll()
 
 namespace {
 constexpr const char* GatherDataCaption = "Gather Data";
+constexpr const char* GatherKeywordsCaption = "Gather Keywords";
 constexpr const char* StopCaption = "Stop";
 } // namespace
 
@@ -340,11 +344,18 @@ void MainWindow::showGatherDataRunning(bool running)
     m_gatherDataButton->style()->polish(m_gatherDataButton);
 }
 
+void MainWindow::showGatherKeywordsRunning(bool running)
+{
+    m_gatherKeywordsButton->setText(running ? StopCaption : GatherKeywordsCaption);
+}
+
 void MainWindow::beginRun(Run run)
 {
     m_run = run;
     if (run == Run::Counts)
         showGatherDataRunning(true);
+    if (run == Run::Suggestions)
+        showGatherKeywordsRunning(true);
     // Rows must stay where a running loop expects them, and only one
     // download may use the client at a time.
     for (QPushButton* b :
@@ -352,6 +363,8 @@ void MainWindow::beginRun(Run run)
           m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(false);
     m_gatherDataButton->setEnabled(run == Run::Counts);
+    // Each run's own button is its Stop button.
+    m_gatherKeywordsButton->setEnabled(run == Run::Suggestions);
     m_table->horizontalHeader()->setSectionsClickable(false);
 }
 
@@ -359,6 +372,7 @@ void MainWindow::endRun()
 {
     m_run = Run::None;
     showGatherDataRunning(false);
+    showGatherKeywordsRunning(false);
     for (QPushButton* b :
          {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton, m_gatherDataButton,
           m_saveResultsButton, m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})

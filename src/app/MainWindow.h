@@ -3,6 +3,7 @@
 #include "research/Endpoints.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -118,7 +119,8 @@ public:
     void exportResults();
 
     // Runs: while one is under way the table-changing controls and the other
-    // run's button are disabled, and a count run shows "Stop" (FMain.cpp).
+    // run's button are disabled, and the run's own button shows "Stop"
+    // (FMain.cpp).
     // Handlers hold a RunScope rather than calling these directly.
     enum class Run { None, Counts, Suggestions };
     Run currentRun() const { return m_run; }
@@ -160,9 +162,15 @@ private:
     void centreBanners();
     void placeLink2();
     void createFetcher(); // FMainFetch.cpp
+    // After a failed fetch: the address and the reason as the status
+    // panel's tooltip and on stderr.
+    void reportFetchFailure(const QByteArray& url, const QString& reason);
     void showGatherDataRunning(bool running);
+    void showGatherKeywordsRunning(bool running);
 
     Run m_run = Run::None;
+    // Time since the gauge last moved during the page under way.
+    QElapsedTimer m_gaugeClock;
     bool m_closeAfterRun = false;
 
     // The save dialog's remembered name: folder and file name of the last

@@ -5,6 +5,7 @@
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "research/SearchCounts.h"
+#include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 
@@ -15,11 +16,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <cstdio>
 #include <limits>
 
 namespace zanthe {
 
 namespace {
+
+// Shortest time between two gauge moves during one page.
+constexpr int GaugeStepMs = 50;
 
 int gaugeUnits(qint64 bytes)
 {
@@ -60,6 +65,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
 
     const QPointer<MainWindow> alive(this);
     setStatusText("Getting URL: " + url + "...");
+    m_statusText->setToolTip({});
     m_gauge->setValue(0);
     QCoreApplication::processEvents(); // paint the status before the wait
     if (!alive)
@@ -75,48 +81,79 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     const bool arrived = m_fetcher->get(url, scratch.device());
     if (!alive)
         return false;
-    scratch.close();
+    const bool written = scratch.close();
     m_fetcher->abort();
 
-    if (arrived && m_aborted) {
+    if (arrived && written && m_aborted) {
         // Stopped, but the transfer still ended normally.
         setStatusText("Process aborted!");
         return false;
     }
-    if (arrived) {
+    QByteArray status = "Connection error, check if you are connected and url exists.";
+    QString reason = m_fetcher->errorString();
+    if (arrived && written) {
         PageReadBack readBack = readScratchFile(scratch.fileName());
         if (readBack.ok) {
             page = std::move(readBack.page);
             setStatusText("Process completed sucessfull!");
             return true;
         }
+        reason = QString::fromUtf8(readBack.error);
+    } else if (!written || m_fetcher->failure().kind == FetchFailure::Kind::WriteFailed) {
+        // Not the network's fault: say which file and why.
+        status = written ? scratchWriteError(scratch.fileName(), m_fetcher->failure().detail)
+                         : scratch.error();
+        reason = QString::fromUtf8(status);
+    } else if (m_fetcher->failure().kind == FetchFailure::Kind::TooLarge) {
+        status = reason.toUtf8();
     }
     m_aborted = true;
     m_fetcher->abort();
-    setStatusText("Connection error, check if you are connected and url exists.");
+    setStatusText(status);
+    reportFetchFailure(url, reason);
     return false;
+}
+
+void MainWindow::reportFetchFailure(const QByteArray& url, const QString& reason)
+{
+    // The status keeps its usual words; the address and the reason go to the
+    // panel's tooltip and to stderr, where a user or a log can find them.
+    const QString line = toDisplay(url) + QStringLiteral(": ") + reason;
+    m_statusText->setToolTip(line);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 void MainWindow::showPageStarted(qint64 total)
 {
-    // Without an announced size the gauge shows that something moves.
+    // Without an announced size the gauge shows that something moves. No
+    // pumping here: the fetch waits in an event loop that already does, and
+    // pumping from inside the reply's signal lets a fast server starve the
+    // Stop click.
     m_gauge->setRange(0, gaugeUnits(total));
     m_gauge->setValue(0);
-    QCoreApplication::processEvents();
+    m_gaugeClock.start();
 }
 
 void MainWindow::showPageProgress(qint64 countSoFar)
 {
     // A stop request cuts the transfer at every progress event it sees.
-    if (m_aborted)
+    if (m_aborted) {
         m_fetcher->abort();
+        return;
+    }
+    // At loopback speed progress comes thousands of times a second; a gauge
+    // moved a few times a second looks the same and costs nothing.
+    if (m_gaugeClock.isValid() && m_gaugeClock.elapsed() < GaugeStepMs)
+        return;
+    m_gaugeClock.start();
     const int maximum = m_gauge->maximum();
     m_gauge->setValue(maximum > 0 ? qMin(gaugeUnits(countSoFar), maximum) : 0);
-    QCoreApplication::processEvents();
 }
 
 void MainWindow::showPageFinished()
 {
+    m_gaugeClock.invalidate();
     if (m_gauge->maximum() == 0)
         m_gauge->setRange(0, 100);
     m_gauge->setValue(m_gauge->maximum());

@@ -6,6 +6,9 @@
 #include "dialogs/SecurityImageDialog.h"
 #include "research/Suggestions.h"
 #include "table/KeywordTableModel.h"
+#include "web/PageFetcher.h"
+
+#include <QPushButton>
 
 #include <memory>
 
@@ -37,6 +40,18 @@ bool askChallenge(MainWindow& window, const QByteArray& page, ChallengeAnswer& a
 
 void MainWindow::gatherKeywords()
 {
+    if (currentRun() == Run::Suggestions) {
+        // Stop, by the rule Gather Data's Stop follows: the fetch under way is
+        // dropped and the run ends at its next test of the flag. A silent
+        // service would otherwise hold the run for ever.
+        if (m_gatherKeywordsButton->text() != QLatin1String("Stop"))
+            return; // a click queued behind the Stop click
+        m_aborted = true;
+        m_fetcher->abort();
+        showGatherKeywordsRunning(false);
+        m_gatherKeywordsButton->setEnabled(false);
+        return;
+    }
     // One run at a time: the buttons are off during a run; this covers a
     // click that arrives some other way.
     if (currentRun() != Run::None)

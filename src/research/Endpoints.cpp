@@ -1,27 +1,48 @@
 #include "Endpoints.h"
 
+#include <QUrl>
 #include <QtGlobal>
+
+#include <cstdio>
 
 namespace zanthe {
 
+bool isWebAddress(const QByteArray& address)
+{
+    const QUrl url = QUrl::fromEncoded(address, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 namespace {
-void override(QByteArray& value, const char* variable)
+void override(Endpoints& e, QByteArray& value, const char* variable)
 {
     QByteArray replacement = qgetenv(variable);
     while (replacement.endsWith('/'))
         replacement.chop(1);
-    if (!replacement.isEmpty())
-        value = replacement;
+    if (replacement.isEmpty())
+        return;
+    // Qt would read file: and data: addresses too, and a blanked count or a
+    // local file shown as a page would pass for a result.
+    if (!isWebAddress(replacement)) {
+        const QByteArray line =
+            QByteArray(variable) + " is not an http or https address; using " + value + " instead.";
+        std::fprintf(stderr, "%s\n", line.constData());
+        e.refusals << line;
+        return;
+    }
+    value = replacement;
 }
 } // namespace
 
 Endpoints Endpoints::fromEnvironment()
 {
     Endpoints e;
-    override(e.suggest, "ZANTHE_SUGGEST_URL");
-    override(e.google, "ZANTHE_GOOGLE_URL");
-    override(e.yahoo, "ZANTHE_YAHOO_URL");
-    override(e.msn, "ZANTHE_MSN_URL");
+    override(e, e.suggest, "ZANTHE_SUGGEST_URL");
+    override(e, e.google, "ZANTHE_GOOGLE_URL");
+    override(e, e.yahoo, "ZANTHE_YAHOO_URL");
+    override(e, e.msn, "ZANTHE_MSN_URL");
     return e;
 }
 

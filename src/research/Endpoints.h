@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 namespace zanthe {
 
@@ -13,7 +14,16 @@ struct Endpoints {
     QByteArray yahoo = "http://search.yahoo.com";               // ZANTHE_YAHOO_URL
     QByteArray msn = "http://search.msn.com";                   // ZANTHE_MSN_URL
 
+    // One line per replacement refused because it is not an http or https
+    // address, naming the variable; the built-in address stays in its place.
+    QByteArrayList refusals;
+
+    // Reads the variables; every refusal also goes to stderr.
     static Endpoints fromEnvironment();
 };
+
+// True for an address whose scheme is http or https (any letter case): the
+// only ones a service address may have.
+bool isWebAddress(const QByteArray& address);
 
 } // namespace zanthe

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QNetworkReply>
 #include <QObject>
 #include <QString>
 
@@ -11,16 +12,16 @@
 class QEventLoop;
 class QIODevice;
 class QNetworkAccessManager;
-class QNetworkReply;
+class QTimer;
 
 namespace zanthe {
 
 inline constexpr const char* ScratchFileName = "test.html";
 
-// The file a fetch lands its body in, made afresh for every fetch: once
-// closed it holds exactly what was written since it was created. The old
-// content is cut off at close rather than at creation, because emptying a
-// file first costs more than the whole fetch of a small page.
+// The file a fetch lands its body in, made afresh for every fetch: it is
+// emptied when opened, so a fetch killed half-way never leaves its bytes in
+// front of an older page. Writes go straight to the file, so a full disk shows
+// at the write that hits it.
 class ScratchFile final {
 public:
     ScratchFile() = default;
@@ -39,16 +40,21 @@ public:
     bool isOpen() const;
     QIODevice* device() const; // where the body goes
     QString fileName() const;
-    // When it could not be created: the files tried and the system's reasons.
+    // Why it could not be created (the files tried and the system's
+    // reasons), or why a write or the close failed.
     const QByteArray& error() const { return m_error; }
-    // Cuts the file to what was written and closes it; harmless when closed.
-    void close();
+    // Closes the file; false, with error() naming the file and the reason,
+    // when the final flush or the close failed. Harmless when closed.
+    bool close();
 
 private:
     friend ScratchFile createScratchFile(const QString&, const std::function<QString()>&);
     std::unique_ptr<QFile> m_file;
     QByteArray m_error;
 };
+
+// "Cannot write the scratch file "<path>" (<reason>)."
+QByteArray scratchWriteError(const QString& path, const QString& reason);
 
 // "test.html" in the program's folder; where that cannot be created (a folder
 // the user cannot write), in the user's cache folder instead.
@@ -59,13 +65,46 @@ ScratchFile createScratchFile(const QString& programFolder,
                               const std::function<QString()>& cacheFolder);
 
 // The scratch file read back as page text: every line end CR LF, the text
-// cut at the first NUL byte.
+// cut at the first NUL byte. Read in blocks, so memory peaks at the page text
+// plus one block, not at file, line list and page together.
 struct PageReadBack {
     bool ok = false;
     QByteArray page;
     QByteArray error;
 };
 PageReadBack readScratchFile(const QString& path);
+
+// Largest body a fetch accepts; a results page is far below 1 MiB.
+inline constexpr qint64 PageSizeLimit = 32 * 1024 * 1024;
+// A transfer that receives nothing for this long has stalled.
+inline constexpr int StallLimitMs = 60 * 1000;
+
+// Why a fetch failed, with what the sentence for the user needs.
+struct FetchFailure {
+    enum class Kind {
+        None,
+        BadAddress,  // not an address at all
+        BadScheme,   // not http or https
+        Network,     // the network's own error (networkError, httpStatus)
+        Cut,         // the connection ended before the announced size
+        TooLarge,    // the body passed the size limit
+        Stalled,     // nothing arrived within the stall limit
+        Stopped,     // abort() before the body was whole
+        WriteFailed, // the body could not be written (detail: the reason)
+    };
+    Kind kind = Kind::None;
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    int httpStatus = 0;
+    QByteArray httpReason;
+    qint64 received = 0;
+    qint64 expected = -1;
+    qint64 limit = 0;
+    QString detail; // Qt's own text, or the file's reason
+};
+
+// The one sentence that says why a fetch failed ("Host not found",
+// "Connection refused", "The server answered 404 Not Found", ...).
+QString describeFetchFailure(const FetchFailure& failure);
 
 // The program's HTTP client: one per main window, for the window's whole life,
 // so its cookies last as long as the window. A fetch sends one GET with the
@@ -81,8 +120,11 @@ public:
     // Sends the address exactly as given (no second encoding) and writes the
     // body of the final answer into `out` as it arrives, so `out` holds what
     // arrived whatever ends the transfer. Returns true only when the whole
-    // body of a successful answer arrived; otherwise errorString() says why.
-    // One fetch at a time: a call while one runs fails at once.
+    // body of a successful answer arrived: the reply ended without error, its
+    // announced size (if any) arrived, and every write succeeded. Otherwise
+    // failure() and errorString() say why. Only http and https are fetched.
+    // One fetch at a time: a call while one runs fails at once, leaving
+    // failure() to the one under way.
     bool get(const QByteArray& url, QIODevice* out);
 
     // Drops the running transfer, whose get() then returns false (true when
@@ -91,8 +133,13 @@ public:
     void abort();
 
     bool isBusy() const { return m_reply != nullptr; }
-    QString errorString() const { return m_error; }
+    const FetchFailure& failure() const { return m_failure; }
+    QString errorString() const { return describeFetchFailure(m_failure); }
     QNetworkAccessManager* manager() const { return m_manager; }
+
+    // Limits, changeable so tests need not send 32 MiB or wait a minute.
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    void setStallLimit(int ms) { m_stallLimitMs = ms; }
 
 signals:
     // Progress of the transfer under way. total is the announced size, 0
@@ -103,17 +150,20 @@ signals:
 
 private:
     void onReadyRead();
+    void fail(FetchFailure::Kind kind);
 
     QNetworkAccessManager* m_manager = nullptr;
     QNetworkReply* m_reply = nullptr;
     QEventLoop* m_wait = nullptr;
+    QTimer* m_stallTimer = nullptr;
     QIODevice* m_out = nullptr;
     bool m_begun = false;
-    bool m_writeFailed = false;
     bool m_bodyComplete = false;
     qint64 m_received = 0;
     qint64 m_total = 0;
-    QString m_error;
+    qint64 m_sizeLimit = PageSizeLimit;
+    int m_stallLimitMs = StallLimitMs;
+    FetchFailure m_failure;
 };
 
 } // namespace zanthe

@@ -27,17 +27,56 @@ QByteArrayList splitTextLines(const QByteArray& bytes)
 
 QByteArray toPageText(const QByteArray& raw)
 {
-    const QByteArrayList lines = splitTextLines(raw);
-    QByteArray page;
-    qsizetype size = 0;
-    for (const QByteArray& line : lines)
-        size += line.size() + 2;
-    page.reserve(size);
-    for (const QByteArray& line : lines) {
-        page += line;
-        page += "\r\n";
+    PageTextBuilder builder;
+    builder.reserve(raw.size() + 2);
+    builder.append(raw);
+    return builder.finish();
+}
+
+void PageTextBuilder::put(const char* data, qsizetype size)
+{
+    if (m_counting)
+        m_count += size;
+    else
+        m_page.append(data, size);
+}
+
+void PageTextBuilder::append(QByteArrayView block)
+{
+    const char* data = block.data();
+    const qsizetype size = block.size();
+    qsizetype i = 0;
+    while (i < size && !m_ended) {
+        const char c = data[i];
+        if (c == '\0') {
+            m_ended = true;
+        } else if (c == '\n' && m_afterCr) {
+            m_afterCr = false; // the LF of a CR LF
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            put("\r\n", 2);
+            m_lineOpen = false;
+            m_afterCr = c == '\r';
+            ++i;
+        } else {
+            // Copy the run up to the next line end or NUL at once.
+            qsizetype end = i + 1;
+            while (end < size && data[end] != '\r' && data[end] != '\n' && data[end] != '\0')
+                ++end;
+            put(data + i, end - i);
+            m_lineOpen = true;
+            m_afterCr = false;
+            i = end;
+        }
     }
-    return page;
+}
+
+QByteArray PageTextBuilder::finish()
+{
+    if (m_lineOpen)
+        put("\r\n", 2);
+    m_lineOpen = false;
+    return std::move(m_page);
 }
 
 } // namespace zanthe

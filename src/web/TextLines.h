@@ -13,4 +13,31 @@ QByteArrayList splitTextLines(const QByteArray& bytes);
 // Page text: the lines joined again with CR LF after every line.
 QByteArray toPageText(const QByteArray& raw);
 
+// The same page text built from bytes that come in blocks (a file read piece
+// by piece), so the raw bytes and the page never have to be whole at once.
+// A counting builder only adds up the page's size, so that a second pass can
+// reserve it exactly: growing a large array on the way copies it.
+class PageTextBuilder final {
+public:
+    enum class Mode { Build, Count };
+    explicit PageTextBuilder(Mode mode = Mode::Build)
+        : m_counting(mode == Mode::Count)
+    {}
+    void reserve(qsizetype size) { m_page.reserve(size); }
+    void append(QByteArrayView block);
+    QByteArray finish();
+    // The size of the page text so far (with the final line end once finished).
+    qsizetype size() const { return m_counting ? m_count : m_page.size(); }
+
+private:
+    void put(const char* data, qsizetype size);
+
+    const bool m_counting;
+    qsizetype m_count = 0;
+    QByteArray m_page;
+    bool m_ended = false;    // a NUL ended the text
+    bool m_lineOpen = false; // bytes since the last line end
+    bool m_afterCr = false;  // an LF next belongs to this CR
+};
+
 } // namespace zanthe

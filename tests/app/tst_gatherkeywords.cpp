@@ -37,15 +37,16 @@ QByteArray answerTarget(const QByteArray& query)
 }
 
 // True when every control that changes the table or starts the other run
-// is off, and the header does not sort.
+// is off, the header does not sort, and the run's own button is its Stop.
 bool controlsOff(const MainWindow& w)
 {
-    for (QPushButton* b : {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
-                           w.m_gatherDataButton, w.m_saveResultsButton, w.m_checkUpdatesButton,
-                           w.m_deleteCheckedButton, w.m_deleteAllButton})
+    for (QPushButton* b :
+         {w.m_mainKeywordButton, w.m_addKeywordsButton, w.m_gatherDataButton, w.m_saveResultsButton,
+          w.m_checkUpdatesButton, w.m_deleteCheckedButton, w.m_deleteAllButton})
         if (b->isEnabled())
             return false;
-    return !w.m_table->horizontalHeader()->sectionsClickable();
+    return w.m_gatherKeywordsButton->isEnabled() && w.m_gatherKeywordsButton->text() == "Stop" &&
+           !w.m_table->horizontalHeader()->sectionsClickable();
 }
 
 bool controlsOn(const MainWindow& w)
@@ -55,7 +56,8 @@ bool controlsOn(const MainWindow& w)
                            w.m_deleteCheckedButton, w.m_deleteAllButton})
         if (!b->isEnabled())
             return false;
-    return w.m_table->horizontalHeader()->sectionsClickable();
+    return w.m_gatherKeywordsButton->text() == "Gather Keywords" &&
+           w.m_table->horizontalHeader()->sectionsClickable();
 }
 
 QList<SuggestServer::Page> pagesOf(const QByteArrayList& bodies)
@@ -220,9 +222,8 @@ private slots:
         m_server->setPageDelay(400);
         bool offDuringFetch = false;
         QTimer::singleShot(150, m_w.get(), [&] {
+            // (A click on the button now is a Stop: tst_fetchfaults.)
             offDuringFetch = controlsOff(window());
-            // A second start while the first waits is refused.
-            window().gatherKeywords();
         });
         click();
 

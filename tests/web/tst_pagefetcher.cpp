@@ -321,17 +321,17 @@ private slots:
         }
         QCOMPARE(fileBytes(program + "/test.html"), QByteArray("a longer first page"));
         {
-            // Made afresh: nothing of the earlier content stays.
+            // Emptied when opened, so a fetch killed half-way never leaves
+            // its bytes in front of the rest of an older page.
             ScratchFile s = createScratchFile(program, at(cache));
+            QCOMPARE(fileBytes(program + "/test.html"), QByteArray());
             s.device()->write("short");
-            s.close();
+            // Written through at once, not when closed.
             QCOMPARE(fileBytes(program + "/test.html"), QByteArray("short"));
-            s = createScratchFile(program, at(cache));
-            s.device()->write("mid");
-            s = createScratchFile(program, at(cache)); // closes the one before
-            QCOMPARE(fileBytes(program + "/test.html"), QByteArray("mid"));
+            QVERIFY(s.close());
+            QVERIFY(s.close()); // harmless when closed
+            QCOMPARE(fileBytes(program + "/test.html"), QByteArray("short"));
         }
-        QCOMPARE(fileBytes(program + "/test.html"), QByteArray());
         {
             // A folder that cannot take the file: the cache folder instead.
             ScratchFile s = createScratchFile(blocker + "/sub", at(cache));

@@ -1,0 +1,552 @@
+#include "FaultServer.h"
+#include "ModalScript.h"
+#include "TestSupport.h"
+
+#include "app/MainWindow.h"
+#include "dialogs/SearchTypeDialog.h"
+#include "research/Endpoints.h"
+#include "table/KeywordTableModel.h"
+#include "web/PageFetcher.h"
+#include "web/ProgramFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace zanthe;
+using zanthe::test::FaultServer;
+using End = FaultServer::End;
+
+namespace {
+
+const QByteArray ConnectionError = "Connection error, check if you are connected and url exists.";
+const QByteArray Completed = "Process completed sucessfull!";
+// A Google result page as the count run reads it: "1,234" between the markers.
+const QByteArray CountPage =
+    "<html><font size=-1>Results 1 - 10 of about <b>1,234</b> for a</font></html>\n";
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray statusOf(const MainWindow& w)
+{
+    return w.m_statusText->text().toUtf8();
+}
+
+QByteArray head(const QByteArray& statusLine, const QByteArray& headers = {})
+{
+    return "HTTP/1.1 " + statusLine + "\r\nContent-Type: text/html\r\n" + headers + "\r\n";
+}
+
+QByteArray length(qint64 n)
+{
+    return "Content-Length: " + QByteArray::number(n) + "\r\n";
+}
+
+QByteArray chunk(const QByteArray& data)
+{
+    return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
+// Resident memory of this process in bytes, now and at its peak.
+qint64 statusValue(const char* key)
+{
+    const QByteArray text = fileBytes("/proc/self/status");
+    const qsizetype at = text.indexOf(key);
+    if (at < 0)
+        return -1;
+    const QByteArray line = text.mid(at + qstrlen(key), text.indexOf('\n', at) - at);
+    return line.simplified().split(' ').value(0).toLongLong() * 1024;
+}
+qint64 residentBytes()
+{
+    return statusValue("VmRSS:");
+}
+
+// Captures what is written to stderr while it lives.
+class StderrCapture final {
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_file.handle(), 2);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        return fileBytes(m_file.fileName());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+// A click that waits in the event queue like one the user made meanwhile.
+void postClick(QWidget* widget)
+{
+    const QPointF at(5, 5);
+    const QPointF global = widget->mapToGlobal(at);
+    QCoreApplication::postEvent(widget,
+                                new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// Answers the Select Search Type dialog with its defaults (precise search).
+test::ModalScript acceptSearchType()
+{
+    return test::ModalScript{[](QDialog* d) {
+        if (auto* s = qobject_cast<SearchTypeDialog*>(d))
+            QTest::mouseClick(s->m_okButton, Qt::LeftButton);
+    }};
+}
+
+QByteArrayList engineTexts(const MainWindow& w)
+{
+    return {w.m_model->text(0, KeywordTableModel::GoogleText),
+            w.m_model->text(0, KeywordTableModel::YahooText),
+            w.m_model->text(0, KeywordTableModel::MsnText)};
+}
+
+void pointEnginesAt(MainWindow& w, const QByteArray& base)
+{
+    w.m_endpoints.google = base;
+    w.m_endpoints.yahoo = base;
+    w.m_endpoints.msn = base;
+}
+
+} // namespace
+
+// What a misbehaving server, a full disk or a wrong address does to a fetch:
+// each case through downloadPage and through a count run in the real window.
+class TestFetchFaults final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_mountPoint;
+
+    QString scratchPath() const { return QDir(programFolder()).filePath("test.html"); }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setProgramFolder(m_dir->path());
+    }
+    void cleanup()
+    {
+        if (!m_mountPoint.isEmpty())
+            ::umount(QFile::encodeName(m_mountPoint).constData());
+        m_mountPoint.clear();
+        setProgramFolder({});
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<QByteArray>("url");      // empty: the server
+        QTest::addColumn<qint64>("sizeLimit");    // 0: the program's
+        QTest::addColumn<bool>("ok");             // the fetch's result
+        QTest::addColumn<QByteArray>("status");   // the status text
+        QTest::addColumn<QByteArray>("reason");   // in the tooltip and on stderr
+        QTest::addColumn<QByteArray>("fullBody"); // the scratch file holds a prefix
+        QTest::addColumn<QByteArray>("google");   // the Google cell after a count run
+
+        const int close = int(End::Close);
+        const QByteArray none;
+        const QByteArray overLimit = "The page is larger than the " +
+                                     QByteArray::number(CountPage.size() - 1) + " bytes limit.";
+        QTest::newRow("whole page, announced")
+            << head("200 OK", length(CountPage.size())) << CountPage << close << none << 0LL << true
+            << Completed << none << CountPage << QByteArray("1,234");
+        QTest::newRow("whole page, until close")
+            << head("200 OK") << CountPage << close << none << 0LL << true << Completed << none
+            << CountPage << QByteArray("1,234");
+        QTest::newRow("whole page, chunked")
+            << head("200 OK", "Transfer-Encoding: chunked\r\n")
+            << chunk(CountPage.left(30)) + chunk(CountPage.mid(30)) + "0\r\n\r\n"
+            << close << none << 0LL << true << Completed << none << CountPage
+            << QByteArray("1,234");
+        // The whole count page arrives, but less than was announced.
+        QTest::newRow("reset mid-body")
+            << head("200 OK", length(100000)) << CountPage << int(End::Reset) << none << 0LL
+            << false << ConnectionError << none << CountPage << QByteArray("old g");
+        QTest::newRow("close before Content-Length")
+            << head("200 OK", length(100000)) << CountPage << close << none << 0LL << false
+            << ConnectionError << none << CountPage << QByteArray("old g");
+        QTest::newRow("chunked, cut inside a chunk")
+            << head("200 OK", "Transfer-Encoding: chunked\r\n") << chunk(CountPage) + "400\r\nmore"
+            << close << none << 0LL << false << ConnectionError << none << CountPage + "more"
+            << QByteArray("old g");
+        QTest::newRow("chunked, cut before the last chunk")
+            << head("200 OK", "Transfer-Encoding: chunked\r\n") << chunk(CountPage) << close << none
+            << 0LL << false << ConnectionError << none << CountPage << QByteArray("old g");
+        QTest::newRow("chunked, size not hex")
+            << head("200 OK", "Transfer-Encoding: chunked\r\n")
+            << chunk(CountPage.left(60)) + "zz\r\n" + CountPage.mid(60) + "\r\n0\r\n\r\n"
+            << close << none << 0LL << false << ConnectionError << none << CountPage
+            << QByteArray("old g");
+        QTest::newRow("empty 200") << head("200 OK", length(0)) << none << close << none << 0LL
+                                   << true << Completed << none << none << QByteArray();
+        QTest::newRow("204") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << none << close
+                             << none << 0LL << true << Completed << none << none << QByteArray();
+        QTest::newRow("500 with a body")
+            << head("500 Internal Server Error", length(CountPage.size())) << CountPage << close
+            << none << 0LL << false << ConnectionError
+            << QByteArray("The server answered 500 Internal Server Error") << CountPage
+            << QByteArray("old g");
+        QTest::newRow("announced size over the limit")
+            << head("200 OK", length(CountPage.size())) << CountPage << close << none
+            << qint64(CountPage.size() - 1) << false << overLimit << none << CountPage
+            << QByteArray("old g");
+        QTest::newRow("unannounced size over the limit")
+            << head("200 OK") << CountPage << close << none << qint64(CountPage.size() - 1) << false
+            << overLimit << none << CountPage << QByteArray("old g");
+        // The program's own limit, reached at loopback speed.
+        QTest::newRow("endless body")
+            << head("200 OK") << none << int(End::Endless) << none << 0LL << false
+            << QByteArray("The page is larger than the 32 MiB limit.") << none
+            << QByteArray(PageSizeLimit, 'x') << QByteArray("old g");
+        QTest::newRow("silent server")
+            << none << none << int(End::Hold) << none << 0LL << false << ConnectionError
+            << QByteArray("Nothing arrived for 0.3 seconds.") << none << QByteArray("old g");
+        QTest::newRow("silent after the head")
+            << head("200 OK", length(100)) << QByteArray("<html>") << int(End::Hold) << none << 0LL
+            << false << ConnectionError << QByteArray("Nothing arrived for 0.3 seconds.")
+            << QByteArray("<html>") << QByteArray("old g");
+        QTest::newRow("refused connection")
+            << none << none << close << QByteArray("http://127.0.0.1:1") << 0LL << false
+            << ConnectionError << QByteArray("Connection refused") << none << QByteArray("old g");
+        QTest::newRow("file: address")
+            << none << none << close << QByteArray("file:///etc/passwd?") << 0LL << false
+            << ConnectionError << QByteArray("Only http and https addresses are fetched.") << none
+            << QByteArray("old g");
+        QTest::newRow("data: address")
+            << none << none << close << QByteArray("data:text/html,1?") << 0LL << false
+            << ConnectionError << QByteArray("Only http and https addresses are fetched.") << none
+            << QByteArray("old g");
+    }
+    void faults()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(int, end);
+        QFETCH(QByteArray, url);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, reason);
+        QFETCH(QByteArray, fullBody);
+        QFETCH(QByteArray, google);
+
+        FaultServer server({head, body, End(end)});
+        if (url.isEmpty())
+            url = server.base();
+        MainWindow w;
+        if (sizeLimit > 0)
+            w.m_fetcher->setSizeLimit(sizeLimit);
+        w.m_fetcher->setStallLimit(300);
+        QFile old(scratchPath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an older page, longer than any body a case sends whole");
+        old.close();
+
+        // The fetch itself.
+        QByteArray page = "caller's text";
+        StderrCapture err;
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray address = url + "/search?q=%22a%22";
+        const bool result = w.downloadPage(address, page);
+        // A chunked body says where it ends only in its framing, which Qt's
+        // client does not check (and, when the connection closes, checks or
+        // not depending on which socket event it handles first): these rows
+        // show the gap when it opens rather than hide it.
+        const QByteArray tag = QTest::currentDataTag();
+        if (tag.startsWith("chunked, cut") && result != ok)
+            QEXPECT_FAIL("",
+                         "Qt's HTTP client may take a connection closed inside a chunked "
+                         "body for the end of the body",
+                         Abort);
+        if (tag == "chunked, size not hex")
+            QEXPECT_FAIL(
+                "", "Qt's HTTP client reads a chunk size that is not hex as the last chunk", Abort);
+        QCOMPARE(result, ok);
+        QVERIFY2(clock.elapsed() < 5000, "the fetch took too long to end");
+        QCOMPARE(statusOf(w).left(status.size()), status);
+        const QByteArray stderrText = err.text();
+        const QByteArray scratch = fileBytes(scratchPath());
+        if (ok) {
+            QCOMPARE(scratch, fullBody);
+            QVERIFY(w.m_statusText->toolTip().isEmpty());
+            QVERIFY(!w.m_aborted);
+        } else {
+            QVERIFY(page.isEmpty());
+            QVERIFY(w.m_aborted);
+            // What arrived and nothing else: never the older page behind it.
+            QVERIFY2(fullBody.startsWith(scratch), scratch.left(200));
+            // Say why: the address and the reason, in the tooltip and on stderr.
+            const QByteArray tip = w.m_statusText->toolTip().toUtf8();
+            QVERIFY2(tip.startsWith(address + ": "), tip);
+            QVERIFY2(tip.contains(reason), tip);
+            QVERIFY2(stderrText.contains(tip), stderrText);
+        }
+
+        // The same answer in a count run through the window: a failed page
+        // never changes a cell.
+        w.m_model->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
+        pointEnginesAt(w, url);
+        w.show();
+        const test::ModalScript answers = acceptSearchType();
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+        if (tag.startsWith("chunked, cut") && engineTexts(w).value(0) != google)
+            QEXPECT_FAIL("", "the same gap in Qt's HTTP client, met in the count run", Abort);
+        QCOMPARE(engineTexts(w).value(0), google);
+        if (!ok)
+            QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+    }
+
+    // A Stop click during a Gather Data run against a server that streams
+    // at full speed: honoured within 200 ms, memory stays small meanwhile.
+    void stopEndlessBody()
+    {
+        FaultServer server({head("200 OK"), {}, End::Endless});
+        MainWindow w;
+        // At loopback speed the size limit would end the transfer first.
+        w.m_fetcher->setSizeLimit(qint64(1) << 40);
+        w.m_model->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
+        pointEnginesAt(w, server.base());
+        w.show();
+        const qint64 before = residentBytes();
+        const test::ModalScript answers = acceptSearchType();
+
+        // The click is due 300 ms after the first byte; a starved event loop
+        // would deliver it late, and that lateness counts.
+        QElapsedTimer clock;
+        qint64 due = -1;
+        qint64 sentAtClick = 0;
+        qint64 residentAtClick = 0;
+        connect(w.m_fetcher, &PageFetcher::transferStarted, this, [&] {
+            clock.start();
+            due = 300;
+            QTimer::singleShot(300, &w, [&] {
+                residentAtClick = residentBytes();
+                sentAtClick = server.bodyBytesSent();
+                QVERIFY(w.showsStop());
+                postClick(w.m_gatherDataButton);
+            });
+        });
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        const qint64 ended = clock.elapsed();
+        QVERIFY(due > 0);
+        QVERIFY2(ended - due <= 200, QByteArray::number(ended - due) + " ms after the click");
+        QVERIFY2(sentAtClick > 1024 * 1024, "the server was not streaming");
+        QVERIFY2(residentAtClick - before < 32 * 1024 * 1024,
+                 QByteArray::number((residentAtClick - before) >> 20) + " MiB more");
+        QVERIFY2(residentAtClick < 200 * 1024 * 1024,
+                 QByteArray::number(residentAtClick >> 20) + " MiB resident");
+        QCOMPARE(statusOf(w), ConnectionError);
+        QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+        // The transfer ended: the scratch file no longer grows.
+        const qint64 size = QFileInfo(scratchPath()).size();
+        QTest::qWait(100);
+        QCOMPARE(QFileInfo(scratchPath()).size(), size);
+    }
+
+    // Gather Keywords against a service that accepts and never answers: its
+    // button reads "Stop" and a click ends the run within 200 ms.
+    void stopSilentSuggestionService()
+    {
+        FaultServer server({{}, {}, End::Hold});
+        MainWindow w;
+        w.m_endpoints.suggest = server.base();
+        w.m_mainKeyword = "golf clubs";
+        w.show();
+        const test::ModalScript answers;
+        QElapsedTimer clock;
+        bool stopShown = false;
+        QTimer::singleShot(300, &w, [&] {
+            stopShown = w.m_gatherKeywordsButton->text() == "Stop" &&
+                        w.m_gatherKeywordsButton->isEnabled() && !w.m_gatherDataButton->isEnabled();
+            clock.start();
+            postClick(w.m_gatherKeywordsButton);
+        });
+        QTest::mouseClick(w.m_gatherKeywordsButton, Qt::LeftButton);
+        QVERIFY(clock.isValid());
+        QVERIFY2(clock.elapsed() <= 200, QByteArray::number(clock.elapsed()) + " ms");
+        QVERIFY(stopShown);
+        QVERIFY(w.m_aborted);
+        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+        QCOMPARE(w.m_gatherKeywordsButton->text(), QString("Gather Keywords"));
+        QVERIFY(w.m_gatherKeywordsButton->isEnabled());
+        QCOMPARE(statusOf(w), ConnectionError);
+        QVERIFY2(w.m_statusText->toolTip().contains("Stopped before the whole page arrived"),
+                 qPrintable(w.m_statusText->toolTip()));
+        QCOMPARE(w.m_model->count(), 0);
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(answers.messages.isEmpty());
+    }
+
+    // The scratch file on a full disk: 1 MiB fits, the last 100 bytes do not.
+    void fullDisk()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        const QString mount = m_dir->filePath("small");
+        QVERIFY(QDir().mkpath(mount));
+        if (::mount("tmpfs", QFile::encodeName(mount).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("this system does not allow mounting a tmpfs");
+        m_mountPoint = mount;
+        setProgramFolder(mount);
+
+        const QByteArray body = QByteArray(1024 * 1024, 'x') + QByteArray(100, 'y');
+        FaultServer server({head("200 OK", length(body.size())), body, End::Close});
+        MainWindow w;
+        QByteArray page = "old";
+        StderrCapture err;
+        QVERIFY(!w.downloadPage(server.base() + "/p", page));
+        const QByteArray expected = "Cannot write the scratch file \"" +
+                                    QDir::toNativeSeparators(scratchPath()).toUtf8() + "\" (";
+        QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
+        QVERIFY2(statusOf(w).contains("space"), statusOf(w));
+        QVERIFY(err.text().contains(expected));
+        QVERIFY(page.isEmpty());
+        QVERIFY(w.m_aborted);
+        QVERIFY(body.startsWith(fileBytes(scratchPath())));
+
+        w.m_model->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
+        pointEnginesAt(w, server.base());
+        const test::ModalScript answers = acceptSearchType();
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
+        QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+    }
+
+    // Exactly the program's headers go out, besides the host.
+    void requestHeaders()
+    {
+        FaultServer server({head("200 OK", length(2)), "ok", End::Close});
+        MainWindow w;
+        QByteArray page;
+        QVERIFY(w.downloadPage(server.base() + "/p", page));
+        QCOMPARE(server.requests().size(), 1);
+        const QByteArray request = server.requests().value(0);
+        QSet<QByteArray> names;
+        for (const QByteArray& line : request.split('\n').mid(1))
+            if (line.contains(':'))
+                names << line.left(line.indexOf(':')).trimmed().toLower();
+        const bool acceptLanguage = names.remove("accept-language");
+        QCOMPARE(names, (QSet<QByteArray>{"host", "accept", "content-type", "user-agent",
+                                          "accept-encoding", "connection"}));
+        QEXPECT_FAIL("",
+                     "Qt's HTTP client adds Accept-Language to every request that has none "
+                     "and offers no way to leave it out",
+                     Continue);
+        QVERIFY2(!acceptLanguage, request);
+    }
+
+    // A service address from the environment that is not http or https is
+    // refused at start, named on stderr and in the status bar.
+    void schemeRefusedAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("file") << QByteArray("file:///etc/passwd?") << true;
+        QTest::newRow("data") << QByteArray("data:text/html,x") << true;
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1") << true;
+        QTest::newRow("no scheme") << QByteArray("127.0.0.1:8080") << true;
+        QTest::newRow("http") << QByteArray("http://127.0.0.1:8080/") << false;
+        QTest::newRow("HTTPS") << QByteArray("HTTPS://127.0.0.1") << false;
+    }
+    void schemeRefusedAtStart()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, refused);
+        qputenv("ZANTHE_GOOGLE_URL", value);
+        StderrCapture err;
+        const Endpoints e = Endpoints::fromEnvironment();
+        MainWindow w;
+        const QByteArray errText = err.text();
+        qunsetenv("ZANTHE_GOOGLE_URL");
+        const QByteArray builtIn = Endpoints().google;
+        if (!refused) {
+            QVERIFY(e.refusals.isEmpty());
+            QCOMPARE(w.m_endpoints.google + '/', value.endsWith('/') ? value : value + '/');
+            QVERIFY(statusOf(w).isEmpty());
+            return;
+        }
+        QCOMPARE(e.google, builtIn);
+        QCOMPARE(w.m_endpoints.google, builtIn);
+        QCOMPARE(e.refusals.size(), 1);
+        QVERIFY2(e.refusals[0].startsWith("ZANTHE_GOOGLE_URL "), e.refusals[0]);
+        QVERIFY2(errText.contains(e.refusals[0]), errText);
+        QCOMPARE(statusOf(w), e.refusals[0]);
+    }
+
+    // Reading the scratch file back costs no more than twice the page.
+    void readBackMemory()
+    {
+        // Short LF lines: the page grows by a third, and a list of lines
+        // would cost several times the file.
+        QByteArray lines;
+        lines.reserve(24 * 1024 * 1024);
+        while (lines.size() < 24 * 1024 * 1024 - 4)
+            lines += "ab\n";
+        const QString path = m_dir->filePath("big.html");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lines);
+        f.close();
+        const qint64 fileSize = lines.size();
+        lines = QByteArray();
+
+        QFile reset("/proc/self/clear_refs");
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+            QSKIP("the peak of resident memory cannot be reset here");
+        reset.close();
+        const qint64 before = residentBytes();
+        PageReadBack back = readScratchFile(path);
+        const qint64 peak = statusValue("VmHWM:");
+        QVERIFY(back.ok);
+        QCOMPARE(back.page.size(), fileSize / 3 * 4);
+        QVERIFY(back.page.startsWith("ab\r\nab\r\n") && back.page.endsWith("ab\r\n"));
+        QVERIFY2(peak - before <= 2 * back.page.size(),
+                 QByteArray::number((peak - before) >> 20) + " MiB for a page of " +
+                     QByteArray::number(back.page.size() >> 20) + " MiB");
+    }
+};
+
+ZANTHE_TEST(TestFetchFaults)
+#include "tst_fetchfaults.moc"
