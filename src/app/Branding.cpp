@@ -24,9 +24,20 @@ bool showBannerPicture(MainWindow* form, const QString& storedFile,
                        const QByteArray& configuredPath)
 {
     const PictureFormat format = bannerPictureFormat(configuredPath);
+    // The size is read from the picture's header, so an oversized one is
+    // decoded at the size shown where its format allows.
+    QSize fullSize;
+    {
+        QImageReader header(storedFile, format.format);
+        header.setAutoDetectImageFormat(false);
+        fullSize = header.size();
+    }
+    const QSize shownSize = bannerPictureSize(fullSize, form->width());
     switch (format.kind) {
     case PictureKind::Animated: {
         auto* movie = new QMovie(storedFile, format.format, form);
+        if (shownSize != fullSize)
+            movie->setScaledSize(shownSize);
         if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull()) {
             delete movie;
             return false;
@@ -44,9 +55,15 @@ bool showBannerPicture(MainWindow* form, const QString& storedFile,
     case PictureKind::Still: {
         QImageReader reader(storedFile, format.format);
         reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
+        if (shownSize != fullSize)
+            reader.setScaledSize(shownSize);
+        QImage image = reader.read();
         if (image.isNull())
             return false;
+        // A format that could not tell its size before reading is scaled now.
+        const QSize fit = bannerPictureSize(image.size(), form->width());
+        if (fit != image.size())
+            image = image.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         form->m_animatedBanner->hide();
         form->m_stillBanner->show();
         form->m_stillBanner->setPixmap(QPixmap::fromImage(image));
@@ -91,9 +108,7 @@ void fitToText(LinkLabel* label)
     label->adjustSize();
 }
 
-} // namespace
-
-void applyBranding(MainWindow* form)
+void applyBrandingFiles(MainWindow* form)
 {
     const QString folder = programFolder();
     const QString configFile = folder + QLatin1String(BrandingFileName);
@@ -149,6 +164,20 @@ void applyBranding(MainWindow* form)
         const QIcon icon = readIcon(iconFile);
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);
+    }
+}
+
+} // namespace
+
+void applyBranding(MainWindow* form)
+{
+    // Branding is decoration: whatever goes wrong with it, the built-in look
+    // stays and the program runs.
+    try {
+        applyBrandingFiles(form);
+    } catch (const std::exception& e) {
+        applyStyleSheet(builtInStyleSheet());
+        qWarning("Branding not applied: %s", e.what());
     }
 }
 

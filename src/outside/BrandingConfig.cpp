@@ -4,7 +4,14 @@
 #include "table/ByteText.h"
 #include "web/FileBytes.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <array>
+#include <limits>
 
 namespace zanthe {
 
@@ -116,10 +123,29 @@ int bannerPanelHeight(int pictureHeight)
     return pictureHeight + 10;
 }
 
+QSize bannerPictureSize(QSize picture, int windowWidth)
+{
+    const QSize bound(std::min(picture.width(), std::max(1, windowWidth)),
+                      std::min(picture.height(), MaxBannerHeight));
+    if (picture.isEmpty() || bound == picture)
+        return picture;
+    const QSize fit = picture.scaled(bound, Qt::KeepAspectRatio);
+    // A hair-thin picture keeps at least one pixel each way.
+    return {std::max(1, fit.width()), std::max(1, fit.height())};
+}
+
 QString brandedCaption(const QString& formCaption, const QByteArray& appName)
 {
-    const QString caption = appName.isEmpty() ? formCaption : toDisplay(appName);
-    return caption + QStringLiteral(" v") + QLatin1String(VersionText);
+    const QString version = QStringLiteral(" v") + QLatin1String(VersionText);
+    // Only the part that can be shown is decoded.
+    QString caption =
+        appName.isEmpty() ? formCaption : toDisplay(appName.left(MaxCaptionLength * 4));
+    if (caption.size() > MaxCaptionLength - version.size()) {
+        caption.truncate(MaxCaptionLength - version.size());
+        if (caption.back().isHighSurrogate())
+            caption.chop(1);
+    }
+    return caption + version;
 }
 
 namespace {
@@ -164,15 +190,75 @@ bool bracesBalance(const QString& sheet)
     return depth == 0 && quote.isNull();
 }
 
+QString tooLargeSkin()
+{
+    return QStringLiteral("the skin is larger than 16 MiB");
+}
+
+enum class Inflated { Whole, Damaged, TooLarge };
+
+// Unpacks a zlib stream into out, a piece at a time, giving up once the
+// output would pass limit.
+Inflated inflateWithin(QByteArrayView stream, qsizetype limit, QByteArray& out)
+{
+    out.clear();
+    if (stream.size() > qsizetype(std::numeric_limits<uInt>::max()))
+        return Inflated::TooLarge;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return Inflated::Damaged;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = uInt(stream.size());
+    Inflated result = Inflated::Whole;
+    std::array<char, 64 * 1024> piece;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_out = uInt(piece.size());
+        const int status = inflate(&z, Z_NO_FLUSH);
+        // Z_BUF_ERROR with a fresh output piece: the input ended too soon.
+        if (status != Z_OK && status != Z_STREAM_END) {
+            result = Inflated::Damaged;
+            break;
+        }
+        const qsizetype produced = qsizetype(piece.size() - z.avail_out);
+        if (out.size() + produced > limit) {
+            result = Inflated::TooLarge;
+            break;
+        }
+        out.append(piece.data(), produced);
+        if (status == Z_STREAM_END)
+            break;
+    }
+    inflateEnd(&z);
+    if (result != Inflated::Whole)
+        out.clear();
+    return result;
+}
+
 } // namespace
 
 SkinReadResult decodeSkin(const QByteArray& bytes)
 {
     QByteArray text = bytes;
     if (looksCompressed(bytes)) {
-        text = qUncompress(bytes);
+        // qUncompress would allocate whatever the length in front claims and
+        // grow past it on a lying one, so the stream is unpacked here within
+        // the limit.
+        const quint32 claimed = qFromBigEndian<quint32>(bytes.constData());
+        if (claimed > quint32(MaxSkinBytes))
+            return {{}, tooLargeSkin()};
+        switch (inflateWithin(QByteArrayView(bytes).sliced(4), MaxSkinBytes, text)) {
+        case Inflated::Whole:
+            break;
+        case Inflated::Damaged:
+            return {{}, QStringLiteral("the compressed skin is damaged")};
+        case Inflated::TooLarge:
+            return {{}, tooLargeSkin()};
+        }
         if (text.isEmpty())
             return {{}, QStringLiteral("the compressed skin is damaged")};
+    } else if (text.size() > MaxSkinBytes) {
+        return {{}, tooLargeSkin()};
     }
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
@@ -189,6 +275,10 @@ SkinReadResult decodeSkin(const QByteArray& bytes)
 
 SkinReadResult readSkinFile(const QString& path)
 {
+    // Packed text is far smaller than the sheet, so a file past the limit is
+    // refused without reading it.
+    if (QFileInfo(path).size() > MaxSkinBytes)
+        return {{}, tooLargeSkin()};
     const FileBytes file = readFileBytes(path);
     if (!file.ok)
         return {{}, file.error};

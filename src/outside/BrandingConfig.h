@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRandomGenerator>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -90,12 +91,24 @@ PictureFormat bannerPictureFormat(const QByteArray& configuredPath);
 // The banner panel leaves five pixels above and below the picture.
 int bannerPanelHeight(int pictureHeight);
 
+// A banner picture is shown at most this tall and never wider than the
+// window; a larger one is scaled down to fit, keeping its shape, so a huge
+// picture cannot push the table out of the window.
+inline constexpr int MaxBannerHeight = 200;
+QSize bannerPictureSize(QSize picture, int windowWidth);
+
 // The window caption: the configured name when there is one, then " v" and
-// the version text in every case.
+// the version text in every case; at most MaxCaptionLength characters (a
+// window system refuses a title of megabytes and takes the program with it).
+inline constexpr qsizetype MaxCaptionLength = 256;
 QString brandedCaption(const QString& formCaption, const QByteArray& appName);
 
 // The skin is a Qt style sheet in UTF-8, either plain or packed with
-// qCompress. Anything else cannot be read as a skin.
+// qCompress, at most MaxSkinBytes once unpacked. Anything else cannot be read
+// as a skin. A packed skin that claims more is refused before anything is
+// allocated; one whose claim lies is refused as soon as it unpacks past the
+// limit.
+inline constexpr qsizetype MaxSkinBytes = 16 * 1024 * 1024;
 struct SkinReadResult {
     QString styleSheet;
     QString error; // empty on success

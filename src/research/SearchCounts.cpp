@@ -32,12 +32,51 @@ QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
            quote;
 }
 
+namespace {
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The length of the separator at the start of text, 0 when there is none.
+qsizetype separatorLength(QByteArrayView text)
+{
+    if (text.startsWith(" ") || text.startsWith(",") || text.startsWith(".") ||
+        text.startsWith("'") || text.startsWith("\xA0"))
+        return 1;
+    if (text.startsWith("\xC2\xA0"))
+        return 2;
+    if (text.startsWith("\xE2\x80\xAF"))
+        return 3;
+    return 0;
+}
+} // namespace
+
+bool looksLikeCount(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > MaxCountBytes || !isDigit(text.front()) ||
+        !isDigit(text.back()))
+        return false;
+    for (qsizetype i = 0; i < text.size();) {
+        if (isDigit(text[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = separatorLength(text.sliced(i));
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine)
 {
     PageCursor cursor(page);
     // The first call only moves the cursor onto the marker before the count.
     extractBetween(engine.leadIn, engine.beforeCount, 0, cursor);
-    return extractBetween(engine.beforeCount, engine.afterCount, 0, cursor);
+    const QByteArray count = extractBetween(engine.beforeCount, engine.afterCount, 0, cursor);
+    return looksLikeCount(count) ? count : QByteArray();
 }
 
 void setEngineCount(KeywordTableModel& items, int row, int text, const QByteArray& count,

@@ -3,6 +3,7 @@
 #include "research/Endpoints.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <array>
 #include <functional>
@@ -34,9 +35,17 @@ QByteArray searchQuoteText(bool broadSearch);
 QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
                      const QByteArray& keyword, bool broadSearch);
 
+// Whether text read between an engine's markers is a result count: digits,
+// possibly grouped by the separators engines print (blank, comma, dot,
+// apostrophe, no-break space in UTF-8 or Latin-1, narrow no-break space in
+// UTF-8), beginning and ending with a digit, at most MaxCountBytes long.
+inline constexpr qsizetype MaxCountBytes = 24;
+bool looksLikeCount(QByteArrayView text);
+
 // The count on a result page, exactly as the page shows it: from the lead-in
 // marker to the marker before the count (thrown away), then from there to the
-// marker after it. Empty when the markers are not found.
+// marker after it. Empty when the markers are not found or what lies between
+// them is not a count, so a changed page never puts stray text into a cell.
 QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine);
 
 // Stores one count into a row's engine text, then lets the window repaint.

@@ -9,7 +9,11 @@
 #include <QIcon>
 #include <QMovie>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace zanthe;
 using zanthe::test::BrandingFolder;
@@ -49,6 +53,16 @@ bool handCursor(const MainWindow& w)
 }
 
 const QString Google = "Google|http://www.google.com/";
+
+// A one-frame GIF of any size whose picture data ends at once: tiny on disk,
+// width x height once decoded.
+QByteArray blankGif(int width, int height)
+{
+    const auto le16 = [](int v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); };
+    const QByteArray size = le16(width) + le16(height);
+    return "GIF89a" + size + QByteArray("\x80\x00\x00\xff\xff\xff\x00\x00\x00", 9) +
+           QByteArray("\x2c\x00\x00\x00\x00", 5) + size + QByteArray("\x00\x02\x01\x2c\x00\x3b", 6);
+}
 
 } // namespace
 
@@ -266,6 +280,8 @@ private slots:
         QTest::newRow("plain") << true << sheet << true;
         QTest::newRow("compressed") << true << qCompress(sheet) << true;
         QTest::newRow("unreadable") << true << QByteArray("\xff\xfe\0\x01garbage", 11) << false;
+        QTest::newRow("claims 4 GB unpacked")
+            << true << QByteArray("\xF8\xF8\xF8\xF8\xF8\x00", 6) << false;
         QTest::newRow("no branding file") << false << sheet << false;
     }
 
@@ -284,6 +300,70 @@ private slots:
         QCOMPARE(qApp->styleSheet() == builtInStyleSheet(), !applied);
         const QColor panel = w.m_bottomBar->grab().toImage().pixelColor(20, 6);
         QCOMPARE(panel == QColor(200, 30, 20), applied);
+    }
+
+    // However large the picture, the banner fits the window and is at most
+    // 200 pixels tall, in the picture's own shape; the table keeps its room.
+    void largeBannerFitsTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QSize>("full");
+        QTest::newRow("4100x4100 png")
+            << QByteArray("big.png") << zanthe::test::pictureBytes("png", {4100, 4100})
+            << QSize(4100, 4100);
+        QTest::newRow("4100x4100 jpg")
+            << QByteArray("big.jpg") << zanthe::test::pictureBytes("jpeg", {4100, 4100})
+            << QSize(4100, 4100);
+        QTest::newRow("wider than the window")
+            << QByteArray("wide.bmp") << zanthe::test::pictureBytes("bmp", {2000, 100})
+            << QSize(2000, 100);
+        QTest::newRow("taller than 200")
+            << QByteArray("tall.png") << zanthe::test::pictureBytes("png", {120, 600})
+            << QSize(120, 600);
+        QTest::newRow("4100x4100 gif")
+            << QByteArray("big.gif") << blankGif(4100, 4100) << QSize(4100, 4100);
+        QTest::newRow("fits as it is")
+            << QByteArray("fits.png") << zanthe::test::pictureBytes("png", {468, 60})
+            << QSize(468, 60);
+    }
+    void largeBannerFitsTheWindow()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, picture);
+        QFETCH(QSize, full);
+        BrandingFolder folder;
+        folder.writeConfig("BannerPath1=" + path + "\r\n");
+        folder.write("dbimg1.dat", picture);
+        MainWindow w;
+        const int windowWidth = w.width();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(bannerOf(w).startsWith(path.endsWith(".gif") ? "gif:" : "picture:"),
+                 qPrintable(bannerOf(w)));
+        const QSize shown =
+            path.endsWith(".gif") ? w.m_animatedBanner->size() : w.m_stillBanner->pixmap().size();
+        QVERIFY(shown.width() <= windowWidth && shown.height() <= 200);
+        // Shrunk only as far as needed, in the picture's shape.
+        const double scale =
+            std::min({1.0, double(windowWidth) / full.width(), 200.0 / full.height()});
+        QVERIFY2(std::abs(shown.width() - full.width() * scale) <= 1 &&
+                     std::abs(shown.height() - full.height() * scale) <= 1,
+                 qPrintable(QString("%1x%2").arg(shown.width()).arg(shown.height())));
+        QCOMPARE(w.m_bannerArea->height(), shown.height() + 10);
+        QVERIFY2(w.m_table->height() >= 150, qPrintable(QString::number(w.m_table->height())));
+    }
+
+    // An application name of megabytes cannot stop the window system from
+    // showing the window.
+    void hugeAppNameIsCut()
+    {
+        BrandingFolder folder;
+        folder.writeConfig("AppName=" + QByteArray(16 * 1024 * 1024, 'N') + "\r\n");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QString(250, 'N') + " v1.00");
     }
 
     // The labels take the size of their text as the skin draws it.

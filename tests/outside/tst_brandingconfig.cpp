@@ -3,7 +3,9 @@
 #include "outside/BrandingConfig.h"
 
 #include <QSet>
+#include <QSize>
 #include <QTest>
+#include <QtEndian>
 
 using namespace zanthe;
 
@@ -210,6 +212,52 @@ private slots:
         QCOMPARE(brandedCaption("Keyword Zanthe", "Caf\xE9"), QString::fromUtf8("Café v1.00"));
     }
 
+    // A name of any length gives a caption of at most 256 characters that
+    // still ends with the version and never splits a character in two.
+    void longCaptionIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("appName");
+        QTest::addColumn<QString>("caption");
+        const QString v = " v1.00";
+        QTest::newRow("250 characters fit") << QByteArray(250, 'a') << QString(250, 'a') + v;
+        QTest::newRow("251 characters are cut") << QByteArray(251, 'a') << QString(250, 'a') + v;
+        QTest::newRow("16 MiB") << QByteArray(16 * 1024 * 1024, 'b') << QString(250, 'b') + v;
+        // U+1F600 takes two UTF-16 units; the cut falls between them.
+        QTest::newRow("character across the cut")
+            << QByteArray(249, 'c') + QByteArray("\xF0\x9F\x98\x80\xF0\x9F\x98\x80")
+            << QString(249, 'c') + v;
+    }
+    void longCaptionIsCut()
+    {
+        QFETCH(QByteArray, appName);
+        QFETCH(QString, caption);
+        QCOMPARE(brandedCaption("Keyword Zanthe", appName), caption);
+    }
+
+    void bannerPictureSize_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("fits") << QSize(468, 60) << 833 << QSize(468, 60);
+        QTest::newRow("exactly 200 tall and window wide")
+            << QSize(833, 200) << 833 << QSize(833, 200);
+        QTest::newRow("4100x4100") << QSize(4100, 4100) << 833 << QSize(200, 200);
+        QTest::newRow("too tall") << QSize(100, 400) << 833 << QSize(50, 200);
+        QTest::newRow("too wide") << QSize(2000, 100) << 833 << QSize(833, 41);
+        QTest::newRow("too wide and too tall") << QSize(8000, 1000) << 800 << QSize(800, 100);
+        QTest::newRow("hair-thin") << QSize(1, 100000) << 833 << QSize(1, 200);
+        QTest::newRow("hair-flat") << QSize(100000, 1) << 833 << QSize(833, 1);
+        QTest::newRow("no size known") << QSize() << 833 << QSize();
+    }
+    void bannerPictureSize()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, windowWidth);
+        QFETCH(QSize, shown);
+        QCOMPARE(zanthe::bannerPictureSize(picture, windowWidth), shown);
+    }
+
     void skin_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -228,6 +276,10 @@ private slots:
         QTest::newRow("damaged compressed") << qCompress(sheet).left(20) << QString();
         QTest::newRow("unbalanced") << QByteArray("QWidget { color: red;") << QString();
         QTest::newRow("stray closing") << QByteArray("QWidget } color: red; {") << QString();
+        QByteArray smallClaim = qCompress(sheet);
+        qToBigEndian<quint32>(8, smallClaim.data());
+        QTest::newRow("compressed, length in front too small")
+            << smallClaim << QString::fromLatin1(sheet);
     }
 
     void skin()
@@ -237,6 +289,42 @@ private slots:
         const SkinReadResult read = decodeSkin(bytes);
         QCOMPARE(read.ok(), !sheet.isEmpty());
         QCOMPARE(read.styleSheet, sheet);
+    }
+
+    // Past 16 MiB a skin is refused; a packed one whose length in front says
+    // so before anything is unpacked, one whose length lies once it unpacks
+    // past the limit.
+    void oversizedSkin_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray rule = "QWidget { color: red; }\n";
+        QByteArray big;
+        while (big.size() <= MaxSkinBytes)
+            big += rule;
+        QTest::newRow("claims 4 GB in six bytes") << QByteArray("\xF8\xF8\xF8\xF8\xF8\x00", 6);
+        QByteArray claim = qCompress(rule);
+        qToBigEndian<quint32>(quint32(MaxSkinBytes) + 1, claim.data());
+        QTest::newRow("claims one byte more than 16 MiB") << claim;
+        QByteArray lie = qCompress(big, 9);
+        qToBigEndian<quint32>(1024, lie.data());
+        QTest::newRow("claims 1 KiB, unpacks past 16 MiB") << lie;
+        QTest::newRow("plain, past 16 MiB") << big;
+    }
+    void oversizedSkin()
+    {
+        QFETCH(QByteArray, bytes);
+        const SkinReadResult read = decodeSkin(bytes);
+        QCOMPARE(read.error, QString("the skin is larger than 16 MiB"));
+        QVERIFY(read.styleSheet.isEmpty());
+    }
+
+    // A sheet of exactly 16 MiB is still a skin, plain or packed.
+    void skinAtTheLimit()
+    {
+        QByteArray sheet = "QWidget { color: red; }";
+        sheet += QByteArray(MaxSkinBytes - sheet.size(), ' ');
+        QVERIFY(decodeSkin(sheet).ok());
+        QVERIFY(decodeSkin(qCompress(sheet)).ok());
     }
 };
 

@@ -106,15 +106,79 @@ private slots:
             << 0 << QByteArray("x of about <b>77</b> y of about <b>88</b>") << QByteArray("77");
         QTest::newRow("marker after the count missing")
             << 2 << QByteArray("<span id=\"count\">1-10 of 99") << QByteArray();
-        QTest::newRow("whatever lies between")
-            << 1 << QByteArray("\"infotext\">of <b>many</b> for ") << QByteArray("<b>many</b>");
+        QTest::newRow("a changed page: markup between the markers")
+            << 1 << QByteArray("\"infotext\">of <b>many</b> for ") << QByteArray();
+        QTest::newRow("a changed page: a whole paragraph between the markers")
+            << 1 << QByteArray("\"infotext\">of about 40 results, sorted by date for ")
+            << QByteArray();
+        QTest::newRow("count with no-break spaces") << 2
+                                                    << msnPage("1\xC2\xA0"
+                                                               "234\xA0"
+                                                               "567")
+                                                    << QByteArray("1\xC2\xA0"
+                                                                  "234\xA0"
+                                                                  "567");
     }
+
     void readCount()
     {
         QFETCH(int, engine);
         QFETCH(QByteArray, page);
         QFETCH(QByteArray, count);
         QCOMPARE(readEngineCount(page, searchEngines()[engine]), count);
+    }
+
+    void countShape_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("isCount");
+        QTest::newRow("digits") << QByteArray("0") << true;
+        QTest::newRow("comma groups") << QByteArray("1,230,000") << true;
+        QTest::newRow("dot groups") << QByteArray("1.230.000") << true;
+        QTest::newRow("apostrophe groups") << QByteArray("1'230'000") << true;
+        QTest::newRow("blank groups") << QByteArray("1 230 000") << true;
+        QTest::newRow("no-break space, UTF-8") << QByteArray("1\xC2\xA0"
+                                                             "230")
+                                               << true;
+        QTest::newRow("no-break space, Latin-1") << QByteArray("1\xA0"
+                                                               "230")
+                                                 << true;
+        QTest::newRow("narrow no-break space, UTF-8") << QByteArray("1\xE2\x80\xAF"
+                                                                    "230")
+                                                      << true;
+        QTest::newRow("25 bytes with separators")
+            << QByteArray("123,456,789,012,345,678,9") << false;
+        QTest::newRow("exactly 24 bytes") << QByteArray("123,456,789,012,345,6789") << true;
+        QTest::newRow("25 digits") << QByteArray(25, '7') << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("separator only") << QByteArray(",") << false;
+        QTest::newRow("leading blank") << QByteArray(" 12") << false;
+        QTest::newRow("trailing dot") << QByteArray("12.") << false;
+        QTest::newRow("word") << QByteArray("about 12") << false;
+        QTest::newRow("markup") << QByteArray("<b>12</b>") << false;
+        QTest::newRow("minus") << QByteArray("-12") << false;
+        QTest::newRow("tab") << QByteArray("1\t2") << false;
+        QTest::newRow("line break") << QByteArray("1\r\n2") << false;
+        QTest::newRow("NUL") << QByteArray("1\0"
+                                           "2",
+                                           3)
+                             << false;
+        QTest::newRow("lone UTF-8 lead byte") << QByteArray("1\xC2"
+                                                            "2")
+                                              << false;
+        QTest::newRow("cut narrow no-break space") << QByteArray("1\xE2\x80"
+                                                                 "2")
+                                                   << false;
+        QTest::newRow("other UTF-8 space (U+2009)") << QByteArray("1\xE2\x80\x89"
+                                                                  "2")
+                                                    << false;
+        QTest::newRow("fullwidth digit") << QByteArray("1\xEF\xBC\x92") << false;
+    }
+    void countShape()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, isCount);
+        QCOMPARE(looksLikeCount(text), isCount);
     }
 
     void runOverServer_data()
@@ -199,9 +263,9 @@ private slots:
     {
         SearchEngineServer server;
         for (const QByteArray v : {"%22a%22", "%22b%22"}) {
-            server.count(SearchEngineServer::Google, v, "g");
-            server.count(SearchEngineServer::Yahoo, v, "y");
-            server.count(SearchEngineServer::Msn, v, "m");
+            server.count(SearchEngineServer::Google, v, "1");
+            server.count(SearchEngineServer::Yahoo, v, "2");
+            server.count(SearchEngineServer::Msn, v, "3");
         }
         KeywordTableModel items;
         addRow(items, "a");
@@ -219,7 +283,7 @@ private slots:
         };
         collectSearchCounts(items, run);
         QCOMPARE(items.count(), 3);
-        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"g", "y", "m"}));
+        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(items, 2), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(server.http.requests().size(), 6);
 
@@ -229,7 +293,7 @@ private slots:
         addRow(items, "a");
         items.setText(0, KeywordTableModel::MsnText, "kept");
         collectSearchCounts(items, run);
-        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"g", "y", "kept"}));
+        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "2", "kept"}));
         QCOMPARE(server.http.requests().size(), 2);
     }
 };

@@ -1,0 +1,64 @@
+// The line splitter against the rule written out byte by byte, and the list
+// import's rows made from its lines.
+#include "FuzzSupport.h"
+
+#include "table/KeywordFile.h"
+#include "web/TextLines.h"
+
+using namespace zanthe;
+using namespace zanthe::fuzz;
+
+namespace {
+
+// CR LF, a lone CR or a lone LF ends a line; the text ends at the first NUL;
+// a break after the last line adds no line.
+QByteArrayList naiveLines(const QByteArray& bytes)
+{
+    QByteArrayList lines;
+    QByteArray line;
+    bool open = false; // bytes read since the last line end
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\0')
+            break;
+        if (c == '\r' || c == '\n') {
+            lines.append(line);
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            line.append(c);
+            open = true;
+        }
+    }
+    if (open)
+        lines.append(line);
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = bytesOf(data, size);
+    const QByteArrayList lines = splitTextLines(bytes);
+    FUZZ_CHECK(lines == naiveLines(bytes));
+
+    QByteArray expectedPage;
+    for (const QByteArray& line : lines)
+        expectedPage += line + "\r\n";
+    FUZZ_CHECK(toPageText(bytes) == expectedPage);
+
+    const int firstNumber = int(size % 5) + 1;
+    const std::vector<KeywordRow> rows = keywordRowsFromLines(lines, firstNumber);
+    FUZZ_CHECK(rows.size() == size_t(lines.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        FUZZ_CHECK(rows[i].caption == QByteArray::number(firstNumber + qint64(i)));
+        FUZZ_CHECK(rows[i].texts[0] == lines[qsizetype(i)]);
+        for (size_t t = 1; t < rows[i].texts.size(); ++t)
+            FUZZ_CHECK(rows[i].texts[t].isEmpty());
+        FUZZ_CHECK(!rows[i].checked);
+    }
+    return 0;
+}
