@@ -217,6 +217,7 @@ void MainWindow::buildWindow()
     connect(m_animatedBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
 
     createFetcher();
+    watchTableChanges();
 
     resize(833, 516);
     dialogparts::centreOnScreen(this);
@@ -346,10 +347,10 @@ void MainWindow::beginRun(Run run)
     if (run == Run::Counts)
         showGatherDataRunning(true);
     // Rows must stay where a running loop expects them, and only one
-    // download may use the client at a time.
-    for (QPushButton* b :
-         {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton, m_saveResultsButton,
-          m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
+    // download may use the client at a time. Save Results stays: it writes
+    // the table as it stands and the run goes on.
+    for (QPushButton* b : {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton,
+                           m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(false);
     m_gatherDataButton->setEnabled(run == Run::Counts);
     m_table->horizontalHeader()->setSectionsClickable(false);
@@ -364,6 +365,8 @@ void MainWindow::endRun()
           m_saveResultsButton, m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(true);
     m_table->horizontalHeader()->setSectionsClickable(true);
+    // Counts gathered in the last seconds of the run go into the copy now.
+    scheduleRecoveryWrite();
     // A close asked for during the run (closeEvent) happens once it has returned.
     if (m_closeAfterRun) {
         m_closeAfterRun = false;

@@ -37,12 +37,15 @@ QByteArray answerTarget(const QByteArray& query)
 }
 
 // True when every control that changes the table or starts the other run
-// is off, and the header does not sort.
+// is off, and the header does not sort. Save Results stays on: it saves the
+// table as it stands.
 bool controlsOff(const MainWindow& w)
 {
+    if (!w.m_saveResultsButton->isEnabled())
+        return false;
     for (QPushButton* b : {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
-                           w.m_gatherDataButton, w.m_saveResultsButton, w.m_checkUpdatesButton,
-                           w.m_deleteCheckedButton, w.m_deleteAllButton})
+                           w.m_gatherDataButton, w.m_checkUpdatesButton, w.m_deleteCheckedButton,
+                           w.m_deleteAllButton})
         if (b->isEnabled())
             return false;
     return !w.m_table->horizontalHeader()->sectionsClickable();
