@@ -467,6 +467,27 @@ private slots:
             QCOMPARE(w.m_model->row(i).texts, left.rows[size_t(i)].texts);
         }
     }
+
+    // Killed while the copy is being written, the program leaves a whole
+    // copy (the last one finished), never a part of one.
+    void killedWhileWriting()
+    {
+        const QString folder = recoveryFolder();
+        for (int round = 0; round < 6; ++round) {
+            QProcess writer;
+            writer.start(ZANTHE_RUN_UNTIL_KILLED, {"--write-loop", folder});
+            QVERIFY(writer.waitForStarted());
+            QTRY_VERIFY(QFileInfo::exists(QDir(folder).filePath("recovery.kzr")));
+            QTest::qWait(37 * round % 150 + 10);
+            QCOMPARE(writer.state(), QProcess::Running); // took the dead writer's lock
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished());
+            const RecoveryRead read = copyIn(folder);
+            QVERIFY2(read.ok, qPrintable(read.error));
+            QCOMPARE(read.rows.size(), size_t(20000));
+            QCOMPARE(read.rows.back().caption, read.rows.front().caption);
+        }
+    }
 };
 
 ZANTHE_TEST(TestUnsaved)
