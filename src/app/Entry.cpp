@@ -18,6 +18,8 @@ int runProgram(int argc, char** argv)
     applyStyleSheet(builtInStyleSheet());
     MainWindow frmMain;
     frmMain.show();
+    // Once the window shows: offers to restore what a crash left unsaved.
+    frmMain.startRecovery(MainWindow::defaultRecoveryFolder());
     return app.exec();
 }
 

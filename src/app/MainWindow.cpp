@@ -220,6 +220,7 @@ void MainWindow::buildWindow()
     // Refused service addresses, said where the user looks first.
     if (!m_endpoints.refusals.isEmpty())
         setStatusText(m_endpoints.refusals.join(' '));
+    watchTableChanges();
 
     resize(833, 516);
     dialogparts::centreOnScreen(this);
@@ -357,10 +358,10 @@ void MainWindow::beginRun(Run run)
     if (run == Run::Suggestions)
         showGatherKeywordsRunning(true);
     // Rows must stay where a running loop expects them, and only one
-    // download may use the client at a time.
-    for (QPushButton* b :
-         {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton, m_saveResultsButton,
-          m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
+    // download may use the client at a time. Save Results stays: it writes
+    // the table as it stands and the run goes on.
+    for (QPushButton* b : {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton,
+                           m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(false);
     m_gatherDataButton->setEnabled(run == Run::Counts);
     // Each run's own button is its Stop button.
@@ -378,6 +379,8 @@ void MainWindow::endRun()
           m_saveResultsButton, m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(true);
     m_table->horizontalHeader()->setSectionsClickable(true);
+    // Counts gathered in the last seconds of the run go into the copy now.
+    scheduleRecoveryWrite();
     // A close asked for during the run (closeEvent) happens once it has returned.
     if (m_closeAfterRun) {
         m_closeAfterRun = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "research/Endpoints.h"
+#include "table/RecoveryFile.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -8,9 +9,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QFrame;
 class QMovie;
 class QProgressBar;
+class QTimer;
 class QPushButton;
 class QTableView;
 
@@ -114,9 +119,26 @@ public:
     // Page fetcher (FMainFetch.cpp).
     bool downloadPage(const QByteArray& url, QByteArray& page);
 
-    // Keyword list import and export (FMainEntry.cpp).
-    void loadKeywordFile(const QByteArray& fileName);
-    void exportResults();
+    // Keyword list import and export (MainWindowKeywords.cpp). An import
+    // onto rows asks whether to add or replace; every way a list comes in
+    // (Add Keywords, a dropped file) goes through importKeywordList.
+    void importKeywordList(const QString& path);
+    // True once the table is saved; false when cancelled or failed.
+    bool exportResults();
+    // Tests only: called at each step of an import before the table changes,
+    // so a test can make that step fail (throw std::bad_alloc, for one).
+    enum class ImportStep { Read, RowsBuilt };
+    std::function<void(ImportStep)> m_importStepHook;
+
+    // Unsaved results and the recovery copy (MainWindowRecovery.cpp).
+    // True while the table holds changes since start or the last save.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // Keeps a recovery copy in `folder` from now on and offers to restore
+    // one left there by an earlier session. Without this call the window
+    // keeps none.
+    void startRecovery(const QString& folder);
+    static QString defaultRecoveryFolder();
+    RecoveryStore* recoveryStore() const { return m_recovery.get(); }
 
     // Runs: while one is under way the table-changing controls and the other
     // run's button are disabled, and the run's own button shows "Stop"
@@ -168,6 +190,18 @@ private:
     void showGatherDataRunning(bool running);
     void showGatherKeywordsRunning(bool running);
 
+    // MainWindowRecovery.cpp.
+    void watchTableChanges();
+    void tableContentChanged();
+    void tableArrangementChanged();
+    void scheduleRecoveryWrite();
+    void writeRecoveryCopy();
+    void markSaved();
+    void dropRecoveryCopy();
+    void offerRestore();
+    // Asks before a close that would lose unsaved results; true to close.
+    bool confirmClose();
+
     Run m_run = Run::None;
     // Time since the gauge last moved during the page under way.
     QElapsedTimer m_gaugeClock;
@@ -176,6 +210,12 @@ private:
     // The save dialog's remembered name: folder and file name of the last
     // confirmed export, empty before the first (FMainEntry.cpp).
     QString m_lastExportPath;
+
+    bool m_unsaved = false;
+    std::unique_ptr<RecoveryStore> m_recovery;
+    QTimer* m_recoveryTimer = nullptr;
+    QElapsedTimer m_sinceRecoveryWrite;
+    bool m_recoveryFailureShown = false;
 };
 
 // Holds a run's guards for as long as its handler runs, so the controls come

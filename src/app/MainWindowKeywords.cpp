@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <new>
+
 namespace zanthe {
 
 void MainWindow::enterMainKeyword()
@@ -38,7 +40,7 @@ void MainWindow::addKeywords()
         return;
     const QString keyword = dialog.m_keywordEdit->text();
     if (keyword.isEmpty()) {
-        loadKeywordFile(QFile::encodeName(dialog.m_listEdit->text()));
+        importKeywordList(dialog.m_listEdit->text());
         return;
     }
     m_model->appendRow(QByteArray::number(m_model->count() + 1),
@@ -46,23 +48,51 @@ void MainWindow::addKeywords()
     setItemCountText(itemsListedText(m_model->count()));
 }
 
-void MainWindow::loadKeywordFile(const QByteArray& fileName)
+void MainWindow::importKeywordList(const QString& path)
 {
-    const QString path = QFile::decodeName(fileName);
     if (!keywordFileExists(path))
         return;
-    // Read first: a file that cannot be read must not cost the table.
-    const KeywordFileRead read = readKeywordFile(path);
-    if (!read.ok) {
+    const int oldCount = m_model->count();
+    // Everything is read and built aside; the table changes in one step at
+    // the end, so a failure on the way (a read error, no memory) costs
+    // nothing.
+    try {
+        const KeywordFileRead read = readKeywordFile(path);
+        if (!read.ok) {
+            m_messages->showMessage(
+                QString("The keyword list %1 could not be read: %2").arg(path, read.error),
+                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+            return;
+        }
+        if (m_importStepHook)
+            m_importStepHook(ImportStep::Read);
+        bool append = true;
+        if (oldCount > 0) {
+            const int answer = m_messages->showMessage(
+                QString("The table holds %1 keywords. Add the list after them? "
+                        "(No replaces them.)")
+                    .arg(oldCount),
+                MessageBox::Kind::Information, MessageBox::Buttons::YesNoCancel);
+            if (answer == MessageBox::ResultCancel)
+                return;
+            append = answer == MessageBox::ResultYes;
+        }
+        // Numbers go on from the old row count, also when the old rows go.
+        std::vector<KeywordRow> rows = keywordRowsFromLines(read.lines, oldCount + 1);
+        if (m_importStepHook)
+            m_importStepHook(ImportStep::RowsBuilt);
+        if (append)
+            m_model->appendRows(std::move(rows));
+        else
+            m_model->replaceRows(std::move(rows));
+    } catch (const std::bad_alloc&) {
         m_messages->showMessage(
-            QString("The keyword list %1 could not be read: %2").arg(path, read.error),
+            QString("The keyword list %1 is too large to import: there is not enough memory. "
+                    "Your table is unchanged.")
+                .arg(path),
             MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
-    // Numbers go on from the old row count although the old rows go.
-    const int oldCount = m_model->count();
-    m_model->clear();
-    m_model->appendRows(keywordRowsFromLines(read.lines, oldCount + 1));
     setItemCountText(totalText(m_model->count()));
 }
 
@@ -71,12 +101,12 @@ void MainWindow::saveResults()
     exportResults();
 }
 
-void MainWindow::exportResults()
+bool MainWindow::exportResults()
 {
     if (m_model->count() == 0) {
         m_messages->showMessage(QByteArray("You don't have any data to save."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
-        return;
+        return false;
     }
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
@@ -91,15 +121,20 @@ void MainWindow::exportResults()
     }
     const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = withCsvExtension(chosen);
     m_lastExportPath = path;
 
+    // During a run this is the table as it stands; the run goes on after.
     const CsvWriteResult saved = saveCsvFile(path, *m_model);
-    if (!saved.ok)
+    if (!saved.ok) {
         m_messages->showMessage(
             QString("The file %1 could not be saved: %2").arg(path, saved.error),
             MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return false;
+    }
+    markSaved();
+    return true;
 }
 
 void MainWindow::sortByColumn(int column)

@@ -208,11 +208,17 @@ void MainWindow::gatherData()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (currentRun() == Run::None) {
+        // Unsaved results are asked about first (MainWindowRecovery.cpp).
+        if (!confirmClose()) {
+            event->ignore();
+            return;
+        }
         QWidget::closeEvent(event);
         return;
     }
     // Closing now would quit the application under the running fetch: stop
-    // the run instead, and close once it has returned (endRun).
+    // the run instead, and close once it has returned (endRun), which asks
+    // about unsaved results.
     m_aborted = true;
     m_fetcher->abort();
     m_closeAfterRun = true;

@@ -29,17 +29,46 @@ int MessageBox::showMessage(const QString& text, Kind kind, Buttons buttons, int
     box.setIcon(kind == Kind::Warning ? QMessageBox::Warning : QMessageBox::Information);
     box.setText(text);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* ok = box.addButton(QMessageBox::Ok);
-    box.setDefaultButton(ok);
-    if (buttons == Buttons::OkCancel) {
-        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-        box.setEscapeButton(cancel);
-    } else {
-        box.setEscapeButton(ok);
+    // Each button set: its buttons with their results, the default first.
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int result;
+    };
+    QList<Choice> choices;
+    switch (buttons) {
+    case Buttons::Ok:
+        choices = {{QMessageBox::Ok, ResultOk}};
+        break;
+    case Buttons::OkCancel:
+        choices = {{QMessageBox::Ok, ResultOk}, {QMessageBox::Cancel, ResultCancel}};
+        break;
+    case Buttons::YesNo:
+        choices = {{QMessageBox::Yes, ResultYes}, {QMessageBox::No, ResultNo}};
+        break;
+    case Buttons::YesNoCancel:
+        choices = {{QMessageBox::Yes, ResultYes},
+                   {QMessageBox::No, ResultNo},
+                   {QMessageBox::Cancel, ResultCancel}};
+        break;
+    case Buttons::SaveDiscardCancel:
+        choices = {{QMessageBox::Save, ResultSave},
+                   {QMessageBox::Discard, ResultDiscard},
+                   {QMessageBox::Cancel, ResultCancel}};
+        break;
     }
+    QList<QPushButton*> pushButtons;
+    for (const Choice& c : choices)
+        pushButtons << box.addButton(c.button);
+    box.setDefaultButton(pushButtons.first());
+    // Escape cancels where there is a Cancel; a Yes/No question keeps the data.
+    const bool cancels = choices.last().result == ResultCancel;
+    box.setEscapeButton(cancels || choices.size() == 1 ? pushButtons.last() : pushButtons.first());
     execModal(&box);
-    const int result =
-        (buttons == Buttons::OkCancel && box.clickedButton() != ok) ? ResultCancel : ResultOk;
+    // A box closed without a click answers as its escape button would.
+    int result = cancels ? ResultCancel : choices.first().result;
+    for (int i = 0; i < choices.size(); ++i)
+        if (box.clickedButton() == pushButtons[i])
+            result = choices[i].result;
     m_history.append(Shown{text, kind, buttons, result});
     return result;
 }

@@ -9,14 +9,20 @@ class QWidget;
 
 namespace zanthe {
 
-// The program's one message box. Result 1 for OK, 2 for Cancel.
+// The program's one message box. Result 1 for OK, 2 for Cancel; the
+// questions that guard the user's rows answer Yes, No, Save or Discard, and
+// their default button (Enter) is the one that keeps the data.
 class MessageBox final : public QObject {
     Q_OBJECT
 public:
     enum class Kind { Information, Warning };
-    enum class Buttons { Ok, OkCancel };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
     static constexpr int ResultOk = 1;
     static constexpr int ResultCancel = 2;
+    static constexpr int ResultYes = 6;
+    static constexpr int ResultNo = 7;
+    static constexpr int ResultSave = 8;
+    static constexpr int ResultDiscard = 9;
 
     struct Shown {
         QString text;

@@ -97,11 +97,19 @@ void KeywordTableModel::appendRows(std::vector<KeywordRow> rows)
     if (rows.empty())
         return;
     const int at = count();
-    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
+    // Room first: a failed allocation leaves the rows and the view as they were.
     m_rows.reserve(m_rows.size() + rows.size());
+    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
     for (KeywordRow& r : rows)
         m_rows.push_back(std::move(r));
     endInsertRows();
+}
+
+void KeywordTableModel::replaceRows(std::vector<KeywordRow> rows)
+{
+    beginResetModel();
+    m_rows.swap(rows);
+    endResetModel();
 }
 
 void KeywordTableModel::setText(int position, int textIndex, const QByteArray& text)

@@ -45,6 +45,9 @@ public:
     void appendRow(const QByteArray& caption, const std::array<QByteArray, 5>& texts);
     // Appends many rows in one model change (imports).
     void appendRows(std::vector<KeywordRow> rows);
+    // Puts these rows in place of all rows in one model change; allocates
+    // nothing, so it cannot fail half-way.
+    void replaceRows(std::vector<KeywordRow> rows);
     void setText(int position, int textIndex, const QByteArray& text);
     QByteArray text(int position, int textIndex) const;
     void setCaption(int position, const QByteArray& caption);

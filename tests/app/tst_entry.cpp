@@ -212,51 +212,130 @@ private slots:
             QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
         }});
         QTest::mouseClick(w.m_addKeywordsButton, Qt::LeftButton);
-        QCOMPARE(script.messages, QStringList{"Please select a valid file."});
-        QCOMPARE(column(w, 0), QByteArrayList({"11", "12", "13"}));
-        QCOMPARE(column(w, 1), QByteArrayList({"golf", "soccer", "golf clubs"}));
+        // The table held rows: the default answer adds the list after them.
+        QCOMPARE(script.messages,
+                 QStringList({"Please select a valid file.",
+                              "The table holds 10 keywords. Add the list after them? "
+                              "(No replaces them.)"}));
+        QCOMPARE(column(w, 0).mid(9), QByteArrayList({"10", "11", "12", "13"}));
+        QCOMPARE(column(w, 1).mid(9), QByteArrayList({"k10", "golf", "soccer", "golf clubs"}));
         for (int c = 2; c <= 5; ++c)
-            QCOMPARE(column(w, c), QByteArrayList({"", "", ""}));
-        QCOMPARE(w.m_itemCountText->text(), QString("Total: 3"));
+            QCOMPARE(column(w, c).mid(10), QByteArrayList({"", "", ""}));
+        QCOMPARE(w.m_itemCountText->text(), QString("Total: 13"));
     }
 
-    void loadKeywordFile_data()
+    // Rows before the import, the list, the answer to "Add the list after
+    // them?" (none asked on an empty table) and the table after.
+    void importKeywordList_data()
     {
         QTest::addColumn<int>("rowsBefore");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
         QTest::addColumn<QByteArrayList>("numbers");
         QTest::addColumn<QByteArrayList>("keywords");
-        QTest::newRow("into an empty table")
-            << 0 << QByteArray("golf\nsoccer\ngolf clubs") << QByteArrayList{"1", "2", "3"}
-            << QByteArrayList{"golf", "soccer", "golf clubs"};
-        QTest::newRow("numbers go on")
-            << 2 << QByteArray("golf\r\rsoccer\r") << QByteArrayList{"3", "4", "5"}
-            << QByteArrayList{"golf", "", "soccer"};
+        const auto Default = ButtonAnswerer::Default;
+        QTest::newRow("into an empty table, no question")
+            << 0 << QByteArray("golf\nsoccer\ngolf clubs") << QMessageBox::NoButton
+            << QByteArrayList{"1", "2", "3"} << QByteArrayList{"golf", "soccer", "golf clubs"};
+        QTest::newRow("Enter adds after the rows")
+            << 2 << QByteArray("golf\r\rsoccer\r") << Default
+            << QByteArrayList{"1", "2", "3", "4", "5"}
+            << QByteArrayList{"k1", "k2", "golf", "", "soccer"};
+        QTest::newRow("Yes adds after the rows")
+            << 1 << QByteArray("golf") << QMessageBox::Yes << QByteArrayList{"1", "2"}
+            << QByteArrayList{"k1", "golf"};
+        QTest::newRow("No replaces, numbers go on")
+            << 2 << QByteArray("golf\r\rsoccer\r") << QMessageBox::No
+            << QByteArrayList{"3", "4", "5"} << QByteArrayList{"golf", "", "soccer"};
+        QTest::newRow("Cancel changes nothing")
+            << 2 << QByteArray("golf\n") << QMessageBox::Cancel << QByteArrayList{"1", "2"}
+            << QByteArrayList{"k1", "k2"};
         QTest::newRow("NUL ends the list")
-            << 1 << QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx" << QByteArrayList{"2", "3"}
-            << QByteArrayList{"golf", "soc"};
-        QTest::newRow("empty file") << 4 << QByteArray() << QByteArrayList{} << QByteArrayList{};
+            << 1 << QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx" << QMessageBox::No
+            << QByteArrayList{"2", "3"} << QByteArrayList{"golf", "soc"};
+        QTest::newRow("empty file replacing")
+            << 4 << QByteArray() << QMessageBox::No << QByteArrayList{} << QByteArrayList{};
+        QTest::newRow("empty file added") << 2 << QByteArray() << QMessageBox::Yes
+                                          << QByteArrayList{"1", "2"} << QByteArrayList{"k1", "k2"};
     }
 
-    void loadKeywordFile()
+    void importKeywordList()
     {
         QFETCH(int, rowsBefore);
         QFETCH(QByteArray, bytes);
+        QFETCH(QMessageBox::StandardButton, answer);
         QFETCH(QByteArrayList, numbers);
         QFETCH(QByteArrayList, keywords);
         const QString path = m_dir.filePath("list.txt");
         writeFile(path, bytes);
         MainWindow w;
         addRows(w, rowsBefore);
-        w.m_model->setAllChecked(true);
-        ModalScript script;
-        w.loadKeywordFile(QFile::encodeName(path));
+        const QString countBefore = w.m_itemCountText->text();
+        ButtonAnswerer answers{answer}; // unused on an empty table
+        w.importKeywordList(path);
         QCOMPARE(column(w, 0), numbers);
         QCOMPARE(column(w, 1), keywords);
-        for (const KeywordRow& r : w.m_model->rows())
+        for (const KeywordRow& r : w.m_model->rows()) {
             QVERIFY(!r.checked);
-        QCOMPARE(w.m_itemCountText->text(), "Total: " + QString::number(numbers.size()));
-        QVERIFY(script.messages.isEmpty());
+            QCOMPARE(r.texts[KeywordTableModel::GoogleText], QByteArray());
+        }
+        QCOMPARE(answers.unexpected, 0);
+        if (rowsBefore == 0) {
+            QVERIFY(answers.texts.isEmpty());
+        } else {
+            QCOMPARE(answers.texts, QStringList{QString("The table holds %1 keywords. Add the list "
+                                                        "after them? (No replaces them.)")
+                                                    .arg(rowsBefore)});
+        }
+        QCOMPARE(w.m_itemCountText->text(), answer == QMessageBox::Cancel
+                                                ? countBefore
+                                                : "Total: " + QString::number(numbers.size()));
+    }
+
+    // A failure at any step of an import (no memory here) leaves the rows,
+    // their check marks and the item-count text as they were, and says so.
+    void importFailureKeepsTheTable_data()
+    {
+        // The answer goes to the question, or to the message when the
+        // failure comes before the question.
+        QTest::addColumn<int>("failAt");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("reading") << int(MainWindow::ImportStep::Read) << QMessageBox::Ok;
+        QTest::newRow("rows built, adding")
+            << int(MainWindow::ImportStep::RowsBuilt) << QMessageBox::Yes;
+        QTest::newRow("rows built, replacing")
+            << int(MainWindow::ImportStep::RowsBuilt) << QMessageBox::No;
+    }
+    void importFailureKeepsTheTable()
+    {
+        QFETCH(int, failAt);
+        QFETCH(QMessageBox::StandardButton, answer);
+        const QString path = m_dir.filePath("big.txt");
+        writeFile(path, "golf\nsoccer\n");
+        MainWindow w;
+        addRows(w, 3);
+        w.m_model->setChecked(1, true);
+        w.m_model->setText(0, KeywordTableModel::GoogleText, "1,234");
+        w.setItemCountText("3 items listed");
+        const std::vector<KeywordRow> before = w.m_model->rows();
+        w.m_importStepHook = [failAt](MainWindow::ImportStep step) {
+            if (int(step) == failAt)
+                throw std::bad_alloc();
+        };
+        ButtonAnswerer answers{answer, QMessageBox::Ok};
+        w.importKeywordList(path);
+        QCOMPARE(w.m_model->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w.m_model->row(i).caption, before[size_t(i)].caption);
+            QCOMPARE(w.m_model->row(i).texts, before[size_t(i)].texts);
+            QCOMPARE(w.m_model->row(i).checked, before[size_t(i)].checked);
+        }
+        QCOMPARE(w.m_itemCountText->text(), QString("3 items listed"));
+        QCOMPARE(answers.unexpected, 0);
+        QVERIFY(!answers.texts.isEmpty());
+        QCOMPARE(answers.texts.last(), "The keyword list " + path +
+                                           " is too large to import: there is not enough "
+                                           "memory. Your table is unchanged.");
     }
 
     void loadNoSuchFile()
@@ -264,9 +343,9 @@ private slots:
         MainWindow w;
         addRows(w, 2);
         ModalScript script;
-        w.loadKeywordFile(QFile::encodeName(m_dir.filePath("missing.txt")));
-        w.loadKeywordFile(QFile::encodeName(m_dir.path())); // a folder is no file
-        w.loadKeywordFile({});
+        w.importKeywordList(m_dir.filePath("missing.txt"));
+        w.importKeywordList(m_dir.path()); // a folder is no file
+        w.importKeywordList({});
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2"}));
         QCOMPARE(w.m_itemCountText->text(), QString("0 item listed"));
         QVERIFY(script.messages.isEmpty());
@@ -282,7 +361,7 @@ private slots:
         addRows(w, 3);
         w.setItemCountText("3 items listed");
         ModalScript script;
-        w.loadKeywordFile(QFile::encodeName(path));
+        w.importKeywordList(path);
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2", "k3"}));
         QCOMPARE(w.m_itemCountText->text(), QString("3 items listed"));
         QCOMPARE(script.messages.size(), 1);

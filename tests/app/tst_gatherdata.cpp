@@ -33,6 +33,8 @@ struct DialogAnswers {
     bool ok = true;
     bool precise = true;
     bool broad = false;
+    // The answer to "Save the results before closing?".
+    QMessageBox::StandardButton closeAnswer = QMessageBox::Discard;
     int searchDialogs = 0;
     QStringList messages;
     QStringList errorReports;
@@ -64,7 +66,10 @@ struct DialogAnswers {
                 QTest::mouseClick(ok ? s->m_okButton : s->m_cancelButton, Qt::LeftButton);
             } else if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 (box->objectName() == "errorReport" ? errorReports : messages) << box->text();
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                QAbstractButton* b = box->button(QMessageBox::Ok);
+                if (!b)
+                    b = box->button(closeAnswer);
+                QTest::mouseClick(b, Qt::LeftButton);
             } else {
                 d->reject();
             }
@@ -116,14 +121,13 @@ void setCounts(SearchEngineServer& server, const QByteArray& value, const QByteA
 // The controls a run switches off, and those that stay usable.
 QList<QPushButton*> lockedDuringRun(const MainWindow& w)
 {
-    return {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
-            w.m_saveResultsButton, w.m_checkUpdatesButton,   w.m_deleteCheckedButton,
-            w.m_deleteAllButton};
+    return {w.m_mainKeywordButton,  w.m_gatherKeywordsButton, w.m_addKeywordsButton,
+            w.m_checkUpdatesButton, w.m_deleteCheckedButton,  w.m_deleteAllButton};
 }
 QList<QPushButton*> usableDuringRun(const MainWindow& w)
 {
-    return {w.m_gatherDataButton, w.m_selectAllButton, w.m_clearSelectionButton, w.m_helpButton,
-            w.m_makeMoneyButton};
+    return {w.m_gatherDataButton,     w.m_saveResultsButton, w.m_selectAllButton,
+            w.m_clearSelectionButton, w.m_helpButton,        w.m_makeMoneyButton};
 }
 
 bool idle(const MainWindow& w)
@@ -394,6 +398,8 @@ private slots:
         QVERIFY(idle(w));
         QCOMPARE(status(w), ConnectionError);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 2000);
+        // Asked once the run had stopped: the rows were never saved.
+        QCOMPARE(answers.messages, QStringList{"Save the results before closing?"});
         QCOMPARE(m_server->http.requests().size(), 2);
         QVERIFY(answers.errorReports.isEmpty());
     }

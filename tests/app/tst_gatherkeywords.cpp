@@ -38,11 +38,13 @@ QByteArray answerTarget(const QByteArray& query)
 
 // True when every control that changes the table or starts the other run
 // is off, the header does not sort, and the run's own button is its Stop.
+// Save Results stays on: it saves the table as it stands.
 bool controlsOff(const MainWindow& w)
 {
-    for (QPushButton* b :
-         {w.m_mainKeywordButton, w.m_addKeywordsButton, w.m_gatherDataButton, w.m_saveResultsButton,
-          w.m_checkUpdatesButton, w.m_deleteCheckedButton, w.m_deleteAllButton})
+    if (!w.m_saveResultsButton->isEnabled())
+        return false;
+    for (QPushButton* b : {w.m_mainKeywordButton, w.m_addKeywordsButton, w.m_gatherDataButton,
+                           w.m_checkUpdatesButton, w.m_deleteCheckedButton, w.m_deleteAllButton})
         if (b->isEnabled())
             return false;
     return w.m_gatherKeywordsButton->isEnabled() && w.m_gatherKeywordsButton->text() == "Stop" &&

@@ -12,11 +12,21 @@
 
 namespace zanthe::test {
 
+// The button a test presses for "yes, go on": OK, or the default button of a
+// question without one (the answer that keeps the user's data).
+inline QAbstractButton* goOnButton(QMessageBox* box)
+{
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        return ok;
+    return box->defaultButton();
+}
+
 // Drives the program's modal dialogs through the modal seam. Each dialog
 // that is not a message box goes to the next script in line; a dialog
 // still open when its script returns is rejected, so a failed check can
 // never leave a test waiting. Message boxes, nested ones included, are
-// answered OK by pressing the real button, and their texts are recorded.
+// answered OK (or their default button) by pressing the real button, and
+// their texts are recorded.
 class ModalScript final {
 public:
     using Script = std::function<void(QDialog*)>;
@@ -27,7 +37,7 @@ public:
         setModalHook([this](QDialog* d) {
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 messages << box->text();
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                QTest::mouseClick(goOnButton(box), Qt::LeftButton);
                 return;
             }
             ++dialogsShown;
@@ -70,9 +80,9 @@ public:
                 ok = m_answers.front();
                 m_answers.pop_front();
             }
-            QAbstractButton* b = box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+            QAbstractButton* b = ok ? goOnButton(box) : box->button(QMessageBox::Cancel);
             if (!b)
-                b = box->button(QMessageBox::Ok);
+                b = goOnButton(box);
             texts << box->text();
             QTest::mouseClick(b, Qt::LeftButton);
         });
@@ -84,6 +94,53 @@ public:
 
 private:
     std::deque<bool> m_answers;
+};
+
+// Answers the program's message boxes, in order, by pressing the named
+// button of each (Yes, No, Save, Discard, Cancel, ...); Default
+// presses the box's default button as Enter would. Other dialogs are
+// rejected. An unexpected box, or one without the named button, is left
+// with its default button and counted in `unexpected`.
+class ButtonAnswerer final {
+public:
+    static constexpr QMessageBox::StandardButton Default = QMessageBox::NoButton;
+
+    explicit ButtonAnswerer(std::initializer_list<QMessageBox::StandardButton> answers = {})
+        : m_answers(answers)
+    {
+        setModalHook([this](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            if (!box) {
+                ++otherDialogs;
+                d->reject();
+                return;
+            }
+            texts << box->text();
+            QAbstractButton* b = nullptr;
+            if (!m_answers.empty()) {
+                const QMessageBox::StandardButton answer = m_answers.front();
+                m_answers.pop_front();
+                b = answer == Default ? box->defaultButton() : box->button(answer);
+            }
+            if (!b) {
+                ++unexpected;
+                b = goOnButton(box);
+            }
+            // The default answer is given as the user would: with Enter.
+            if (b && b == box->defaultButton())
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (b)
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
+    }
+    ~ButtonAnswerer() { setModalHook({}); }
+
+    QStringList texts;
+    int unexpected = 0;
+    int otherDialogs = 0;
+
+private:
+    std::deque<QMessageBox::StandardButton> m_answers;
 };
 
 } // namespace zanthe::test

@@ -1,0 +1,494 @@
+#include "ModalScript.h"
+#include "SearchEngineServer.h"
+#include "TestSupport.h"
+
+#include "app/MainWindow.h"
+#include "dialogs/FileChooser.h"
+#include "dialogs/SearchTypeDialog.h"
+#include "table/KeywordTableModel.h"
+#include "table/RecoveryFile.h"
+#include "web/PageFetcher.h"
+#include "web/ProgramFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace zanthe;
+using namespace zanthe::test;
+
+namespace {
+
+const QString CloseQuestion = "Save the results before closing?";
+
+void addRows(MainWindow& w, const QByteArrayList& keywords)
+{
+    for (const QByteArray& k : keywords)
+        w.m_model->appendRow(QByteArray::number(w.m_model->count() + 1), {k, {}, {}, {}, {}});
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// What the recovery copy in `folder` holds now (no rows when unreadable).
+RecoveryRead copyIn(const QString& folder)
+{
+    return readRecovery(fileBytes(QDir(folder).filePath("recovery.kzr")));
+}
+
+// One text of one row of the copy in `folder`, "<none>" when it lacks it.
+QByteArray copiedText(const QString& folder, int row, int text)
+{
+    const RecoveryRead read = copyIn(folder);
+    return size_t(row) < read.rows.size() ? read.rows[size_t(row)].texts[size_t(text)]
+                                          : QByteArray("<none>");
+}
+bool copiedCheck(const QString& folder, int row)
+{
+    const RecoveryRead read = copyIn(folder);
+    return size_t(row) < read.rows.size() && read.rows[size_t(row)].checked;
+}
+
+QByteArrayList keywordsOf(const std::vector<KeywordRow>& rows)
+{
+    QByteArrayList out;
+    for (const KeywordRow& r : rows)
+        out << r.texts[KeywordTableModel::KeywordText];
+    return out;
+}
+
+// Answers the save chooser with a name, or cancels it with an empty one.
+struct SaveChooser {
+    explicit SaveChooser(const QString& answer)
+    {
+        setFileChooserHook([this, answer](const FileRequest&) {
+            ++asked;
+            return answer;
+        });
+    }
+    ~SaveChooser() { setFileChooserHook({}); }
+    int asked = 0;
+};
+
+} // namespace
+
+class TestUnsaved final : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_programDir; // no branding files here
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString recoveryFolder() const { return m_dir->filePath("cache/keyword-zanthe"); }
+
+private slots:
+    void initTestCase() { setProgramFolder(m_programDir.path()); }
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    // Closing with unsaved rows: each answer, and what a save that does not
+    // happen does to the close.
+    void closeQuestion_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QString>("saveAs"); // "": chooser cancelled
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("copyLeft");
+        QTest::addColumn<QStringList>("messages");
+        const QString saved = "saved.csv";
+        QTest::newRow("Enter saves")
+            << ButtonAnswerer::Default << saved << true << false << QStringList{CloseQuestion};
+        QTest::newRow("Save") << QMessageBox::Save << saved << true << false
+                              << QStringList{CloseQuestion};
+        QTest::newRow("Save, chooser cancelled")
+            << QMessageBox::Save << QString() << false << true << QStringList{CloseQuestion};
+        QTest::newRow("Save fails") << QMessageBox::Save << "no/such/folder/x.csv" << false << true
+                                    << QStringList{CloseQuestion, "The file %1 could not be saved"};
+        QTest::newRow("Discard") << QMessageBox::Discard << saved << true << false
+                                 << QStringList{CloseQuestion};
+        QTest::newRow("Cancel") << QMessageBox::Cancel << saved << false << true
+                                << QStringList{CloseQuestion};
+    }
+    void closeQuestion()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, saveAs);
+        QFETCH(bool, closes);
+        QFETCH(bool, copyLeft);
+        QFETCH(QStringList, messages);
+        const QString target = saveAs.isEmpty() ? QString() : m_dir->filePath(saveAs);
+
+        MainWindow w;
+        w.show();
+        w.startRecovery(recoveryFolder());
+        addRows(w, {"golf", "tee"});
+        QVERIFY(w.hasUnsavedChanges());
+        QTRY_VERIFY(w.recoveryStore()->hasCopy());
+
+        SaveChooser chooser(target);
+        ButtonAnswerer answers{answer, QMessageBox::Ok};
+        QCOMPARE(w.close(), closes);
+        QCOMPARE(w.isVisible(), !closes);
+        QCOMPARE(answers.texts.size(), messages.size());
+        QCOMPARE(answers.texts[0], messages[0]);
+        if (messages.size() > 1)
+            QVERIFY2(answers.texts[1].startsWith(messages[1].arg(target)),
+                     qPrintable(answers.texts[1]));
+        QCOMPARE(chooser.asked, answer == QMessageBox::Save || answer == ButtonAnswerer::Default);
+        QCOMPARE(w.recoveryStore()->hasCopy(), copyLeft);
+        QCOMPARE(w.hasUnsavedChanges(), copyLeft);
+        if (closes && answer != QMessageBox::Discard)
+            QVERIFY(fileBytes(target).contains("\"golf\""));
+        QCOMPARE(w.m_model->count(), 2);
+    }
+
+    // What does not count as unsaved: nothing done, a saved table sorted or
+    // ticked, a table emptied.
+    void noQuestion_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("untouched") << "";
+        QTest::newRow("saved") << "add save";
+        QTest::newRow("saved, then sorted") << "add save sort";
+        QTest::newRow("saved, then ticked") << "add save tick";
+        QTest::newRow("all deleted") << "add deleteAll";
+        QTest::newRow("checked rows deleted") << "add tick deleteChecked";
+    }
+    void noQuestion()
+    {
+        QFETCH(QString, steps);
+        MainWindow w;
+        w.show();
+        w.startRecovery(recoveryFolder());
+        SaveChooser chooser(m_dir->filePath("out.csv"));
+        ButtonAnswerer answers{QMessageBox::Ok, QMessageBox::Ok};
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+            if (step == "add")
+                addRows(w, {"b", "a"});
+            else if (step == "save")
+                QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
+            else if (step == "sort")
+                w.sortByColumn(KeywordTableModel::Keywords);
+            else if (step == "tick")
+                QTest::mouseClick(w.m_selectAllButton, Qt::LeftButton);
+            else if (step == "deleteAll")
+                QTest::mouseClick(w.m_deleteAllButton, Qt::LeftButton);
+            else if (step == "deleteChecked")
+                QTest::mouseClick(w.m_deleteCheckedButton, Qt::LeftButton);
+        }
+        QVERIFY(!w.hasUnsavedChanges());
+        QTest::qWait(20); // a pending copy write would land now
+        QVERIFY(!w.recoveryStore()->hasCopy());
+        const int asked = answers.texts.size();
+        QVERIFY(w.close());
+        QCOMPARE(answers.texts.size(), asked);
+        QVERIFY(!answers.texts.contains(CloseQuestion));
+    }
+
+    // The copy follows the table: written after each change, ticks and
+    // order included, gone once saved or emptied.
+    void copyFollowsTheTable()
+    {
+        MainWindow w;
+        w.startRecovery(recoveryFolder());
+        const QString folder = recoveryFolder();
+        const QString list = m_dir->filePath("list.txt");
+        writeFile(list, "golf\nsoccer\n");
+        w.importKeywordList(list);
+        QTRY_COMPARE(keywordsOf(copyIn(folder).rows), (QByteArrayList{"golf", "soccer"}));
+
+        w.m_model->setChecked(1, true);
+        QTRY_VERIFY(copiedCheck(folder, 1));
+        w.sortByColumn(KeywordTableModel::Keywords);
+        w.sortByColumn(KeywordTableModel::Keywords); // descending
+        QTRY_COMPARE(keywordsOf(copyIn(folder).rows), (QByteArrayList{"soccer", "golf"}));
+
+        SaveChooser chooser(m_dir->filePath("out.csv"));
+        QVERIFY(w.exportResults());
+        QVERIFY(!w.recoveryStore()->hasCopy());
+        w.m_model->setText(0, KeywordTableModel::GoogleText, "77");
+        QTRY_COMPARE(copiedText(folder, 0, KeywordTableModel::GoogleText), QByteArray("77"));
+        w.m_model->clear();
+        QVERIFY(!w.recoveryStore()->hasCopy());
+        QVERIFY(!w.hasUnsavedChanges());
+    }
+
+    // Save Results works while a count run is under way: the file holds the
+    // table as it stood, and the run goes on to its end.
+    void saveDuringRun()
+    {
+        SearchEngineServer server;
+        for (const QByteArray value : {"%22a%22", "%22b%22"}) {
+            server.count(SearchEngineServer::Google, value, "1" + value.mid(3, 1));
+            server.count(SearchEngineServer::Yahoo, value, "2");
+            server.count(SearchEngineServer::Msn, value, "3");
+        }
+        server.http.slowPage("/google/slow", "first\n", "more\n", 20, 20);
+        server.handler(SearchEngineServer::Google, "%22b%22",
+                       [](const httplib::Request&, httplib::Response& res) {
+                           res.status = 302;
+                           res.set_header("Location", "/google/slow");
+                       });
+        MainWindow w;
+        w.m_endpoints = server.endpoints();
+        w.show();
+        addRows(w, {"a", "b"});
+        const QString target = m_dir->filePath("midway.csv");
+        SaveChooser chooser(target);
+        ModalScript script({[](QDialog* d) {
+            if (auto* searchType = qobject_cast<SearchTypeDialog*>(d))
+                QTest::mouseClick(searchType->m_okButton, Qt::LeftButton);
+        }});
+        bool clicked = false;
+        bool enabled = false;
+        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
+            if (clicked || w.m_model->text(0, KeywordTableModel::MsnText).isEmpty())
+                return;
+            clicked = true; // during the slow page for b
+            enabled = w.m_saveResultsButton->isEnabled();
+            QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QVERIFY(clicked);
+        QVERIFY(enabled);
+        QCOMPARE(chooser.asked, 1);
+        QCOMPARE(fileBytes(target), QByteArray("\"No\",\"Keywords\",\"Searches\",\"Google\","
+                                               "\"Yahoo\",\"Msn\"\r\n"
+                                               "\"1\",\"a\",\"\",\"1a\",\"2\",\"3\"\r\n"
+                                               "\"2\",\"b\",\"\",\"\",\"\",\"\"\r\n"));
+        // The run went on: b has its Yahoo and Msn counts, and they are
+        // unsaved again.
+        QCOMPARE(w.m_model->text(1, KeywordTableModel::YahooText), QByteArray("2"));
+        QCOMPARE(w.m_model->text(1, KeywordTableModel::MsnText), QByteArray("3"));
+        QVERIFY(w.hasUnsavedChanges());
+        QVERIFY(script.messages.isEmpty());
+        QCOMPARE(script.dialogsShown, 1);
+    }
+
+    // At start, a copy left by an earlier session: every answer.
+    void restoreQuestion_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("Enter restores") << ButtonAnswerer::Default << true;
+        QTest::newRow("Yes restores") << QMessageBox::Yes << true;
+        QTest::newRow("No removes the copy") << QMessageBox::No << false;
+    }
+    void restoreQuestion()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, restored);
+        const std::vector<KeywordRow> rows{
+            KeywordRow{"12", {"golf", "880", "1,000", "2", ""}, true},
+            KeywordRow{"3", {"tee\ntime", "", "", "", "9"}, false},
+            KeywordRow{"7", {"caf\xe9", "", "", "", ""}, true}};
+        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"), recoveryBytes(rows));
+
+        MainWindow w;
+        ButtonAnswerer answers{answer};
+        w.startRecovery(recoveryFolder());
+        QCOMPARE(answers.texts,
+                 QStringList{"Restore the 3 keywords that were not saved last time?"});
+        QCOMPARE(answers.unexpected, 0);
+        QCOMPARE(w.hasUnsavedChanges(), restored);
+        if (restored) {
+            QCOMPARE(w.m_model->count(), 3);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                QCOMPARE(w.m_model->row(int(i)).caption, rows[i].caption);
+                QCOMPARE(w.m_model->row(int(i)).texts, rows[i].texts);
+                QCOMPARE(w.m_model->row(int(i)).checked, rows[i].checked);
+            }
+            QCOMPARE(w.m_itemCountText->text(), QString("3 items listed"));
+            // Still unsaved, so still kept.
+            QTest::qWait(20);
+            QCOMPARE(copyIn(recoveryFolder()).rows.size(), size_t(3));
+        } else {
+            QCOMPARE(w.m_model->count(), 0);
+            QVERIFY(!w.recoveryStore()->hasCopy());
+        }
+    }
+
+    // A copy that cannot be read is moved aside under a dated name and
+    // reported; nothing is restored and nothing is deleted.
+    void unreadableCopyIsMovedAside()
+    {
+        const QByteArray whole = recoveryBytes({KeywordRow{"1", {"golf", "", "", "", ""}, false},
+                                                KeywordRow{"2", {"tee", "", "", "", ""}, false}});
+        const QByteArray half = whole.first(whole.size() / 2);
+        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"), half);
+        MainWindow w;
+        ButtonAnswerer answers{QMessageBox::Ok};
+        w.startRecovery(recoveryFolder());
+        QCOMPARE(answers.texts.size(), 1);
+        const QStringList aside =
+            QDir(recoveryFolder()).entryList({"recovery-unreadable-*.kzr"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(aside[0].contains(QDate::currentDate().toString("yyyy-MM-dd")));
+        QCOMPARE(fileBytes(QDir(recoveryFolder()).filePath(aside[0])), half);
+        QVERIFY2(answers.texts[0].startsWith("The recovery copy of the last session could not be "
+                                             "read: it ends early."),
+                 qPrintable(answers.texts[0]));
+        QVERIFY(answers.texts[0].contains(aside[0]));
+        QCOMPARE(w.m_model->count(), 0);
+        QVERIFY(!w.recoveryStore()->hasCopy());
+        // The window keeps its own copy from now on.
+        addRows(w, {"new"});
+        QTRY_COMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"new"});
+    }
+
+    // A second window (another running program) on the same folder keeps
+    // no copy, so it can neither restore nor overwrite the first one's.
+    void secondProgramKeepsNoCopy()
+    {
+        MainWindow first;
+        first.startRecovery(recoveryFolder());
+        addRows(first, {"mine"});
+        QTRY_VERIFY(first.recoveryStore()->hasCopy());
+        MainWindow second;
+        ButtonAnswerer answers;
+        second.startRecovery(recoveryFolder());
+        QVERIFY(!second.recoveryStore());
+        QVERIFY(answers.texts.isEmpty()); // not asked to restore the first one's rows
+        addRows(second, {"theirs"});
+        QTest::qWait(20);
+        QCOMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"mine"});
+    }
+
+    // The program is killed (SIGKILL) during a count run and loses no row:
+    // the recovery copy on disk holds every row and the counts gathered
+    // until its last write, the program starts again on it, and the start-up
+    // path restores it.
+    void killedDuringRun()
+    {
+        SearchEngineServer server;
+        for (const QByteArray value : {"%22alpha%22", "%22beta%22"}) {
+            server.count(SearchEngineServer::Google, value, "1,000");
+            server.count(SearchEngineServer::Yahoo, value, "2,000");
+            server.count(SearchEngineServer::Msn, value, "3,000");
+        }
+        // gamma's page trickles in for 30 s: the run is under way when killed.
+        server.http.slowPage("/google/slow", "first\n", "more\n", 1500, 20);
+        server.handler(SearchEngineServer::Google, "%22gamma%22",
+                       [](const httplib::Request&, httplib::Response& res) {
+                           res.status = 302;
+                           res.set_header("Location", "/google/slow");
+                       });
+        const QString list = m_dir->filePath("list.txt");
+        writeFile(list, "alpha\nbeta\ngamma\n");
+        const Endpoints e = server.endpoints();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CACHE_HOME", m_dir->filePath("cache"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("ZANTHE_GOOGLE_URL", QString::fromLatin1(e.google));
+        env.insert("ZANTHE_YAHOO_URL", QString::fromLatin1(e.yahoo));
+        env.insert("ZANTHE_MSN_URL", QString::fromLatin1(e.msn));
+        env.insert("ZANTHE_SUGGEST_URL", QString::fromLatin1(server.http.base()));
+        env.insert("no_proxy", "*");
+        env.remove("http_proxy");
+
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(ZANTHE_RUN_UNTIL_KILLED, {list});
+        QVERIFY(run.waitForStarted());
+        auto killRun = qScopeGuard([&] {
+            run.kill();
+            run.waitForFinished();
+        });
+        const QString folder = recoveryFolder();
+        QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).rows.size() == 3, 10000);
+        QElapsedTimer sinceImport;
+        sinceImport.start();
+        // Counts reach the copy at most every 10 s during a run.
+        QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).ok &&
+                                     copyIn(folder).rows.at(1).texts[KeywordTableModel::MsnText] ==
+                                         "3,000",
+                                 25000);
+        QVERIFY2(sinceImport.elapsed() > 8000, qPrintable(QString::number(sinceImport.elapsed())));
+        QCOMPARE(run.state(), QProcess::Running);
+        QVERIFY(server.http.targets().contains("/google/slow"));
+        ::kill(pid_t(run.processId()), SIGKILL);
+        QVERIFY(run.waitForFinished());
+        QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+        killRun.dismiss();
+
+        const QByteArray onDisk = fileBytes(QDir(folder).filePath("recovery.kzr"));
+        const RecoveryRead left = readRecovery(onDisk);
+        QVERIFY2(left.ok, qPrintable(left.error));
+        QCOMPARE(keywordsOf(left.rows), (QByteArrayList{"alpha", "beta", "gamma"}));
+        QCOMPARE(left.rows[0].caption, QByteArray("1"));
+        QCOMPARE(left.rows[2].caption, QByteArray("3"));
+        for (int i : {0, 1})
+            QCOMPARE(left.rows[size_t(i)].texts,
+                     (std::array<QByteArray, 5>{left.rows[size_t(i)].texts[0], "", "1,000", "2,000",
+                                                "3,000"}));
+        QCOMPARE(left.rows[2].texts[KeywordTableModel::GoogleText], QByteArray());
+
+        // The program itself starts on it: it takes over the dead run's lock
+        // (no "keeps no recovery copy" on stderr), waits on the restore
+        // question, and leaves the copy as it was.
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(ZANTHE_PROGRAM, {});
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(1500);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        QVERIFY(program.waitForFinished());
+        QVERIFY2(!program.readAllStandardError().contains("keeps no recovery copy"),
+                 "the program did not take over the recovery copy");
+        QCOMPARE(fileBytes(QDir(folder).filePath("recovery.kzr")), onDisk);
+
+        // The start-up path the program runs, answered with Enter here.
+        MainWindow w;
+        ButtonAnswerer answers{ButtonAnswerer::Default};
+        w.startRecovery(folder);
+        QCOMPARE(answers.texts,
+                 QStringList{"Restore the 3 keywords that were not saved last time?"});
+        QCOMPARE(w.m_model->count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(w.m_model->row(i).caption, left.rows[size_t(i)].caption);
+            QCOMPARE(w.m_model->row(i).texts, left.rows[size_t(i)].texts);
+        }
+    }
+
+    // Killed while the copy is being written, the program leaves a whole
+    // copy (the last one finished), never a part of one.
+    void killedWhileWriting()
+    {
+        const QString folder = recoveryFolder();
+        for (int round = 0; round < 6; ++round) {
+            QProcess writer;
+            writer.start(ZANTHE_RUN_UNTIL_KILLED, {"--write-loop", folder});
+            QVERIFY(writer.waitForStarted());
+            QTRY_VERIFY(QFileInfo::exists(QDir(folder).filePath("recovery.kzr")));
+            QTest::qWait(37 * round % 150 + 10);
+            QCOMPARE(writer.state(), QProcess::Running); // took the dead writer's lock
+            ::kill(pid_t(writer.processId()), SIGKILL);
+            QVERIFY(writer.waitForFinished());
+            const RecoveryRead read = copyIn(folder);
+            QVERIFY2(read.ok, qPrintable(read.error));
+            QCOMPARE(read.rows.size(), size_t(20000));
+            QCOMPARE(read.rows.back().caption, read.rows.front().caption);
+        }
+    }
+};
+
+ZANTHE_TEST(TestUnsaved)
+#include "tst_unsaved.moc"

@@ -1,0 +1,55 @@
+// Test helper, killed by the test that starts it.
+//   zanthe-run-until-killed LIST-FILE: the program's window as the program
+//     starts it (same application name, so the same recovery folder), with
+//     the list imported and a Gather Data run started.
+//   zanthe-run-until-killed --write-loop FOLDER: writes recovery copies of
+//     20000 rows into FOLDER without end, each generation's number in its
+//     rows, so a kill lands in the middle of a write.
+#include "app/ErrorReport.h"
+#include "app/MainWindow.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SearchTypeDialog.h"
+#include "table/RecoveryFile.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    using namespace zanthe;
+    if (argc < 2) {
+        std::fputs("usage: zanthe-run-until-killed LIST-FILE | --write-loop FOLDER\n", stderr);
+        return 2;
+    }
+    if (QByteArray(argv[1]) == "--write-loop" && argc > 2) {
+        RecoveryStore store(QString::fromLocal8Bit(argv[2]));
+        if (!store.open())
+            return 3;
+        std::vector<KeywordRow> rows(20000);
+        for (qint64 generation = 1;; ++generation) {
+            for (KeywordRow& r : rows)
+                r.caption = QByteArray::number(generation);
+            if (!store.write(rows).ok)
+                return 4;
+        }
+    }
+    ZantheApplication app(argc, argv);
+    app.setApplicationName("keyword-zanthe");
+    // Search Type is answered OK; any other dialog would be a fault here.
+    setModalHook([](QDialog* d) {
+        if (auto* s = qobject_cast<SearchTypeDialog*>(d))
+            s->m_okButton->click();
+        else
+            d->reject();
+    });
+    MainWindow w;
+    w.show();
+    w.startRecovery(MainWindow::defaultRecoveryFolder());
+    if (!w.recoveryStore())
+        return 3;
+    w.importKeywordList(QString::fromLocal8Bit(argv[1]));
+    QTimer::singleShot(0, &w, [&w] { w.m_gatherDataButton->click(); });
+    return app.exec();
+}
