@@ -88,7 +88,6 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildWindow()
 {
     setWindowTitle("Keyword Zanthe");
-    m_endpoints = Endpoints::fromEnvironment();
     m_messages = new MessageBox(this);
 
     auto* column = new QVBoxLayout(this);
@@ -217,6 +216,7 @@ void MainWindow::buildWindow()
     connect(m_animatedBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
 
     createFetcher();
+    loadServices();
 
     resize(833, 516);
     dialogparts::centreOnScreen(this);
@@ -343,6 +343,7 @@ void MainWindow::showGatherDataRunning(bool running)
 void MainWindow::beginRun(Run run)
 {
     m_run = run;
+    m_pacer = RequestPacer(m_services.requests.pacing);
     if (run == Run::Counts)
         showGatherDataRunning(true);
     // Rows must stay where a running loop expects them, and only one

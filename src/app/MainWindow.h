@@ -1,6 +1,8 @@
 #pragma once
 
+#include "outside/ServicesConfig.h"
 #include "research/Endpoints.h"
+#include "web/RequestPacing.h"
 
 #include <QByteArray>
 #include <QLabel>
@@ -61,8 +63,11 @@ public:
     QByteArray m_link2Name;
     QByteArray m_appIconPath;
 
-    // Service addresses, read from the environment at start.
+    // Service addresses: built in, from services.ini, then the environment.
     Endpoints m_endpoints;
+    // The rest of services.ini: engine markers, suggestion format, pacing,
+    // proxy and user agent (MainWindowServices.cpp).
+    ServicesConfig m_services;
 
     // The column the table was last sorted by (-1: none yet) and its direction.
     int m_sortColumn = -1;
@@ -113,6 +118,13 @@ public:
     // Page fetcher (FMainFetch.cpp).
     bool downloadPage(const QByteArray& url, QByteArray& page);
 
+    // Takes these services for the next runs: proxy and user agent go to the
+    // fetcher at once (MainWindowServices.cpp).
+    void useServices(const ServicesConfig& services);
+    // The pause before a run's next request, which a Stop or a close cuts
+    // short. False when the window went away meanwhile.
+    bool pauseBeforeRequest();
+
     // Keyword list import and export (FMainEntry.cpp).
     void loadKeywordFile(const QByteArray& fileName);
     void exportResults();
@@ -160,9 +172,12 @@ private:
     void centreBanners();
     void placeLink2();
     void createFetcher(); // FMainFetch.cpp
+    void loadServices();  // MainWindowServices.cpp
+    void gatherAutocompleteSuggestions();
     void showGatherDataRunning(bool running);
 
     Run m_run = Run::None;
+    RequestPacer m_pacer; // the pauses of the current run
     bool m_closeAfterRun = false;
 
     // The save dialog's remembered name: folder and file name of the last

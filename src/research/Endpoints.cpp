@@ -17,7 +17,12 @@ void override(QByteArray& value, const char* variable)
 
 Endpoints Endpoints::fromEnvironment()
 {
-    Endpoints e;
+    return fromEnvironment(Endpoints{});
+}
+
+Endpoints Endpoints::fromEnvironment(const Endpoints& base)
+{
+    Endpoints e = base;
     override(e.suggest, "ZANTHE_SUGGEST_URL");
     override(e.google, "ZANTHE_GOOGLE_URL");
     override(e.yahoo, "ZANTHE_YAHOO_URL");

@@ -14,6 +14,9 @@ struct Endpoints {
     QByteArray msn = "http://search.msn.com";                   // ZANTHE_MSN_URL
 
     static Endpoints fromEnvironment();
+    // base: the addresses before the variables are read (built-in or from
+    // services.ini); a variable that is set wins.
+    static Endpoints fromEnvironment(const Endpoints& base);
 };
 
 } // namespace zanthe

@@ -137,7 +137,7 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
     QNetworkRequest request(address);
     request.setRawHeader("Accept", "text/html, */*");
     request.setRawHeader("Content-Type", "text/html");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    request.setRawHeader("User-Agent", m_userAgent);
     // Qt would ask for gzip on its own; the scratch file holds the body as
     // sent, and a compressed answer costs a delayed-ACK stall per fetch.
     request.setRawHeader("Accept-Encoding", "identity");

@@ -16,6 +16,8 @@ class QNetworkReply;
 namespace zanthe {
 
 inline constexpr const char* ScratchFileName = "test.html";
+// What the fetcher calls itself unless told otherwise (services.ini).
+inline constexpr const char* DefaultUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
 // The file a fetch lands its body in, made afresh for every fetch: once
 // closed it holds exactly what was written since it was created. The old
@@ -93,6 +95,9 @@ public:
     bool isBusy() const { return m_reply != nullptr; }
     QString errorString() const { return m_error; }
     QNetworkAccessManager* manager() const { return m_manager; }
+    // The User-Agent header of every later fetch.
+    void setUserAgent(const QByteArray& userAgent) { m_userAgent = userAgent; }
+    QByteArray userAgent() const { return m_userAgent; }
 
 signals:
     // Progress of the transfer under way. total is the announced size, 0
@@ -114,6 +119,7 @@ private:
     qint64 m_received = 0;
     qint64 m_total = 0;
     QString m_error;
+    QByteArray m_userAgent = DefaultUserAgent;
 };
 
 } // namespace zanthe
