@@ -13,7 +13,7 @@ const SearchEngines& searchEngines()
          "</b>", KeywordTableModel::GoogleText},
         {"Yahoo", &Endpoints::yahoo, "/search?p=", "%22", "\"infotext\">", "of ", " for ",
          KeywordTableModel::YahooText},
-        {"MSN", &Endpoints::msn, "/results.aspx?q=", "%22", "<span id=\"count\">", " of ",
+        {"Msn", &Endpoints::msn, "/results.aspx?q=", "%22", "<span id=\"count\">", " of ",
          "</span>", KeywordTableModel::MsnText},
     }};
     return engines;
