@@ -3,10 +3,22 @@
 # standing in for the suggestion service and the three search engines) on a
 # free port of 127.0.0.1, starts the program pointed at it, and stops the
 # service when the program closes.
-#   bash scripts/demo.sh
+#   bash scripts/demo.sh             the services as built in
+#   bash scripts/demo.sh --services  a sample services.ini (docs/services.md):
+#                                    the Msn column reads the service's second
+#                                    count-page format, Gather Keywords asks
+#                                    its autocomplete (OpenSearch) answers,
+#                                    with a pause between requests
 # Run the set-up (bash scripts/dev.sh run) first; this builds what is missing
 # in the same build folder (ZANTHE_BUILD_DIR, default build/).
 set -euo pipefail
+
+WITH_SERVICES=0
+case "${1:-}" in
+    "") ;;
+    --services) WITH_SERVICES=1 ;;
+    *) echo "usage: bash scripts/demo.sh [--services]" >&2; exit 2 ;;
+esac
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ZANTHE_BUILD_DIR:-$ROOT/build}"
@@ -50,6 +62,36 @@ if [ -z "$BASE" ]; then
     exit 1
 fi
 echo "Demo service at $BASE (stopped when the program closes)"
+
+if [ "$WITH_SERVICES" = 1 ]; then
+    # services.ini is read from the program's own folder, so a copy of the
+    # program runs from the scratch folder and the build stays untouched.
+    cp "$PROGRAM" "$WORK/keyword-zanthe"
+    cat >"$WORK/services.ini" <<EOF
+; Sample written by scripts/demo.sh; see docs/services.md.
+[Google]
+URL = $BASE/google
+[Yahoo]
+URL = $BASE/yahoo
+[Msn]
+URL = $BASE/bing
+Query = /search?q=
+LeadIn = class="sb_count"
+Before = "About "
+After = " results"
+[Suggest]
+URL = $BASE/complete/search
+Format = opensearch
+[Requests]
+DelayMs = 300
+JitterMs = 200
+EOF
+    echo "Sample services.ini: $WORK/services.ini"
+    # The file's addresses count only where no variable is set.
+    env -u ZANTHE_SUGGEST_URL -u ZANTHE_GOOGLE_URL -u ZANTHE_YAHOO_URL -u ZANTHE_MSN_URL \
+        "$WORK/keyword-zanthe"
+    exit
+fi
 
 ZANTHE_SUGGEST_URL="$BASE/suggest" \
 ZANTHE_GOOGLE_URL="$BASE/google" \

@@ -88,7 +88,6 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildWindow()
 {
     setWindowTitle("Keyword Zanthe");
-    m_endpoints = Endpoints::fromEnvironment();
     m_messages = new MessageBox(this);
 
     auto* column = new QVBoxLayout(this);
@@ -217,9 +216,7 @@ void MainWindow::buildWindow()
     connect(m_animatedBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
 
     createFetcher();
-    // Refused service addresses, said where the user looks first.
-    if (!m_endpoints.refusals.isEmpty())
-        setStatusText(m_endpoints.refusals.join(' '));
+    loadServices();
     watchTableChanges();
 
     resize(833, 516);
@@ -353,6 +350,7 @@ void MainWindow::showGatherKeywordsRunning(bool running)
 void MainWindow::beginRun(Run run)
 {
     m_run = run;
+    m_pacer = RequestPacer(m_services.requests.pacing);
     if (run == Run::Counts)
         showGatherDataRunning(true);
     if (run == Run::Suggestions)

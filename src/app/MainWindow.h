@@ -1,7 +1,9 @@
 #pragma once
 
+#include "outside/ServicesConfig.h"
 #include "research/Endpoints.h"
 #include "table/RecoveryFile.h"
+#include "web/RequestPacing.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -67,8 +69,11 @@ public:
     QByteArray m_link2Name;
     QByteArray m_appIconPath;
 
-    // Service addresses, read from the environment at start.
+    // Service addresses: built in, from services.ini, then the environment.
     Endpoints m_endpoints;
+    // The rest of services.ini: engine markers, suggestion format, pacing,
+    // proxy and user agent (MainWindowServices.cpp).
+    ServicesConfig m_services;
 
     // The column the table was last sorted by (-1: none yet) and its direction.
     int m_sortColumn = -1;
@@ -140,6 +145,14 @@ public:
     static QString defaultRecoveryFolder();
     RecoveryStore* recoveryStore() const { return m_recovery.get(); }
 
+    // Takes these services for the next runs: proxy and user agent go to the
+    // fetcher at once (MainWindowServices.cpp).
+    void useServices(const ServicesConfig& services);
+    // The pause before a run's next request, which a Stop or a close cuts
+    // short. False when the window went away meanwhile.
+    bool pauseBeforeRequest();
+
+
     // Runs: while one is under way the table-changing controls and the other
     // run's button are disabled, and the run's own button shows "Stop"
     // (FMain.cpp).
@@ -187,6 +200,8 @@ private:
     // After a failed fetch: the address and the reason as the status
     // panel's tooltip and on stderr.
     void reportFetchFailure(const QByteArray& url, const QString& reason);
+    void loadServices();  // MainWindowServices.cpp
+    void gatherAutocompleteSuggestions();
     void showGatherDataRunning(bool running);
     void showGatherKeywordsRunning(bool running);
 
@@ -205,6 +220,7 @@ private:
     Run m_run = Run::None;
     // Time since the gauge last moved during the page under way.
     QElapsedTimer m_gaugeClock;
+    RequestPacer m_pacer; // the pauses of the current run
     bool m_closeAfterRun = false;
 
     // The save dialog's remembered name: folder and file name of the last

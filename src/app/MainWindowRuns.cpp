@@ -53,6 +53,8 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     if (m_fetcher->isBusy())
         return false;
     page.clear();
+    if (!pauseBeforeRequest())
+        return false;
 
     ScratchFile scratch = createScratchFile();
     if (!scratch.isOpen()) {
@@ -196,6 +198,7 @@ void MainWindow::gatherData()
 
     SearchCountRun run;
     run.endpoints = m_endpoints;
+    run.engines = m_services.engines;
     run.broadSearch = m_broadSearch != 0;
     run.fetch = [this, alive](const QByteArray& url, QByteArray& page) {
         return alive && downloadPage(url, page);

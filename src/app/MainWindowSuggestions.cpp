@@ -1,6 +1,7 @@
 // Keyword suggestion run.
 #include "app/MainWindow.h"
 
+#include "dialogs/ImageView.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SecurityImageDialog.h"
@@ -30,6 +31,7 @@ bool askChallenge(MainWindow& window, const QByteArray& page, ChallengeAnswer& a
     auto dialog =
         std::make_unique<SecurityImageDialog>(window.m_messages, window.m_endpoints.suggest);
     dialog->m_pageHtml = page;
+    dialog->m_imageView->setProxy(window.m_services.requests.proxy);
     if (execModal(dialog.get()) != SecurityImageDialog::ResultOk)
         return false;
     answer = {dialog->password(), dialog->m_randomValue, dialog->m_seedValue};
@@ -63,6 +65,10 @@ void MainWindow::gatherKeywords()
         return;
     }
     RunScope run(*this, Run::Suggestions);
+    if (m_services.suggest.format == SuggestFormat::OpenSearch) {
+        gatherAutocompleteSuggestions();
+        return;
+    }
 
     QByteArray page;
     if (!downloadPage(suggestionRequestUrl(m_endpoints.suggest, m_mainKeyword), page))

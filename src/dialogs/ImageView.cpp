@@ -71,6 +71,11 @@ void ImageView::refresh()
     start();
 }
 
+void ImageView::setProxy(const QNetworkProxy& proxy)
+{
+    m_network->setProxy(proxy);
+}
+
 void ImageView::start()
 {
     if (m_reply) {

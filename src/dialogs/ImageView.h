@@ -6,12 +6,13 @@
 #include <QWidget>
 
 class QNetworkAccessManager;
+class QNetworkProxy;
 class QNetworkReply;
 
 namespace zanthe {
 
 // Shows one picture fetched from a web address. It has its own network
-// access (no proxy, no cookies shared with the page fetcher) and never makes
+// access (no proxy unless set, no cookies shared with the page fetcher) and never makes
 // its owner wait: the fetch runs in the background of the event loop and the
 // area says in a short line what is going on until the picture arrives.
 class ImageView final : public QWidget {
@@ -27,6 +28,8 @@ public:
     void navigate(const QUrl& url);
     // Fetches the current address again.
     void refresh();
+    // The proxy of later fetches (none unless set).
+    void setProxy(const QNetworkProxy& proxy);
 
     State state() const { return m_state; }
     QUrl url() const { return m_url; }

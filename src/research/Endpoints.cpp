@@ -38,7 +38,12 @@ void override(Endpoints& e, QByteArray& value, const char* variable)
 
 Endpoints Endpoints::fromEnvironment()
 {
-    Endpoints e;
+    return fromEnvironment(Endpoints{});
+}
+
+Endpoints Endpoints::fromEnvironment(const Endpoints& base)
+{
+    Endpoints e = base;
     override(e, e.suggest, "ZANTHE_SUGGEST_URL");
     override(e, e.google, "ZANTHE_GOOGLE_URL");
     override(e, e.yahoo, "ZANTHE_YAHOO_URL");

@@ -20,6 +20,9 @@ struct Endpoints {
 
     // Reads the variables; every refusal also goes to stderr.
     static Endpoints fromEnvironment();
+    // base: the addresses before the variables are read (built-in or from
+    // services.ini); a variable that is set wins.
+    static Endpoints fromEnvironment(const Endpoints& base);
 };
 
 // True for an address whose scheme is http or https (any letter case): the

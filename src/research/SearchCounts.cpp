@@ -6,28 +6,23 @@
 
 namespace zanthe {
 
-const std::array<SearchEngine, 3>& searchEngines()
+const SearchEngines& searchEngines()
 {
-    static const std::array<SearchEngine, 3> engines = {{
-        {"Google", &Endpoints::google, "/search?q=", "<font size=-1>Results", "of about <b>",
+    static const SearchEngines engines = {{
+        {"Google", &Endpoints::google, "/search?q=", "%22", "<font size=-1>Results", "of about <b>",
          "</b>", KeywordTableModel::GoogleText},
-        {"Yahoo", &Endpoints::yahoo, "/search?p=", "\"infotext\">", "of ", " for ",
+        {"Yahoo", &Endpoints::yahoo, "/search?p=", "%22", "\"infotext\">", "of ", " for ",
          KeywordTableModel::YahooText},
-        {"MSN", &Endpoints::msn, "/results.aspx?q=", "<span id=\"count\">", " of ", "</span>",
-         KeywordTableModel::MsnText},
+        {"Msn", &Endpoints::msn, "/results.aspx?q=", "%22", "<span id=\"count\">", " of ",
+         "</span>", KeywordTableModel::MsnText},
     }};
     return engines;
-}
-
-QByteArray searchQuoteText(bool broadSearch)
-{
-    return broadSearch ? QByteArray() : QByteArray("%22");
 }
 
 QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
                      const QByteArray& keyword, bool broadSearch)
 {
-    const QByteArray quote = searchQuoteText(broadSearch);
+    const QByteArray quote = broadSearch ? QByteArray() : engine.quote;
     return endpoints.*engine.address + engine.pathAndKey + quote + encodeQueryValue(keyword) +
            quote;
 }
@@ -91,7 +86,7 @@ void collectSearchCounts(KeywordTableModel& items, const SearchCountRun& run)
 {
     const int rowCount = items.count();
     for (int row = 0; row < rowCount && !run.aborted(); ++row) {
-        for (const SearchEngine& engine : searchEngines()) {
+        for (const SearchEngine& engine : run.engines) {
             // A fetch refused because of the flag would change nothing, so the
             // run ends here; after a pump the window may even be gone.
             if (run.aborted() || row >= items.count())

@@ -13,25 +13,26 @@ namespace zanthe {
 class KeywordTableModel;
 
 // One search engine of the count run: where it is asked and where its result
-// page shows the number of results.
+// page shows the number of results. Data, not code, so that services.ini can
+// follow an engine that changed its page without a rebuild.
 struct SearchEngine {
-    const char* name;
+    QByteArray name;                // also the engine's section in services.ini
     QByteArray Endpoints::*address; // the engine's base address in Endpoints
-    const char* pathAndKey;
-    const char* leadIn;      // marker somewhere before the count
-    const char* beforeCount; // marker right in front of the count
-    const char* afterCount;  // marker right after the count
-    int text;                // the row text the count goes to
+    QByteArray pathAndKey;
+    QByteArray quote;       // around the keyword of a precise search
+    QByteArray leadIn;      // marker somewhere before the count
+    QByteArray beforeCount; // marker right in front of the count
+    QByteArray afterCount;  // marker right after the count
+    int text;               // the row text the count goes to
 };
+using SearchEngines = std::array<SearchEngine, 3>;
 
-// Google, Yahoo and MSN, asked in this order for every row.
-const std::array<SearchEngine, 3>& searchEngines();
-
-// "%22" around the keyword for a precise search, nothing for a broad one.
-QByteArray searchQuoteText(bool broadSearch);
+// The built-in Google, Yahoo and MSN, asked in this order for every row.
+const SearchEngines& searchEngines();
 
 // The address asked for one keyword: engine address, path and query key,
-// then the quote text, the encoded keyword and the quote text again.
+// then the engine's quote text (nothing for a broad search), the encoded
+// keyword and the quote text again.
 QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
                      const QByteArray& keyword, bool broadSearch);
 
@@ -55,6 +56,7 @@ void setEngineCount(KeywordTableModel& items, int row, int text, const QByteArra
 // What a count run needs from its window.
 struct SearchCountRun {
     Endpoints endpoints;
+    SearchEngines engines = searchEngines();
     bool broadSearch = false;
     // downloadPage: the address in, the success flag and the page text out.
     std::function<bool(const QByteArray& url, QByteArray& page)> fetch;

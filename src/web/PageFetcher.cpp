@@ -259,7 +259,7 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
     // HTTP client has no way to leave it out.
     request.setRawHeader("Accept", "text/html, */*");
     request.setRawHeader("Content-Type", "text/html");
-    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    request.setRawHeader("User-Agent", m_userAgent);
     // Qt would ask for gzip on its own; the scratch file holds the body as
     // sent, and a compressed answer costs a delayed-ACK stall per fetch.
     request.setRawHeader("Accept-Encoding", "identity");

@@ -17,6 +17,8 @@ class QTimer;
 namespace zanthe {
 
 inline constexpr const char* ScratchFileName = "test.html";
+// What the fetcher calls itself unless told otherwise (services.ini).
+inline constexpr const char* DefaultUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
 // The file a fetch lands its body in, made afresh for every fetch: it is
 // emptied when opened, so a fetch killed half-way never leaves its bytes in
@@ -136,6 +138,9 @@ public:
     const FetchFailure& failure() const { return m_failure; }
     QString errorString() const { return describeFetchFailure(m_failure); }
     QNetworkAccessManager* manager() const { return m_manager; }
+    // The User-Agent header of every later fetch.
+    void setUserAgent(const QByteArray& userAgent) { m_userAgent = userAgent; }
+    QByteArray userAgent() const { return m_userAgent; }
 
     // Limits, changeable so tests need not send 32 MiB or wait a minute.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
@@ -164,6 +169,7 @@ private:
     qint64 m_sizeLimit = PageSizeLimit;
     int m_stallLimitMs = StallLimitMs;
     FetchFailure m_failure;
+    QByteArray m_userAgent = DefaultUserAgent;
 };
 
 } // namespace zanthe

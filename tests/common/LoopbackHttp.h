@@ -28,6 +28,7 @@ public:
         QByteArray target;
         QMap<QByteArray, QByteArray> headers; // names in lower case
         int remotePort = 0;
+        std::chrono::steady_clock::time_point at; // when the request arrived
         QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     };
 
@@ -41,6 +42,7 @@ public:
                 Seen seen;
                 seen.target = QByteArray::fromStdString(req.target);
                 seen.remotePort = req.remote_port;
+                seen.at = std::chrono::steady_clock::now();
                 for (const auto& [name, value] : req.headers)
                     seen.headers.insert(QByteArray::fromStdString(name).toLower(),
                                         QByteArray::fromStdString(value));

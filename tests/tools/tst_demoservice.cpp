@@ -1,15 +1,29 @@
 #include "TestSupport.h"
 
 #include "DemoData.h"
+#include "app/MainWindow.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SearchTypeDialog.h"
+#include "outside/ServicesConfig.h"
+#include "research/OpenSearch.h"
+#include "table/KeywordTableModel.h"
+#include "web/FileBytes.h"
+#include "web/ProgramFolder.h"
 #include "web/QueryEncoding.h"
 
+#include <QCheckBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <limits>
@@ -95,7 +109,7 @@ QByteArray keywordAbove32Bits(Engine engine)
 }
 
 const QByteArray SuggestQuery = "&adult_filter=remove_offensive&suggest=Hit+Me";
-const QByteArray ChallengeText = "Please enter the characters in the image";
+const QByteArray ChallengePrompt = "Please enter the characters in the image";
 
 } // namespace
 
@@ -127,7 +141,7 @@ private slots:
         const Fetched first =
             fetch(m_base + "/suggest/?seed=" + encodeQueryValue(seed) + SuggestQuery);
         QCOMPARE(first.status, 200);
-        QVERIFY(first.body.contains(ChallengeText));
+        QVERIFY(first.body.contains(ChallengePrompt));
         QCOMPARE(first.answer.size(), 5);
         QVERIFY(!first.body.contains(first.answer));
         const QByteArray random = hiddenValue(first.body, "random");
@@ -153,17 +167,17 @@ private slots:
         // A wrong answer gets a new challenge; the tried one is gone, so its
         // right answer no longer counts either.
         const Fetched wrong = answer("wrong", random, seed);
-        QVERIFY(wrong.body.contains(ChallengeText));
+        QVERIFY(wrong.body.contains(ChallengePrompt));
         QVERIFY(hiddenValue(wrong.body, "random") != random);
         QCOMPARE(fetch(imageUrl).status, 404);
         const Fetched stale = answer(first.answer, random, seed);
-        QVERIFY(stale.body.contains(ChallengeText));
+        QVERIFY(stale.body.contains(ChallengePrompt));
 
         // The right answer, typed in lower case, gets the results table.
         const Fetched results =
             answer(stale.answer.toLower(), hiddenValue(stale.body, "random"), seed);
         QCOMPARE(results.status, 200);
-        QVERIFY(!results.body.contains(ChallengeText));
+        QVERIFY(!results.body.contains(ChallengePrompt));
         const qsizetype footer = results.body.indexOf("</tfoot>");
         QVERIFY(footer > 0);
         const QList<demo::Suggestion> expected = demo::suggestionsFor(seed);
@@ -186,7 +200,7 @@ private slots:
 
         // Once answered, the seed is not challenged again.
         const Fetched again = fetch(m_base + "/suggest/?seed=golf+clubs" + SuggestQuery);
-        QVERIFY(!again.body.contains(ChallengeText));
+        QVERIFY(!again.body.contains(ChallengePrompt));
         QVERIFY(again.body.contains("</tfoot>"));
     }
 
@@ -214,6 +228,9 @@ private slots:
             << QByteArray("caf\xc3\xa9 & 100% tea+");
         QTest::newRow("yahoo, above 32 bits") << Engine::Yahoo << yahoo[0] << yahoo[1] << yahoo[2]
                                               << yahoo[3] << keywordAbove32Bits(Engine::Yahoo);
+        QTest::newRow("count span markup")
+            << Engine::Msn << QByteArray("/bing/search?q=") << QByteArray("class=\"sb_count\"")
+            << QByteArray("About ") << QByteArray(" results") << QByteArray("golf clubs");
         QTest::newRow("msn, above 32 bits") << Engine::Msn << msn[0] << msn[1] << msn[2] << msn[3]
                                             << keywordAbove32Bits(Engine::Msn);
     }
@@ -241,11 +258,40 @@ private slots:
         QVERIFY(counts[0].contains(','));
     }
 
+    // OpenSearch answers: the query and its phrases; letters without
+    // words give an empty list; phrases repeat across queries.
+    void autocomplete()
+    {
+        QSet<QByteArray> all;
+        int repeated = 0;
+        int empty = 0;
+        for (const QByteArray& query : openSearchQueries("golf clubs")) {
+            const Fetched page = fetch(m_base + "/complete/search?q=" + encodeQueryValue(query));
+            QCOMPARE(page.status, 200);
+            QCOMPARE(page.contentType, QByteArray("application/x-suggestions+json"));
+            const OpenSearchAnswer answer = parseOpenSearchAnswer(page.body);
+            QVERIFY(answer.ok);
+            QCOMPARE(answer.phrases, demo::autocompleteFor(query));
+            QVERIFY(answer.phrases.size() <= 8);
+            for (const QByteArray& phrase : answer.phrases) {
+                QVERIFY(phrase.startsWith(query));
+                repeated += all.contains(phrase);
+                all.insert(phrase);
+            }
+            empty += answer.phrases.isEmpty();
+        }
+        QCOMPARE(demo::autocompleteFor("golf clubs").first(), QByteArray("golf clubs"));
+        QVERIFY(repeated > 0);
+        QVERIFY(empty > 0);
+        QVERIFY(all.size() > 20);
+    }
+
     void otherRequestsGet404_data()
     {
         QTest::addColumn<QByteArray>("pathAndQuery");
         QTest::newRow("root") << QByteArray("/");
-        QTest::newRow("unknown service") << QByteArray("/bing/search?q=golf");
+        QTest::newRow("unknown service") << QByteArray("/ask/search?q=golf");
+        QTest::newRow("autocomplete without query") << QByteArray("/complete/search?p=golf");
         QTest::newRow("google, yahoo's key") << QByteArray("/google/search?p=golf");
         QTest::newRow("yahoo, google's key") << QByteArray("/yahoo/search?q=golf");
         QTest::newRow("msn, wrong path") << QByteArray("/msn/search?q=golf");
@@ -266,7 +312,7 @@ private slots:
         const QByteArray base = startService(plain, {});
         QVERIFY(!base.isEmpty());
         const Fetched page = fetch(base + "/suggest/?seed=golf" + SuggestQuery);
-        QVERIFY(page.body.contains(ChallengeText));
+        QVERIFY(page.body.contains(ChallengePrompt));
         QVERIFY(page.answer.isEmpty());
         const Fetched image =
             fetch(base + "/suggest/challenge.png?random=" + hiddenValue(page.body, "random"));
@@ -303,5 +349,90 @@ private slots:
     }
 };
 
+// The worked example of docs/services.md, as a user would copy it: the Msn
+// column reads the demo's count-span markup and Gather Keywords asks its
+// autocomplete service, with no rebuild.
+class DemoServicesIniTest final : public QObject {
+    Q_OBJECT
+
+    QProcess m_service;
+    QByteArray m_base;
+
+private slots:
+    void initTestCase()
+    {
+        m_base = startService(m_service, {});
+        QVERIFY2(!m_base.isEmpty(), m_service.readAllStandardError().constData());
+    }
+    void cleanupTestCase() { stopService(m_service); }
+    void cleanup()
+    {
+        setModalHook({});
+        setProgramFolder({});
+    }
+
+    void workedExample()
+    {
+        const FileBytes doc = readFileBytes(QStringLiteral(ZANTHE_SOURCE_DIR "/docs/services.md"));
+        QVERIFY2(doc.ok, qPrintable(doc.error));
+        const qsizetype from = doc.bytes.indexOf("```ini\n");
+        const qsizetype to = doc.bytes.indexOf("```", from + 7);
+        QVERIFY(from >= 0 && to > from);
+        QByteArray ini = doc.bytes.mid(from + 7, to - from - 7);
+        QVERIFY(ini.contains("http://127.0.0.1:40123/"));
+        ini.replace("http://127.0.0.1:40123", m_base);
+        // Short pauses keep the test quick; the pacing has its own tests.
+        QVERIFY(ini.contains("DelayMs = 300") && ini.contains("JitterMs = 200"));
+        ini.replace("DelayMs = 300", "DelayMs = 1").replace("JitterMs = 200", "JitterMs = 0");
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(ServicesFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+        file.close();
+        setProgramFolder(dir.path());
+        int dialogs = 0;
+        setModalHook([&](QDialog* d) {
+            if (auto* s = qobject_cast<SearchTypeDialog*>(d)) {
+                s->m_preciseBox->setChecked(true);
+                s->m_broadBox->setChecked(false);
+                QTest::mouseClick(s->m_okButton, Qt::LeftButton);
+                return;
+            }
+            ++dialogs;
+            d->reject();
+        });
+        auto w = std::make_unique<MainWindow>();
+        w->show();
+        QCOMPARE(w->m_statusText->text(), QString());
+        // The other columns must not leave the loopback address.
+        w->m_endpoints.google = m_base + "/google";
+        w->m_endpoints.yahoo = m_base + "/yahoo";
+
+        w->m_mainKeyword = "golf clubs";
+        QTest::mouseClick(w->m_gatherKeywordsButton, Qt::LeftButton);
+        QByteArrayList expected;
+        for (const QByteArray& query : openSearchQueries("golf clubs"))
+            for (const QByteArray& phrase : demo::autocompleteFor(query))
+                if (!expected.contains(phrase))
+                    expected << phrase;
+        QByteArrayList rows;
+        for (int r = 0; r < w->m_model->count(); ++r)
+            rows << w->m_model->text(r, KeywordTableModel::KeywordText);
+        QCOMPARE(rows, expected);
+
+        QTest::mouseClick(w->m_gatherDataButton, Qt::LeftButton);
+        for (int r = 0; r < w->m_model->count(); ++r) {
+            const QByteArray phrase = rows[r];
+            QCOMPARE(w->m_model->text(r, KeywordTableModel::MsnText),
+                     demo::withThousands(demo::searchCount(Engine::Msn, phrase, true)));
+            QCOMPARE(w->m_model->text(r, KeywordTableModel::GoogleText),
+                     demo::withThousands(demo::searchCount(Engine::Google, phrase, true)));
+        }
+        QCOMPARE(dialogs, 0);
+    }
+};
+
 ZANTHE_TEST(DemoServiceTest)
+ZANTHE_TEST(DemoServicesIniTest)
 #include "tst_demoservice.moc"

@@ -44,6 +44,14 @@ constexpr std::array Suffixes{"reviews", "for sale", "online",        "prices", 
                               "store",   "guide",    "comparison",    "ratings", "accessories",
                               "parts",   "sale",     "for beginners", "catalog"};
 
+// Words an autocomplete adds after the seed; no word starts with some letters.
+constexpr std::array NextWords{
+    "reviews", "for sale",  "online",    "prices",  "deals",   "store",      "guide",
+    "bag",     "brands",    "clearance", "driver",  "fitting", "grips",      "history",
+    "irons",   "junior",    "kit",       "lessons", "near me", "outlet",     "putter",
+    "rental",  "set",       "tips",      "used",    "vs",      "women",      "youth",
+    "cheap",   "for women", "for kids",  "sets",    "bags",    "left handed"};
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -128,6 +136,26 @@ QList<Suggestion> suggestionsFor(const QByteArray& seed)
         return a.searches > b.searches;
     });
     return out;
+}
+
+QByteArrayList autocompleteFor(const QByteArray& query)
+{
+    const QByteArray typed = query.simplified();
+    if (typed.isEmpty())
+        return {};
+    // "seed x": complete a next word that starts with x.
+    const qsizetype blank = typed.lastIndexOf(' ');
+    const bool letter = blank > 0 && typed.size() - blank == 2;
+    const QByteArray seed = letter ? typed.left(blank) : typed;
+    QByteArrayList phrases;
+    for (const char* word : NextWords)
+        if (!letter || word[0] == typed.back())
+            phrases += seed + ' ' + word;
+    std::sort(phrases.begin(), phrases.end(),
+              [](const QByteArray& a, const QByteArray& b) { return hashOf(a) < hashOf(b); });
+    if (!letter)
+        phrases.prepend(seed);
+    return phrases.mid(0, 8);
 }
 
 QByteArray decodeQueryValue(const QByteArray& value)

@@ -31,6 +31,13 @@ struct Suggestion {
 // modifiers. An empty or blank seed gives no phrases.
 QList<Suggestion> suggestionsFor(const QByteArray& seed);
 
+// What an autocomplete service suggests for a query typed so far, in answer
+// order: for a seed, the seed and phrases that add a word to it; for the
+// seed followed by a blank and one letter, phrases whose added word starts
+// with that letter (often none). At most 8; the same phrase comes back for
+// several queries, as it does from real services.
+QByteArrayList autocompleteFor(const QByteArray& query);
+
 // Undoes query-string encoding: "+" becomes a blank and %XX the byte XX; a
 // "%" not followed by two hex digits stays as it is.
 QByteArray decodeQueryValue(const QByteArray& value);

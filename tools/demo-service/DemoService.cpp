@@ -4,6 +4,9 @@
 #include "DemoData.h"
 #include "web/QueryEncoding.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <cctype>
 #include <httplib.h>
 #include <optional>
@@ -105,13 +108,37 @@ QByteArray enginePage(Engine engine, const QByteArray& shownQuery, const QByteAr
     return {};
 }
 
-Reply engineReply(Engine engine, const QByteArray& value)
+// The results-count markup of today's engines: the count inside a span,
+// with words on both sides. Same numbers as /msn.
+QByteArray countSpanPage(const QByteArray& shownQuery, const QByteArray& count)
+{
+    return pageHead(shownQuery + " - Search") +
+           "<div id=\"b_content\"><div id=\"b_tween\"><span class=\"sb_count\">About " + count +
+           " results</span></div>\n<ol id=\"b_results\"><li>" + escapeHtml(shownQuery) +
+           "</li></ol></div>\n</body>\n</html>\n";
+}
+
+Reply engineReply(Engine engine, const QByteArray& value, bool countSpan = false)
 {
     // A precise search comes as the keyword between double quotes.
     const bool precise = value.size() >= 2 && value.startsWith('"') && value.endsWith('"');
     const QByteArray keyword = precise ? value.mid(1, value.size() - 2) : value;
     const QByteArray count = withThousands(searchCount(engine, keyword, precise));
-    return htmlReply(enginePage(engine, value, count));
+    return htmlReply(countSpan ? countSpanPage(value, count) : enginePage(engine, value, count));
+}
+
+// ["query", ["phrase", ...]]: the OpenSearch suggestions format.
+Reply openSearchReply(const QByteArray& query)
+{
+    QJsonArray phrases;
+    for (const QByteArray& phrase : autocompleteFor(query))
+        phrases.append(QString::fromUtf8(phrase));
+    Reply reply;
+    reply.status = 200;
+    reply.contentType = "application/x-suggestions+json";
+    reply.body =
+        QJsonDocument(QJsonArray{QString::fromUtf8(query), phrases}).toJson(QJsonDocument::Compact);
+    return reply;
 }
 
 } // namespace
@@ -154,6 +181,17 @@ Reply DemoService::handle(const QByteArray& target, const QByteArray& host)
                 return engineReply(route.engine, *value);
             return {};
         }
+    }
+
+    if (path == "/bing/search") {
+        if (const auto value = query.value("q"))
+            return engineReply(Engine::Msn, *value, true);
+        return {};
+    }
+    if (path == "/complete/search") {
+        if (const auto value = query.value("q"))
+            return openSearchReply(*value);
+        return {};
     }
 
     if (path == "/suggest/" || path == "/suggest") {

@@ -17,8 +17,11 @@ constexpr char Description[] =
     "  /google    Google web search result counts\n"
     "  /yahoo     Yahoo web search result counts\n"
     "  /msn       MSN web search result counts\n"
+    "  /bing      result counts in today's markup (<span class=\"sb_count\">)\n"
+    "  /complete  autocomplete suggestions (OpenSearch format, no challenge)\n"
     "Point the program at it with ZANTHE_SUGGEST_URL=http://127.0.0.1:PORT/suggest\n"
-    "and ZANTHE_GOOGLE_URL, ZANTHE_YAHOO_URL, ZANTHE_MSN_URL likewise.\n"
+    "and ZANTHE_GOOGLE_URL, ZANTHE_YAHOO_URL, ZANTHE_MSN_URL likewise; /bing and\n"
+    "/complete through a services.ini beside the program (docs/services.md).\n"
     "Counts are derived from the query, so every run gives the same numbers.";
 
 } // namespace

@@ -1,0 +1,245 @@
+#include "ServicesConfig.h"
+
+#include "web/FileBytes.h"
+#include "web/PageFetcher.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cctype>
+
+#include <functional>
+#include <optional>
+
+namespace zanthe {
+
+namespace {
+
+// Pauses longer than an hour are a typing error, not politeness.
+constexpr int MaxPauseMs = 3600000;
+
+using Check = std::function<std::optional<QString>(const QByteArray& value)>;
+
+// Reads one key: a missing key keeps the built-in value; a value that fails
+// its check is named in the problems and also keeps it.
+class KeyReader final {
+public:
+    KeyReader(const IniFile& ini, const QString& fileName, QStringList& problems)
+        : m_ini(ini)
+        , m_fileName(fileName)
+        , m_problems(problems)
+    {}
+
+    bool read(const QByteArray& section, const QByteArray& key, const Check& check,
+              QByteArray& value) const
+    {
+        if (!m_ini.contains(section, key))
+            return false;
+        const QByteArray given = m_ini.value(section, key);
+        if (const std::optional<QString> why = check(given)) {
+            m_problems << QStringLiteral("%1 [%2] %3: \"%4\" %5; the built-in value is used.")
+                              .arg(m_fileName, QString::fromUtf8(section), QString::fromUtf8(key),
+                                   QString::fromUtf8(given), *why);
+            return false;
+        }
+        value = given;
+        return true;
+    }
+
+private:
+    const IniFile& m_ini;
+    const QString& m_fileName;
+    QStringList& m_problems;
+};
+
+bool allBytes(const QByteArray& value, const std::function<bool(unsigned char)>& ok)
+{
+    for (const char c : value)
+        if (!ok(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+// Bytes that go into an address as they are: visible ASCII, no fragment
+// mark.
+bool urlSafe(unsigned char c)
+{
+    return c > 0x20 && c < 0x7f && c != '#';
+}
+
+QByteArray withoutTrailingSlashes(QByteArray value)
+{
+    while (value.endsWith('/'))
+        value.chop(1);
+    return value;
+}
+
+// The rule the address variables follow (isWebAddress): an absolute http or
+// https address with a host. Validated here rather than at fetch time so the
+// user learns of a bad line at start, with its section and key.
+Check webAddress(bool queryAllowed)
+{
+    return [queryAllowed](const QByteArray& value) -> std::optional<QString> {
+        const QUrl url = QUrl::fromEncoded(withoutTrailingSlashes(value), QUrl::StrictMode);
+        if (!url.isValid() || !isWebAddress(withoutTrailingSlashes(value)))
+            return QStringLiteral("is not an http:// or https:// address with a host");
+        if (url.hasFragment() || (!queryAllowed && url.hasQuery()))
+            return QStringLiteral("is a base address and takes no \"?\" or \"#\" part");
+        return std::nullopt;
+    };
+}
+
+std::optional<QString> pathAndKey(const QByteArray& value)
+{
+    if (!value.startsWith('/') || !allBytes(value, urlSafe))
+        return QStringLiteral("must start with \"/\" and hold no blanks or \"#\"");
+    return std::nullopt;
+}
+
+std::optional<QString> quoteText(const QByteArray& value)
+{
+    // Empty is allowed: an engine without a phrase syntax.
+    if (!allBytes(value, [](unsigned char c) { return urlSafe(c) && c != '&'; }))
+        return QStringLiteral("must be address text without blanks, \"&\" or \"#\"");
+    return std::nullopt;
+}
+
+std::optional<QString> marker(const QByteArray& value)
+{
+    // An empty marker is never found, so every count would come out empty.
+    if (value.isEmpty())
+        return QStringLiteral("is empty");
+    return std::nullopt;
+}
+
+std::optional<QString> queryKey(const QByteArray& value)
+{
+    const bool ok = !value.isEmpty() && allBytes(value, [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    });
+    if (!ok)
+        return QStringLiteral("must be letters, digits, \"-\", \".\", \"_\" or \"~\"");
+    return std::nullopt;
+}
+
+std::optional<int> milliseconds(const QByteArray& value)
+{
+    if (value.isEmpty() || !allBytes(value, [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (!ok || n > MaxPauseMs)
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
+std::optional<QString> pauseLength(const QByteArray& value)
+{
+    if (!milliseconds(value))
+        return QStringLiteral("is not a whole number of milliseconds from 0 to %1").arg(MaxPauseMs);
+    return std::nullopt;
+}
+
+std::optional<QNetworkProxy> proxyFrom(const QByteArray& value)
+{
+    const QUrl url = QUrl::fromEncoded(withoutTrailingSlashes(value), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    QNetworkProxy::ProxyType type = QNetworkProxy::NoProxy;
+    if (scheme == "http")
+        type = QNetworkProxy::HttpProxy;
+    else if (scheme == "socks5")
+        type = QNetworkProxy::Socks5Proxy;
+    const int port = url.port();
+    if (!url.isValid() || type == QNetworkProxy::NoProxy || url.host().isEmpty() || port <= 0 ||
+        !url.path().isEmpty() || url.hasQuery() || url.hasFragment())
+        return std::nullopt;
+    return QNetworkProxy(type, url.host(), static_cast<quint16>(port), url.userName(),
+                         url.password());
+}
+
+std::optional<QString> proxyAddress(const QByteArray& value)
+{
+    // Empty: no proxy, as when the key is missing.
+    if (!value.isEmpty() && !proxyFrom(value))
+        return QStringLiteral("is not http://host:port or socks5://host:port");
+    return std::nullopt;
+}
+
+std::optional<QString> userAgent(const QByteArray& value)
+{
+    // A line break would end the header and start another one.
+    if (value.trimmed().isEmpty() ||
+        !allBytes(value, [](unsigned char c) { return c >= 0x20 && c < 0x7f; }))
+        return QStringLiteral("must be one line of visible ASCII text");
+    return std::nullopt;
+}
+
+std::optional<QString> suggestFormat(const QByteArray& value)
+{
+    const QByteArray v = value.toLower();
+    if (v != "table" && v != "opensearch")
+        return QStringLiteral("is neither \"table\" nor \"opensearch\"");
+    return std::nullopt;
+}
+
+} // namespace
+
+ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
+{
+    ServicesRead read;
+    read.services.requests.userAgent = DefaultUserAgent;
+    const KeyReader reader(ini, fileName, read.problems);
+    QByteArray value;
+
+    for (SearchEngine& engine : read.services.engines) {
+        const QByteArray& section = engine.name;
+        if (reader.read(section, "URL", webAddress(false), value))
+            read.endpoints.*engine.address = withoutTrailingSlashes(value);
+        reader.read(section, "Query", pathAndKey, engine.pathAndKey);
+        reader.read(section, "Quote", quoteText, engine.quote);
+        reader.read(section, "LeadIn", marker, engine.leadIn);
+        reader.read(section, "Before", marker, engine.beforeCount);
+        reader.read(section, "After", marker, engine.afterCount);
+    }
+
+    // A suggestion URL may carry its own query ("...?client=x"); the query
+    // key is then joined with "&".
+    if (reader.read("Suggest", "URL", webAddress(true), value))
+        read.endpoints.suggest = withoutTrailingSlashes(value);
+    if (reader.read("Suggest", "Format", suggestFormat, value))
+        read.services.suggest.format =
+            value.toLower() == "opensearch" ? SuggestFormat::OpenSearch : SuggestFormat::Table;
+    reader.read("Suggest", "Key", queryKey, read.services.suggest.key);
+
+    RequestSettings& requests = read.services.requests;
+    if (reader.read("Requests", "DelayMs", pauseLength, value))
+        requests.pacing.delayMs = *milliseconds(value);
+    if (reader.read("Requests", "JitterMs", pauseLength, value))
+        requests.pacing.jitterMs = *milliseconds(value);
+    if (reader.read("Requests", "Proxy", proxyAddress, value) && !value.isEmpty())
+        requests.proxy = *proxyFrom(value);
+    reader.read("Requests", "UserAgent", userAgent, requests.userAgent);
+    return read;
+}
+
+ServicesRead readServicesFile(const QString& path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    ServicesRead read;
+    if (QFileInfo::exists(path)) {
+        const FileBytes file = readFileBytes(path);
+        if (file.ok) {
+            read = servicesFromIni(IniFile::parse(file.bytes), fileName);
+        } else {
+            read = servicesFromIni(IniFile{}, fileName);
+            read.problems << QStringLiteral("%1 cannot be read (%2); the built-in values are used.")
+                                 .arg(fileName, file.error);
+        }
+    } else {
+        read = servicesFromIni(IniFile{}, fileName);
+    }
+    read.endpoints = Endpoints::fromEnvironment(read.endpoints);
+    return read;
+}
+
+} // namespace zanthe

@@ -1,0 +1,335 @@
+#include "SearchEngineServer.h"
+#include "TestSupport.h"
+
+#include "app/MainWindow.h"
+#include "dialogs/ImageView.h"
+#include "dialogs/ModalSeam.h"
+#include "dialogs/SearchTypeDialog.h"
+#include "outside/ServicesConfig.h"
+#include "table/KeywordTableModel.h"
+#include "web/ProgramFolder.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zanthe;
+using namespace zanthe::test;
+
+namespace {
+
+// The Select Search Type dialog answers "precise"; any other dialog (a
+// security image, say) is counted and cancelled.
+struct Dialogs {
+    int others = 0;
+    Dialogs()
+    {
+        setModalHook([this](QDialog* d) {
+            if (auto* s = qobject_cast<SearchTypeDialog*>(d)) {
+                s->m_preciseBox->setChecked(true);
+                s->m_broadBox->setChecked(false);
+                QTest::mouseClick(s->m_okButton, Qt::LeftButton);
+                return;
+            }
+            ++others;
+            d->reject();
+        });
+    }
+    ~Dialogs() { setModalHook({}); }
+};
+
+// The results-count markup of today's engines, as the demo service serves it.
+QByteArray countSpanPage(const QByteArray& count)
+{
+    return "<html><body><div id=\"b_tween\"><span class=\"sb_count\">About " + count +
+           " results</span></div>\n<ol id=\"b_results\"></ol></body></html>\n";
+}
+
+QByteArray status(const MainWindow& w)
+{
+    return w.m_statusText->text().toUtf8();
+}
+
+QByteArrayList engineTexts(const MainWindow& w, int row)
+{
+    return {w.m_model->text(row, KeywordTableModel::GoogleText),
+            w.m_model->text(row, KeywordTableModel::YahooText),
+            w.m_model->text(row, KeywordTableModel::MsnText)};
+}
+
+void addRows(MainWindow& w, const QByteArrayList& keywords)
+{
+    for (const QByteArray& k : keywords)
+        w.m_model->appendRow(QByteArray::number(w.m_model->count() + 1), {k, "", "", "", ""});
+}
+
+// Calls `action` once, as soon as `ready` holds, from inside whatever run is
+// waiting; polls every 5 ms.
+struct WhenReady {
+    QTimer timer;
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, ready, action] {
+            if (ready()) {
+                timer.stop();
+                action();
+            }
+        });
+        timer.start();
+    }
+};
+
+} // namespace
+
+class TestServices final : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MainWindow> m_window;
+
+    void writeServices(const QByteArray& text)
+    {
+        QFile file(m_dir->filePath(ServicesFileName));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    MainWindow& window()
+    {
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        return *m_window;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        setProgramFolder(m_dir->path());
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        setProgramFolder({});
+    }
+
+    // A column pointed at a new page format by services.ini alone: address,
+    // query, quote and markers come from the file; a bad value is named in
+    // the status bar at start and its built-in value is used.
+    void countsFromFile()
+    {
+        SearchEngineServer server;
+        server.count(SearchEngineServer::Google, "%27golf+clubs%27", "1,000");
+        server.count(SearchEngineServer::Yahoo, "%22golf+clubs%22", "2,000");
+        server.http.on("/bing/search", [](const httplib::Request& req, httplib::Response& res) {
+            const bool known = req.target == "/bing/search?q=%22golf+clubs%22";
+            res.set_content(countSpanPage(known ? "1,230,000" : "0").toStdString(),
+                            "application/octet-stream");
+        });
+        const QByteArray base = server.http.base();
+        writeServices("; written by hand from docs/services.md\n"
+                      "[Google]\nURL = " +
+                      base +
+                      "/google\nQuote = %27\n"
+                      "[Yahoo]\nURL = " +
+                      base +
+                      "/yahoo\n"
+                      "[Msn]\nURL = " +
+                      base +
+                      "/bing/\nQuery = /search?q=\n"
+                      "LeadIn = class=\"sb_count\"\nBefore = \"About \"\nAfter = \" results\"\n"
+                      "[Requests]\nDelayMs = soon\n");
+        Dialogs dialogs;
+        MainWindow& w = window();
+        QVERIFY2(status(w).startsWith("services.ini [Requests] DelayMs: \"soon\""),
+                 status(w).constData());
+        QCOMPARE(w.m_services.requests.pacing.delayMs, 0);
+
+        addRows(w, {"golf clubs"});
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QCOMPARE(server.http.targets(), (QByteArrayList{"/google/search?q=%27golf+clubs%27",
+                                                        "/yahoo/search?p=%22golf+clubs%22",
+                                                        "/bing/search?q=%22golf+clubs%22"}));
+        QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1,000", "2,000", "1,230,000"}));
+        QCOMPARE(dialogs.others, 0);
+    }
+
+    // Between two requests of one run the server sees at least the delay;
+    // the status says that the run waits.
+    void pausesAtServer()
+    {
+        SearchEngineServer server;
+        Dialogs dialogs;
+        MainWindow& w = window();
+        w.m_endpoints = server.endpoints();
+        ServicesConfig services = w.m_services;
+        services.requests.pacing = {250, 100};
+        w.useServices(services);
+        addRows(w, {"a", "b"});
+
+        QByteArrayList waits;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, [&] {
+            if (status(w).startsWith("Waiting") && !waits.contains(status(w)))
+                waits << status(w);
+        });
+        sample.start(10);
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        sample.stop();
+
+        const QList<LoopbackHttp::Seen> seen = server.http.requests();
+        QCOMPARE(seen.size(), 6);
+        for (int i = 1; i < seen.size(); ++i) {
+            const auto gap =
+                std::chrono::duration_cast<std::chrono::milliseconds>(seen[i].at - seen[i - 1].at);
+            QVERIFY2(gap.count() >= 250, qPrintable(QString::number(gap.count())));
+        }
+        QCOMPARE(waits, QByteArrayList{"Waiting 1 s before the next request\xE2\x80\xA6"});
+
+        // The next run sends its first request at once.
+        server.http.clearLog();
+        const auto started = std::chrono::steady_clock::now();
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QCOMPARE(server.http.requests().size(), 6);
+        const auto first = std::chrono::duration_cast<std::chrono::milliseconds>(
+            server.http.requests().first().at - started);
+        QVERIFY2(first.count() < 250, qPrintable(QString::number(first.count())));
+    }
+
+    // A Stop click during a long pause ends the run at once; the next
+    // request never goes out.
+    void stopInPause()
+    {
+        SearchEngineServer server;
+        Dialogs dialogs;
+        MainWindow& w = window();
+        w.m_endpoints = server.endpoints();
+        ServicesConfig services = w.m_services;
+        services.requests.pacing = {5000, 0};
+        w.useServices(services);
+        addRows(w, {"a"});
+
+        QElapsedTimer sinceStop;
+        QByteArray shown;
+        WhenReady stop([&] { return status(w).startsWith("Waiting"); },
+                       [&] {
+                           shown = status(w);
+                           sinceStop.start();
+                           QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+                       });
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QVERIFY(sinceStop.isValid());
+        QVERIFY2(sinceStop.elapsed() < 200, qPrintable(QString::number(sinceStop.elapsed())));
+        QCOMPARE(shown, QByteArray("Waiting 5 s before the next request\xE2\x80\xA6"));
+        QCOMPARE(server.http.requests().size(), 1);
+        QCOMPARE(status(w), QByteArray("Process aborted!"));
+        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+        QCOMPARE(w.m_gatherDataButton->text(), QString("Gather Data"));
+    }
+
+    // With a proxy set, every request of the run goes to it (as an absolute
+    // address: the engines' own port is closed), with the user agent set.
+    void proxySeesEveryRequest()
+    {
+        LoopbackHttp proxy;
+        const QByteArray engines = "http://127.0.0.1:" + QByteArray::number(closedPort());
+        proxy.page(engines + "/google/search", googlePage("10"));
+        proxy.page(engines + "/yahoo/search", yahooPage("20"));
+        proxy.page(engines + "/msn/results.aspx", msnPage("30"));
+
+        Dialogs dialogs;
+        MainWindow& w = window();
+        w.m_endpoints.google = engines + "/google";
+        w.m_endpoints.yahoo = engines + "/yahoo";
+        w.m_endpoints.msn = engines + "/msn";
+        ServicesConfig services = w.m_services;
+        services.requests.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1",
+                                                quint16(proxy.base().split(':').last().toInt()));
+        services.requests.userAgent = "ZantheTest/2.0";
+        w.useServices(services);
+        addRows(w, {"golf"});
+        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+
+        QCOMPARE(proxy.targets(), (QByteArrayList{engines + "/google/search?q=%22golf%22",
+                                                  engines + "/yahoo/search?p=%22golf%22",
+                                                  engines + "/msn/results.aspx?q=%22golf%22"}));
+        for (const LoopbackHttp::Seen& s : proxy.requests())
+            QCOMPARE(s.header("User-Agent"), QByteArray("ZantheTest/2.0"));
+        QCOMPARE(engineTexts(w, 0), (QByteArrayList{"10", "20", "30"}));
+    }
+
+    // The security image goes through the proxy too.
+    void imageThroughProxy()
+    {
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        picture.save(&png, "PNG");
+        LoopbackHttp proxy;
+        const QByteArray address =
+            "http://127.0.0.1:" + QByteArray::number(closedPort()) + "/challenge.png";
+        proxy.page(address, png.data());
+
+        ImageView view;
+        view.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1",
+                                    quint16(proxy.base().split(':').last().toInt())));
+        QSignalSpy finished(&view, &ImageView::loadFinished);
+        view.navigate(QUrl::fromEncoded(address));
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(view.state(), ImageView::State::Shown);
+        QCOMPARE(proxy.targets(), QByteArrayList{address});
+    }
+
+    // Gather Keywords from an OpenSearch endpoint: the seed, then the seed
+    // and each letter; new phrases become rows in the order received, an
+    // answer of another shape is skipped and named, no security image.
+    void autocompleteSuggestions()
+    {
+        LoopbackHttp server;
+        const QMap<QByteArray, QByteArray> answers = {
+            {"golf", "[\"golf\",[\"golf clubs\",\"golf balls\",\"golf\"]]"},
+            {"golf+a", "[\"golf a\",[\"golf apparel\",\"golf balls\"],[],{\"x\":1}]"},
+            {"golf+b", "<html>busy, try later</html>"},
+            {"golf+c", "[\"golf c\",[\"golf clubs\",\"golf carts\",\"caf\\u00e9 golf\"]]"},
+        };
+        server.on("/complete/search",
+                  [answers](const httplib::Request& req, httplib::Response& res) {
+                      const QByteArray target = QByteArray::fromStdString(req.target);
+                      const QByteArray query = target.mid(target.indexOf("?q=") + 3);
+                      const QByteArray body = answers.value(query, "[\"x\",[]]");
+                      res.set_content(body.toStdString(), "application/x-suggestions+json");
+                  });
+        writeServices("[Suggest]\nURL=" + server.base() + "/complete/search\nFormat=opensearch\n");
+        Dialogs dialogs;
+        MainWindow& w = window();
+        w.m_mainKeyword = "golf";
+        QTest::mouseClick(w.m_gatherKeywordsButton, Qt::LeftButton);
+
+        QByteArrayList expectedTargets{"/complete/search?q=golf"};
+        for (char c = 'a'; c <= 'z'; ++c)
+            expectedTargets << QByteArray("/complete/search?q=golf+") + c;
+        QCOMPARE(server.targets(), expectedTargets);
+        QByteArrayList rows;
+        for (int r = 0; r < w.m_model->count(); ++r) {
+            rows << w.m_model->text(r, KeywordTableModel::KeywordText);
+            QCOMPARE(w.m_model->text(r, KeywordTableModel::SearchesText), QByteArray());
+        }
+        QCOMPARE(rows, (QByteArrayList{"golf clubs", "golf balls", "golf", "golf apparel",
+                                       "golf carts", "caf\xc3\xa9 golf"}));
+        QCOMPARE(w.m_itemCountText->text(), QString("6 items listed"));
+        QCOMPARE(status(w),
+                 QByteArray("Skipped answers that are not suggestion lists, for \"golf b\"."));
+        QCOMPARE(dialogs.others, 0);
+        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+    }
+};
+
+ZANTHE_TEST(TestServices)
+#include "tst_services.moc"

@@ -1,0 +1,216 @@
+#include "TestSupport.h"
+
+#include "outside/ServicesConfig.h"
+#include "web/PageFetcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zanthe;
+
+namespace {
+
+int engineIndex(const QByteArray& section)
+{
+    const QByteArray s = section.toLower();
+    return s == "google" ? 0 : s == "yahoo" ? 1 : 2;
+}
+
+// The value a key ends up with, as text, wherever the read put it.
+QByteArray resulting(const ServicesRead& read, const QByteArray& section, const QByteArray& key)
+{
+    const ServicesConfig& s = read.services;
+    if (section == "Suggest") {
+        if (key == "URL")
+            return read.endpoints.suggest;
+        if (key == "Format")
+            return s.suggest.format == SuggestFormat::OpenSearch ? "opensearch" : "table";
+        return s.suggest.key;
+    }
+    if (section == "Requests") {
+        const RequestSettings& r = s.requests;
+        if (key == "DelayMs")
+            return QByteArray::number(r.pacing.delayMs);
+        if (key == "JitterMs")
+            return QByteArray::number(r.pacing.jitterMs);
+        if (key == "UserAgent")
+            return r.userAgent;
+        const char* type = r.proxy.type() == QNetworkProxy::HttpProxy     ? "http "
+                           : r.proxy.type() == QNetworkProxy::Socks5Proxy ? "socks5 "
+                           : r.proxy.type() == QNetworkProxy::NoProxy     ? "none"
+                                                                          : "other ";
+        if (r.proxy.type() == QNetworkProxy::NoProxy)
+            return type;
+        return type + r.proxy.hostName().toUtf8() + ':' + QByteArray::number(r.proxy.port());
+    }
+    const SearchEngine& e = s.engines[engineIndex(section)];
+    if (key == "URL")
+        return read.endpoints.*e.address;
+    if (key == "Query")
+        return e.pathAndKey;
+    if (key == "Quote")
+        return e.quote;
+    if (key == "LeadIn")
+        return e.leadIn;
+    if (key == "Before")
+        return e.beforeCount;
+    return e.afterCount;
+}
+
+} // namespace
+
+class TestServicesConfig final : public QObject {
+    Q_OBJECT
+private slots:
+    // One key per row: the line as a user would write it, whether it is
+    // taken, and the value the key ends up with (the built-in one when not).
+    void keys_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("good");
+        QTest::addColumn<QByteArray>("value");
+
+        const auto row = [](const char* name, const char* section, const char* key,
+                            const char* line, bool good, const QByteArray& value) {
+            QTest::newRow(name) << QByteArray(section) << QByteArray(key) << QByteArray(line)
+                                << good << value;
+        };
+        row("engine URL", "Msn", "URL", "URL = http://127.0.0.1:8080/bing/", true,
+            "http://127.0.0.1:8080/bing");
+        row("engine URL https", "Google", "URL", "URL=https://g.example", true,
+            "https://g.example");
+        row("engine URL not web", "Yahoo", "URL", "URL=ftp://y.example", false,
+            "http://search.yahoo.com");
+        row("engine URL file", "Google", "URL", "URL=file:///etc/passwd", false,
+            "http://www.google.com");
+        row("engine URL with query", "Msn", "URL", "URL=http://m.example/?a=1", false,
+            "http://search.msn.com");
+        row("engine URL with blank", "Msn", "URL", "URL=http://m example", false,
+            "http://search.msn.com");
+        row("query", "Msn", "Query", "Query=/search?format=html&q=", true,
+            "/search?format=html&q=");
+        row("query without slash", "Msn", "Query", "Query=search?q=", false, "/results.aspx?q=");
+        row("query with blank", "Google", "Query", "Query=\"/search?q= \"", false, "/search?q=");
+        row("quote", "Google", "Quote", "Quote=%27", true, "%27");
+        row("quote empty", "Yahoo", "Quote", "Quote=", true, "");
+        row("quote with &", "Yahoo", "Quote", "Quote=%22&x=", false, "%22");
+        row("marker keeps quoted blanks", "Yahoo", "Before", "Before=\"of \"", true, "of ");
+        row("marker both ends", "Yahoo", "After", "After=\" for \"", true, " for ");
+        row("marker with inner quotes", "Msn", "LeadIn", "LeadIn=<span class=\"sb_count\">", true,
+            "<span class=\"sb_count\">");
+        row("marker empty", "Msn", "After", "After=", false, "</span>");
+        row("marker quoted empty", "Google", "LeadIn", "LeadIn=\"\"", false,
+            "<font size=-1>Results");
+        row("section name in any case", "Msn", "Before", "Before=About", true, "About");
+        row("suggest URL with query", "Suggest", "URL",
+            "URL=http://127.0.0.1:9/complete/search?client=x", true,
+            "http://127.0.0.1:9/complete/search?client=x");
+        row("suggest URL bad", "Suggest", "URL", "URL=127.0.0.1:9/complete", false,
+            "http://freekeywords.wordtracker.com");
+        row("format opensearch", "Suggest", "Format", "Format=OpenSearch", true, "opensearch");
+        row("format table", "Suggest", "Format", "Format=table", true, "table");
+        row("format unknown", "Suggest", "Format", "Format=json", false, "table");
+        row("key", "Suggest", "Key", "Key=query", true, "query");
+        row("key with =", "Suggest", "Key", "Key=q=", false, "q");
+        row("key empty", "Suggest", "Key", "Key=", false, "q");
+        row("delay", "Requests", "DelayMs", "DelayMs=1500", true, "1500");
+        row("delay zero", "Requests", "DelayMs", "DelayMs=0", true, "0");
+        row("delay negative", "Requests", "DelayMs", "DelayMs=-5", false, "0");
+        row("delay with unit", "Requests", "DelayMs", "DelayMs=300ms", false, "0");
+        row("delay too long", "Requests", "DelayMs", "DelayMs=99999999999", false, "0");
+        row("jitter", "Requests", "JitterMs", "JitterMs=250", true, "250");
+        row("jitter fraction", "Requests", "JitterMs", "JitterMs=2.5", false, "0");
+        row("proxy http", "Requests", "Proxy", "Proxy=http://127.0.0.1:3128", true,
+            "http 127.0.0.1:3128");
+        row("proxy socks5", "Requests", "Proxy", "Proxy=socks5://proxy.example:1080/", true,
+            "socks5 proxy.example:1080");
+        row("proxy empty is none", "Requests", "Proxy", "Proxy=", true, "none");
+        row("proxy without port", "Requests", "Proxy", "Proxy=http://127.0.0.1", false, "none");
+        row("proxy other scheme", "Requests", "Proxy", "Proxy=socks4://127.0.0.1:1080", false,
+            "none");
+        row("proxy with path", "Requests", "Proxy", "Proxy=http://127.0.0.1:3128/x", false, "none");
+        row("user agent", "Requests", "UserAgent", "UserAgent=Zanthe/2.0 (X11)", true,
+            "Zanthe/2.0 (X11)");
+        row("user agent blank", "Requests", "UserAgent", "UserAgent=\"  \"", false,
+            DefaultUserAgent);
+        row("user agent with a control byte", "Requests", "UserAgent",
+            "UserAgent=a\x0b"
+            "b",
+            false, DefaultUserAgent);
+    }
+    void keys()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, line);
+        QFETCH(bool, good);
+        QFETCH(QByteArray, value);
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[" + section.toUpper() + "]\n" + line + "\n"), "services.ini");
+        QCOMPARE(resulting(read, section, key), value);
+        if (good) {
+            QCOMPARE(read.problems, QStringList());
+        } else {
+            QCOMPARE(read.problems.size(), 1);
+            QVERIFY2(read.problems[0].startsWith("services.ini [" + section + "] " + key + ": "),
+                     qPrintable(read.problems[0]));
+            QVERIFY(read.problems[0].endsWith("the built-in value is used."));
+        }
+    }
+
+    // No file: every built-in value, nothing to report. A variable still
+    // wins over the file's address.
+    void fileAndEnvironment()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("services.ini");
+        ServicesRead read = readServicesFile(path);
+        QCOMPARE(read.problems, QStringList());
+        QCOMPARE(read.endpoints.msn, Endpoints{}.msn);
+        QCOMPARE(read.services.engines[1].beforeCount, QByteArray("of "));
+        QCOMPARE(read.services.requests.userAgent, QByteArray(DefaultUserAgent));
+        QCOMPARE(read.services.requests.proxy.type(), QNetworkProxy::NoProxy);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Msn]\nURL=http://m.example\n[Google]\nURL=http://g.example\n");
+        file.close();
+        qputenv("ZANTHE_GOOGLE_URL", "http://127.0.0.1:1/g/");
+        read = readServicesFile(path);
+        qunsetenv("ZANTHE_GOOGLE_URL");
+        QCOMPARE(read.endpoints.msn, QByteArray("http://m.example"));
+        QCOMPARE(read.endpoints.google, QByteArray("http://127.0.0.1:1/g"));
+
+        // A folder where the file should be cannot be read: one problem.
+        QTemporaryDir other;
+        QVERIFY(QDir(other.path()).mkdir("services.ini"));
+        read = readServicesFile(other.filePath("services.ini"));
+        QCOMPARE(read.problems.size(), 1);
+        QVERIFY(read.problems[0].startsWith("services.ini cannot be read"));
+    }
+
+    // The first request of a run goes out at once, every later one after
+    // the delay plus up to the jitter.
+    void pauses()
+    {
+        RequestPacer pacer({100, 50}, 7);
+        QCOMPARE(pacer.nextPauseMs(), 0);
+        QSet<int> seen;
+        for (int i = 0; i < 200; ++i) {
+            const int pause = pacer.nextPauseMs();
+            QVERIFY(pause >= 100 && pause <= 150);
+            seen << pause;
+        }
+        QVERIFY(seen.size() > 10);
+        RequestPacer none;
+        none.nextPauseMs();
+        QCOMPARE(none.nextPauseMs(), 0);
+    }
+};
+
+ZANTHE_TEST(TestServicesConfig)
+#include "tst_servicesconfig.moc"
