@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/KeywordTableView.h"
 #include "research/Endpoints.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +13,6 @@ class QFrame;
 class QMovie;
 class QProgressBar;
 class QPushButton;
-class QTableView;
 
 namespace zanthe {
 
@@ -88,7 +89,7 @@ public:
     ClickLabel* m_animatedBanner = nullptr;
     QMovie* m_bannerMovie = nullptr;
     // Table.
-    QTableView* m_table = nullptr;
+    KeywordTableView* m_table = nullptr;
     KeywordTableModel* m_model = nullptr;
     // Bottom bar.
     QPushButton* m_selectAllButton = nullptr;
@@ -106,8 +107,11 @@ public:
     MessageBox* m_messages = nullptr;
     PageFetcher* m_fetcher = nullptr;
 
-    // Status texts are bytes; these decode them for display.
+    // Status texts are bytes; these decode them for display. A status text
+    // too long for its panel shows elided, whole in the panel's tooltip.
     void setStatusText(const QByteArray& text);
+    // The status text whole, as last set (the panel may show it elided).
+    const QString& fullStatusText() const { return m_statusFullText; }
     void setItemCountText(const QByteArray& text);
 
     // Page fetcher (FMainFetch.cpp).
@@ -147,10 +151,18 @@ public slots:
     void showPageProgress(qint64 countSoFar);
     void showPageFinished();
 
+    // The window title during a run: the run's progress or step before the
+    // caption it had when the run began.
+    void showRunProgress(const QString& progress);
+    void showCountProgress(int rowsDone, int rowCount);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A text file dropped on the window is imported like a list file.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildWindow();
@@ -161,6 +173,8 @@ private:
     void placeLink2();
     void createFetcher(); // FMainFetch.cpp
     void showGatherDataRunning(bool running);
+    void fitButtons();
+    void elideStatusText();
 
     Run m_run = Run::None;
     bool m_closeAfterRun = false;
@@ -168,6 +182,14 @@ private:
     // The save dialog's remembered name: folder and file name of the last
     // confirmed export, empty before the first (FMainEntry.cpp).
     QString m_lastExportPath;
+
+    // The status text as set, before eliding, and the tooltip eliding put
+    // on the panel (a tooltip set by anyone else stays).
+    QString m_statusFullText;
+    QString m_statusElisionTip;
+    // The window title when the current run began, and the run's clock.
+    QString m_runCaption;
+    QElapsedTimer m_runClock;
 };
 
 // Holds a run's guards for as long as its handler runs, so the controls come
