@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, run and test on Debian 12, as root (or with sudo available).
-#   bash scripts/dev.sh run        install what is missing, build (Release), start the program
-#   bash scripts/dev.sh test       the same set-up, then the whole test suite
+#   bash scripts/dev.sh run        install what is missing, build the program (Release), start it
+#   bash scripts/dev.sh test       the same set-up, build everything, then the whole test suite
 #   bash scripts/dev.sh test-asan  the test suite built with AddressSanitizer + UBSan
 # Every step is idempotent: packages already present are not reinstalled and
 # the build is incremental.
@@ -27,10 +27,14 @@ install_missing() {
     fi
 }
 
-build() { # build-dir, extra cmake args...
+configure() { # build-dir, extra cmake args...
     local dir="$1"; shift
     cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+}
+
+build() { # build-dir, extra cmake args...
+    configure "$@"
+    cmake --build "$1" -j "$JOBS"
 }
 
 run_tests() { # build-dir
@@ -45,7 +49,9 @@ run_tests() { # build-dir
 case "${1:-}" in
 run)
     install_missing
-    build "$ROOT/build"
+    # Only the program and what it links: the tests wait for "test".
+    configure "$ROOT/build"
+    cmake --build "$ROOT/build" -j "$JOBS" --target keyword-zanthe
     exec "$ROOT/build/src/keyword-zanthe"
     ;;
 test)

@@ -3,18 +3,24 @@
 #include "Branding.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
+#include "research/RunProgress.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -23,11 +29,37 @@ namespace zanthe {
 
 namespace {
 
+// Free space each side of a bar button's caption, border included.
+constexpr int CaptionClearance = 6;
+
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left, int width)
 {
     QPushButton* b = dialogparts::button(parent, name, caption, left, 7, width, 20);
     b->setCursor(Qt::PointingHandCursor);
+    // Where the design puts it; fitButtonRow widens from there.
+    b->setProperty("designGeometry", b->geometry());
     return b;
+}
+
+// A row of placed buttons, left to right: each is as wide as the design says
+// or as its caption needs, whichever is more, and the ones after it move
+// along by what it grew, keeping the design's gaps.
+void fitButtonRow(QWidget* bar)
+{
+    QList<QPushButton*> row = bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+    std::sort(row.begin(), row.end(), [](QPushButton* a, QPushButton* b) {
+        return a->property("designGeometry").toRect().left() <
+               b->property("designGeometry").toRect().left();
+    });
+    int shift = 0;
+    for (QPushButton* b : row) {
+        const QRect design = b->property("designGeometry").toRect();
+        b->ensurePolished();
+        const int needed = b->fontMetrics().horizontalAdvance(b->text()) + 2 * CaptionClearance;
+        const int width = qMax(design.width(), needed);
+        b->setGeometry(design.left() + shift, design.top(), width, design.height());
+        shift += width - design.width();
+    }
 }
 
 QFrame* makePanel(QWidget* parent, const char* name, bool framed)
@@ -128,28 +160,12 @@ void MainWindow::buildWindow()
     auto* tableLayout = new QVBoxLayout(m_tableArea);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     m_model = new KeywordTableModel(this);
-    m_table = new QTableView(m_tableArea);
-    m_table->setObjectName("lvwItems");
-    m_table->setModel(m_model);
-    m_table->setShowGrid(true);
-    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setSortingEnabled(false);
-    m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::SelectedClicked);
-    m_table->setWordWrap(false);
-    m_table->verticalHeader()->hide();
-    // Fixed row heights keep a million rows cheap to lay out and scroll.
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(20);
-    m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const int widths[] = {49, 132, 132, 104, 104, 104};
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
-        m_table->setColumnWidth(c, widths[c]);
+    m_table = new KeywordTableView(m_model, m_messages, m_tableArea);
+    m_table->setEndpoints(m_endpoints);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MainWindow::sortByColumn);
+    connect(m_table, &KeywordTableView::rowsDeleted, this,
+            [this] { setItemCountText(itemsListedText(m_model->count())); });
     tableLayout->addWidget(m_table);
     column->addWidget(m_tableArea, 1);
 
@@ -218,6 +234,8 @@ void MainWindow::buildWindow()
     createFetcher();
     loadServices();
     watchTableChanges();
+    fitButtons();
+    setAcceptDrops(true);
 
     resize(833, 516);
     dialogparts::centreOnScreen(this);
@@ -246,8 +264,17 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 void MainWindow::arrangeOnShow()
 {
+    // A skin may have changed the font since the window was built.
+    fitButtons();
     centreBanners();
     placeLink2();
+    elideStatusText();
+}
+
+void MainWindow::fitButtons()
+{
+    fitButtonRow(m_buttonBar);
+    fitButtonRow(m_bottomBar);
 }
 
 void MainWindow::arrangeOnResize()
@@ -258,6 +285,7 @@ void MainWindow::arrangeOnResize()
         layout()->activate();
     centreBanners();
     placeLink2();
+    elideStatusText();
 }
 
 void MainWindow::centreBanners()
@@ -280,7 +308,75 @@ void MainWindow::placeLink2()
 
 void MainWindow::setStatusText(const QByteArray& text)
 {
-    m_statusText->setText(toDisplay(text));
+    m_statusFullText = toDisplay(text);
+    elideStatusText();
+}
+
+void MainWindow::elideStatusText()
+{
+    // Before the window is laid out the panel has no width of its own yet.
+    // A few pixels spare for the style's own padding inside the panel.
+    const int room = m_statusText->contentsRect().width() - 2 * m_statusText->margin() - 6;
+    const QString shown =
+        m_statusText->isVisible()
+            ? m_statusText->fontMetrics().elidedText(m_statusFullText, Qt::ElideMiddle, room)
+            : m_statusFullText;
+    m_statusText->setText(shown);
+    // Only the tooltip eliding put there is eliding's to change.
+    const QString tip = shown == m_statusFullText ? QString() : m_statusFullText;
+    const QString current = m_statusText->toolTip();
+    if (current.isEmpty() || current == m_statusElisionTip) {
+        m_statusText->setToolTip(tip);
+        m_statusElisionTip = tip;
+    }
+}
+
+void MainWindow::showRunProgress(const QString& progress)
+{
+    setWindowTitle(runTitle(progress, m_runCaption));
+}
+
+void MainWindow::showCountProgress(int rowsDone, int rowCount)
+{
+    showRunProgress(runProgressText(rowsDone, rowCount, m_runClock.elapsed()));
+}
+
+// --- Drag and drop ---------------------------------------------------------
+
+namespace {
+
+// The one local text file among the dropped items; empty for anything else.
+QString droppedTextFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    if (!QFileInfo(path).isFile())
+        return {};
+    if (!QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain")))
+        return {};
+    return path;
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    // A run holds the rows where its loop expects them.
+    if (currentRun() == Run::None && !droppedTextFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedTextFile(event->mimeData());
+    if (currentRun() != Run::None || path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    importKeywordList(path);
 }
 
 void MainWindow::setItemCountText(const QByteArray& text)
@@ -365,6 +461,9 @@ void MainWindow::beginRun(Run run)
     // Each run's own button is its Stop button.
     m_gatherKeywordsButton->setEnabled(run == Run::Suggestions);
     m_table->horizontalHeader()->setSectionsClickable(false);
+    m_table->setRowsLocked(true);
+    m_runCaption = windowTitle();
+    m_runClock.start();
 }
 
 void MainWindow::endRun()
@@ -379,6 +478,10 @@ void MainWindow::endRun()
     m_table->horizontalHeader()->setSectionsClickable(true);
     // Counts gathered in the last seconds of the run go into the copy now.
     scheduleRecoveryWrite();
+    m_table->setRowsLocked(false);
+    if (!m_runCaption.isEmpty())
+        setWindowTitle(m_runCaption);
+    m_runCaption.clear();
     // A close asked for during the run (closeEvent) happens once it has returned.
     if (m_closeAfterRun) {
         m_closeAfterRun = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outside/ServicesConfig.h"
+#include "app/KeywordTableView.h"
 #include "research/Endpoints.h"
 #include "table/RecoveryFile.h"
 #include "web/RequestPacing.h"
@@ -19,7 +20,6 @@ class QMovie;
 class QProgressBar;
 class QTimer;
 class QPushButton;
-class QTableView;
 
 namespace zanthe {
 
@@ -99,7 +99,7 @@ public:
     ClickLabel* m_animatedBanner = nullptr;
     QMovie* m_bannerMovie = nullptr;
     // Table.
-    QTableView* m_table = nullptr;
+    KeywordTableView* m_table = nullptr;
     KeywordTableModel* m_model = nullptr;
     // Bottom bar.
     QPushButton* m_selectAllButton = nullptr;
@@ -117,8 +117,11 @@ public:
     MessageBox* m_messages = nullptr;
     PageFetcher* m_fetcher = nullptr;
 
-    // Status texts are bytes; these decode them for display.
+    // Status texts are bytes; these decode them for display. A status text
+    // too long for its panel shows elided, whole in the panel's tooltip.
     void setStatusText(const QByteArray& text);
+    // The status text whole, as last set (the panel may show it elided).
+    const QString& fullStatusText() const { return m_statusFullText; }
     void setItemCountText(const QByteArray& text);
 
     // Page fetcher (FMainFetch.cpp).
@@ -184,10 +187,18 @@ public slots:
     void showPageProgress(qint64 countSoFar);
     void showPageFinished();
 
+    // The window title during a run: the run's progress or step before the
+    // caption it had when the run began.
+    void showRunProgress(const QString& progress);
+    void showCountProgress(int rowsDone, int rowCount);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A text file dropped on the window is imported like a list file.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildWindow();
@@ -216,6 +227,8 @@ private:
     void offerRestore();
     // Asks before a close that would lose unsaved results; true to close.
     bool confirmClose();
+    void fitButtons();
+    void elideStatusText();
 
     Run m_run = Run::None;
     // Time since the gauge last moved during the page under way.
@@ -232,6 +245,13 @@ private:
     QTimer* m_recoveryTimer = nullptr;
     QElapsedTimer m_sinceRecoveryWrite;
     bool m_recoveryFailureShown = false;
+    // The status text as set, before eliding, and the tooltip eliding put
+    // on the panel (a tooltip set by anyone else stays).
+    QString m_statusFullText;
+    QString m_statusElisionTip;
+    // The window title when the current run began, and the run's clock.
+    QString m_runCaption;
+    QElapsedTimer m_runClock;
 };
 
 // Holds a run's guards for as long as its handler runs, so the controls come

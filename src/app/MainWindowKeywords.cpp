@@ -147,6 +147,7 @@ void MainWindow::sortByColumn(int column)
     else
         m_sortColumn = column;
     sortTable(*m_model, column, m_sortAscending);
+    m_table->showSortOrder(column, m_sortAscending);
 }
 
 } // namespace zanthe

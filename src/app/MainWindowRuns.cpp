@@ -190,6 +190,7 @@ void MainWindow::gatherData()
         return;
     // Only the first box counts: both ticked is precise, neither is broad.
     m_broadSearch = dialog.m_preciseBox->isChecked() ? 0 : 1;
+    m_table->setBroadSearch(m_broadSearch != 0);
 
     // "Stop" caption on; header clicks and table-changing controls off.
     const RunScope scope(*this, Run::Counts);
@@ -205,6 +206,10 @@ void MainWindow::gatherData()
     };
     run.aborted = [this, alive] { return !alive || m_aborted; };
     run.pump = [] { QCoreApplication::processEvents(); };
+    run.progress = [this, alive](int rowsDone, int rowCount) {
+        if (alive)
+            showCountProgress(rowsDone, rowCount);
+    };
     collectSearchCounts(*m_model, run);
 }
 

@@ -71,15 +71,18 @@ void MainWindow::gatherKeywords()
     }
 
     QByteArray page;
+    showRunProgress("waiting for the service");
     if (!downloadPage(suggestionRequestUrl(m_endpoints.suggest, m_mainKeyword), page))
         return;
     while (isChallengePage(page)) {
         ChallengeAnswer answer;
+        showRunProgress("security image");
         if (!askChallenge(*this, page, answer) || !run.windowAlive())
             return;
         // A failed fetch has nothing to parse. Ending here also covers a
         // fetch refused because the run was stopped, which leaves the old
         // challenge page in hand and would otherwise ask again and again.
+        showRunProgress("waiting for the service");
         if (!downloadPage(answerRequestUrl(m_endpoints.suggest, answer.password, answer.randomValue,
                                            answer.seedValue),
                           page) ||
@@ -91,6 +94,7 @@ void MainWindow::gatherKeywords()
                                     MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel)
             return;
     }
+    showRunProgress("reading results");
     parseSuggestionTable(page, *m_model,
                          [this](int rowCount) { setItemCountText(itemsListedText(rowCount)); });
 }

@@ -40,8 +40,10 @@ SearchTypeDialog::SearchTypeDialog(QWidget* parent)
     const int width =
         qMax(480, qMax(m_preciseBox->geometry().right(), m_broadBox->geometry().right()) + 1 + 11);
     setFixedSize(width, 114);
-    m_okButton = dialogparts::button(this, "btnOk", "Ok", 161, 75, 81, 21);
-    m_cancelButton = dialogparts::button(this, "btnCancel", "Cancel", 251, 75, 82, 21);
+    // Widened, the buttons move by half the extra width to stay centred.
+    const int shift = (width - 480) / 2;
+    m_okButton = dialogparts::button(this, "btnOk", "Ok", 161 + shift, 75, 81, 21);
+    m_cancelButton = dialogparts::button(this, "btnCancel", "Cancel", 251 + shift, 75, 82, 21);
     m_okButton->setDefault(true);
 
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -15,6 +15,8 @@ namespace zanthe {
 
 namespace {
 
+constexpr int DesignWidth = 310;
+
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left)
 {
     QPushButton* b = dialogparts::button(parent, name, caption, left, 171, 82, 21);
@@ -34,7 +36,6 @@ SecurityImageDialog::SecurityImageDialog(MessageBox* messages, const QByteArray&
 {
     setObjectName("frmCaptcha");
     setWindowTitle("Security image");
-    setFixedSize(310, 209);
 
     m_promptLabel = new QLabel("Please enter the characters in the image", this);
     m_promptLabel->setObjectName("bsSkinStdLabel2");
@@ -48,11 +49,16 @@ SecurityImageDialog::SecurityImageDialog(MessageBox* messages, const QByteArray&
 
     m_answerEdit = new QLineEdit(this);
     m_answerEdit->setObjectName("edtPassword");
-    m_answerEdit->setGeometry(13, 146, 280, 19);
+    m_answerEdit->setGeometry(13, 148, 280, 15);
 
+    // 310 wide, or wider where the font makes the prompt longer; Ok and
+    // Cancel then move by half the extra width to stay centred.
+    const int width = qMax(DesignWidth, m_promptLabel->geometry().right() + 1 + 17);
+    setFixedSize(width, 209);
+    const int shift = (width - DesignWidth) / 2;
     m_refreshButton = makeButton(this, "bsSkinButton1", "Refresh", 15);
-    m_okButton = makeButton(this, "btnOk", "Ok", 127);
-    m_cancelButton = makeButton(this, "btnCancel", "Cancel", 216);
+    m_okButton = makeButton(this, "btnOk", "Ok", 127 + shift);
+    m_cancelButton = makeButton(this, "btnCancel", "Cancel", 216 + shift);
 
     setTabOrder(m_answerEdit, m_refreshButton);
     setTabOrder(m_refreshButton, m_okButton);

@@ -85,6 +85,8 @@ void setEngineCount(KeywordTableModel& items, int row, int text, const QByteArra
 void collectSearchCounts(KeywordTableModel& items, const SearchCountRun& run)
 {
     const int rowCount = items.count();
+    if (run.progress)
+        run.progress(0, rowCount);
     for (int row = 0; row < rowCount && !run.aborted(); ++row) {
         for (const SearchEngine& engine : run.engines) {
             // A fetch refused because of the flag would change nothing, so the
@@ -97,6 +99,8 @@ void collectSearchCounts(KeywordTableModel& items, const SearchCountRun& run)
                 continue;
             setEngineCount(items, row, engine.text, readEngineCount(page, engine), run.pump);
         }
+        if (run.progress)
+            run.progress(row + 1, rowCount);
     }
 }
 

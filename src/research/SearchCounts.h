@@ -64,6 +64,9 @@ struct SearchCountRun {
     std::function<bool()> aborted;
     // Lets pending window events run (after every stored count).
     std::function<void()> pump;
+    // Optional: told the rows done and the row count at the start and after
+    // every row.
+    std::function<void(int rowsDone, int rowCount)> progress;
 };
 
 // Asks every engine for every row, in the table's order at the start, and

@@ -7,7 +7,15 @@ namespace zanthe {
 namespace {
 constexpr std::array<const char*, KeywordTableModel::ColumnCount> Headers = {
     "No", "Keywords", "Searches", "Google", "Yahoo", "Msn"};
+
+// Numbers line up on their last digit; keywords read from the left.
+QVariant columnAlignment(int column)
+{
+    const Qt::Alignment horizontal =
+        column == KeywordTableModel::Keywords ? Qt::AlignLeft : Qt::AlignRight;
+    return static_cast<int>(horizontal | Qt::AlignVCenter);
 }
+} // namespace
 
 KeywordTableModel::KeywordTableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -44,6 +52,8 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
         if (column == No)
             return r.checked ? Qt::Checked : Qt::Unchecked;
         return {};
+    case Qt::TextAlignmentRole:
+        return columnAlignment(column);
     default:
         return {};
     }
@@ -69,6 +79,9 @@ QVariant KeywordTableModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return QString::fromLatin1(headerText(section));
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && section >= 0 &&
+        section < ColumnCount)
+        return columnAlignment(section);
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return {};

@@ -414,7 +414,11 @@ private slots:
         for (const KeywordRow& r : w.m_model->rows())
             QCOMPARE(r.checked, r.caption == "2");
         QVERIFY(!w.m_table->isSortingEnabled());
-        QVERIFY(!w.m_table->horizontalHeader()->isSortIndicatorShown());
+        // The arrow shows the column and direction of the last sort.
+        QVERIFY(w.m_table->horizontalHeader()->isSortIndicatorShown());
+        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorSection(),
+                 int(KeywordTableModel::Keywords));
+        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
         // During a count run a header click neither sorts nor changes state.
         w.beginRun(MainWindow::Run::Counts);
@@ -423,8 +427,14 @@ private slots:
         QCOMPARE(w.m_sortColumn, int(KeywordTableModel::Keywords));
         QVERIFY(!w.m_sortAscending);
         QCOMPARE(column(w, 0), QByteArrayList({"1", "4", "2", "10"}));
+        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorSection(),
+                 int(KeywordTableModel::Keywords));
+        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         w.endRun();
         step(KeywordTableModel::Searches, false, {"1", "10", "4", "2"});
+        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorSection(),
+                 int(KeywordTableModel::Searches));
+        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
     void aMillionRows()

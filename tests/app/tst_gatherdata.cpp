@@ -95,7 +95,7 @@ QByteArrayList engineTexts(const MainWindow& w, int row)
 
 QByteArray status(const MainWindow& w)
 {
-    return w.m_statusText->text().toUtf8();
+    return w.fullStatusText().toUtf8();
 }
 
 // Google's page for `value` redirects to a body that trickles in slowly,
@@ -291,8 +291,16 @@ private slots:
                     wrong << b->objectName();
             clickHeader(w, 1);
         });
+        QStringList titles;
+        connect(&w, &QWidget::windowTitleChanged, this,
+                [&](const QString& title) { titles << title; });
         QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
 
+        // Rows done and the time left at this pace, then the caption again.
+        QCOMPARE(titles, (QStringList{"0/3 – Keyword Zanthe",
+                                      "1/3 · less than a minute left – Keyword Zanthe",
+                                      "2/3 · less than a minute left – Keyword Zanthe",
+                                      "3/3 – Keyword Zanthe", "Keyword Zanthe"}));
         QVERIFY(checked);
         QCOMPARE(wrong, QStringList());
         QCOMPARE(headerClicks.count(), 0);

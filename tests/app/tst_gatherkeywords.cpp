@@ -250,7 +250,16 @@ private slots:
         driver.dialogAnswers = {"ab cd"};
         m_server->setPages({challengePage("r 1&x", "golf clubs", "/image?id=7&amp;v=1"),
                             resultsPage({{"40", "golf"}, {"12", "clubs"}})});
+        QStringList titles;
+        connect(m_w.get(), &QWidget::windowTitleChanged, this,
+                [&](const QString& title) { titles << title; });
         click();
+
+        // The title names each step, and the caption comes back at the end.
+        QCOMPARE(titles, (QStringList{"waiting for the service – Keyword Zanthe",
+                                      "security image – Keyword Zanthe",
+                                      "waiting for the service – Keyword Zanthe",
+                                      "reading results – Keyword Zanthe", "Keyword Zanthe"}));
 
         QCOMPARE(driver.dialogs.size(), 1);
         QCOMPARE(driver.dialogs[0].random, QByteArray("r 1&x"));

@@ -139,11 +139,40 @@ private slots:
         QFETCH(int, left);
         QFETCH(int, width);
         MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* b = w.findChild<QPushButton*>(name);
         QVERIFY(b);
         QCOMPARE(b->text(), caption);
-        QCOMPARE(b->geometry(), QRect(left, 7, width, 20));
+        // At its design place or moved right by the buttons before it that
+        // grew; as wide as designed or wider, never so narrow that the
+        // caption touches an edge.
+        QCOMPARE(b->y(), 7);
+        QCOMPARE(b->height(), 20);
+        QVERIFY(b->x() >= left);
+        QVERIFY(b->width() >= width);
+        const int free = b->width() - b->fontMetrics().horizontalAdvance(caption);
+        QVERIFY2(free >= 12, qPrintable(QString::number(free)));
         QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // Buttons that grew push the next ones along: the design's gaps stay.
+    void buttonRowsKeepTheirGaps()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto gaps = [](QWidget* bar) {
+            QList<QPushButton*> row = bar->findChildren<QPushButton*>();
+            std::sort(row.begin(), row.end(),
+                      [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+            QList<int> out;
+            for (int i = 1; i < row.size(); ++i)
+                out << row[i]->x() - (row[i - 1]->geometry().right() + 1);
+            return out;
+        };
+        QCOMPARE(gaps(w.m_buttonBar), (QList<int>{3, 3, 3, 4, 4, 4, 4}));
+        QCOMPARE(gaps(w.m_bottomBar), (QList<int>{3, 3, 4}));
     }
 
     void tableView()
@@ -154,7 +183,8 @@ private slots:
         for (int c = 0; c < 6; ++c)
             QCOMPARE(w.m_table->columnWidth(c), widths[c]);
         QVERIFY(w.m_table->showGrid());
-        QCOMPARE(w.m_table->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(w.m_table->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(w.m_table->selectionBehavior(), QAbstractItemView::SelectRows);
         QVERIFY(!w.m_table->isSortingEnabled());
         QVERIFY(w.m_table->horizontalHeader()->sectionsClickable());
     }

@@ -1,0 +1,304 @@
+#include "app/KeywordTableView.h"
+
+#include "dialogs/MessageBox.h"
+#include "outside/Browser.h"
+#include "research/SearchCounts.h"
+#include "table/ByteText.h"
+#include "table/KeywordTableModel.h"
+#include "table/TableRows.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace zanthe {
+
+namespace {
+
+QString keywordCount(int n, const char* what)
+{
+    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
+}
+
+} // namespace
+
+KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* messages, QWidget* parent)
+    : QTableView(parent)
+    , m_model(model)
+    , m_messages(messages)
+{
+    setObjectName("lvwItems");
+    setModel(model);
+    setShowGrid(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::SelectedClicked);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    // Fixed row heights keep a million rows cheap to lay out and scroll.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    // The window sorts on a click; the header only shows where and which way.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    const int widths[] = {49, 132, 132, 104, 104, 104};
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+        setColumnWidth(c, widths[c]);
+    m_keywordsMinWidth = widths[KeywordTableModel::Keywords];
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int newSize) {
+        if (!m_fitting && column == KeywordTableModel::Keywords)
+            m_keywordsMinWidth = newSize;
+    });
+
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { noteCaptions(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (topLeft.column() == KeywordTableModel::No)
+                    noteCaptions(topLeft.row(), bottomRight.row());
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &KeywordTableView::measureAllCaptions);
+    connect(model, &QAbstractItemModel::modelReset, this, &KeywordTableView::measureAllCaptions);
+
+    buildContextMenu();
+}
+
+void KeywordTableView::buildContextMenu()
+{
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName("tableMenu");
+    m_copyAction = m_contextMenu->addAction("Copy", this, &KeywordTableView::copyHighlighted);
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_contextMenu->addSeparator();
+    m_tickAction =
+        m_contextMenu->addAction("Tick highlighted", this, &KeywordTableView::tickHighlighted);
+    m_untickAction =
+        m_contextMenu->addAction("Untick highlighted", this, &KeywordTableView::untickHighlighted);
+    m_deleteAction =
+        m_contextMenu->addAction("Delete highlighted…", this, &KeywordTableView::deleteHighlighted);
+    m_deleteAction->setShortcut(QKeySequence::Delete);
+    m_removeDuplicatesAction = m_contextMenu->addAction("Remove duplicate keywords…", this,
+                                                        &KeywordTableView::removeDuplicateKeywords);
+    m_contextMenu->addSeparator();
+    int engineIndex = 0;
+    for (const SearchEngine& engine : searchEngines()) {
+        const int index = engineIndex++;
+        m_searchActions << m_contextMenu->addAction(
+            QStringLiteral("Search %1 for this keyword").arg(QLatin1String(engine.name)), this,
+            [this, index] { searchKeyword(index); });
+    }
+}
+
+void KeywordTableView::showSortOrder(int column, bool ascending)
+{
+    horizontalHeader()->setSortIndicator(column,
+                                         ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+std::vector<int> KeywordTableView::highlightedRows() const
+{
+    std::vector<int> rows;
+    if (!selectionModel())
+        return rows;
+    // Ranges, not indexes: a highlighted million rows is one range.
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void KeywordTableView::copyHighlighted()
+{
+    const std::vector<int> rows = highlightedRows();
+    if (rows.empty())
+        return;
+    QGuiApplication::clipboard()->setText(rowsAsTabSeparated(*m_model, rows));
+}
+
+void KeywordTableView::setHighlightedChecked(bool checked)
+{
+    for (int row : highlightedRows())
+        m_model->setChecked(row, checked);
+}
+
+void KeywordTableView::tickHighlighted()
+{
+    setHighlightedChecked(true);
+}
+
+void KeywordTableView::untickHighlighted()
+{
+    setHighlightedChecked(false);
+}
+
+void KeywordTableView::toggleHighlighted()
+{
+    const std::vector<int> rows = highlightedRows();
+    const bool allTicked =
+        std::all_of(rows.begin(), rows.end(), [this](int row) { return m_model->isChecked(row); });
+    setHighlightedChecked(!allTicked);
+}
+
+void KeywordTableView::deleteHighlighted()
+{
+    const std::vector<int> rows = highlightedRows();
+    if (m_rowsLocked || rows.empty())
+        return;
+    const int n = static_cast<int>(rows.size());
+    const QString question =
+        QStringLiteral("Delete the %1?").arg(keywordCount(n, "highlighted keyword"));
+    if (m_messages->showMessage(question, MessageBox::Kind::Information,
+                                MessageBox::Buttons::OkCancel) != MessageBox::ResultOk)
+        return;
+    removeRowsAt(*m_model, rows);
+    emit rowsDeleted();
+}
+
+void KeywordTableView::removeDuplicateKeywords()
+{
+    if (m_rowsLocked)
+        return;
+    const std::vector<int> duplicates = duplicateKeywordPositions(m_model->rows());
+    if (duplicates.empty()) {
+        m_messages->showMessage(QStringLiteral("There are no duplicate keywords."),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return;
+    }
+    const QString question =
+        QStringLiteral("Remove %1? The first row of each keyword stays.")
+            .arg(keywordCount(static_cast<int>(duplicates.size()), "duplicate keyword"));
+    if (m_messages->showMessage(question, MessageBox::Kind::Information,
+                                MessageBox::Buttons::OkCancel) != MessageBox::ResultOk)
+        return;
+    const int removed = removeRowsAt(*m_model, duplicates);
+    emit rowsDeleted();
+    m_messages->showMessage(
+        QStringLiteral("%1 removed.").arg(keywordCount(removed, "duplicate keyword")),
+        MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+}
+
+void KeywordTableView::searchKeyword(int engineIndex)
+{
+    if (m_menuRow < 0 || m_menuRow >= m_model->count())
+        return;
+    const auto& engines = searchEngines();
+    const SearchEngine& engine = *std::next(engines.begin(), engineIndex);
+    openInBrowser(searchUrl(m_endpoints, engine,
+                            m_model->text(m_menuRow, KeywordTableModel::KeywordText),
+                            m_broadSearch));
+}
+
+void KeywordTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copyHighlighted();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        toggleHighlighted();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        deleteHighlighted();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The row under the pointer, or for the menu key the current row.
+    const QModelIndex at =
+        event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    m_menuRow = at.isValid() ? at.row() : -1;
+    const bool anyHighlighted = !highlightedRows().empty();
+    m_copyAction->setEnabled(anyHighlighted);
+    m_tickAction->setEnabled(anyHighlighted);
+    m_untickAction->setEnabled(anyHighlighted);
+    m_deleteAction->setEnabled(anyHighlighted && !m_rowsLocked);
+    m_removeDuplicatesAction->setEnabled(m_model->count() > 1 && !m_rowsLocked);
+    for (QAction* search : m_searchActions)
+        search->setEnabled(m_menuRow >= 0);
+    // Not exec(): the menu must not hold a nested loop inside a run's wait.
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void KeywordTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitKeywordsColumn();
+}
+
+void KeywordTableView::noteCaptions(int first, int last)
+{
+    bool longer = false;
+    for (int row = qMax(0, first); row <= last && row < m_model->count(); ++row) {
+        const QByteArray& caption = m_model->row(row).caption;
+        if (caption.size() > m_longestCaption.size()) {
+            m_longestCaption = caption;
+            longer = true;
+        }
+    }
+    if (longer)
+        fitNumberColumn();
+}
+
+void KeywordTableView::measureAllCaptions()
+{
+    m_longestCaption.clear();
+    noteCaptions(0, m_model->count() - 1);
+}
+
+void KeywordTableView::fitNumberColumn()
+{
+    if (m_model->count() == 0)
+        return;
+    // What the delegate asks for the first row, with the longest number in
+    // place of its own: check box, margins and text as they are painted.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex first = m_model->index(0, KeywordTableModel::No);
+    const QFontMetrics metrics(option.font);
+    const int needed = itemDelegateForIndex(first)->sizeHint(option, first).width() -
+                       metrics.horizontalAdvance(toDisplay(m_model->row(0).caption)) +
+                       metrics.horizontalAdvance(toDisplay(m_longestCaption)) +
+                       (showGrid() ? 1 : 0);
+    if (columnWidth(KeywordTableModel::No) >= needed)
+        return;
+    setColumnWidth(KeywordTableModel::No, needed);
+    fitKeywordsColumn();
+}
+
+void KeywordTableView::fitKeywordsColumn()
+{
+    int others = 0;
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+        if (c != KeywordTableModel::Keywords)
+            others += columnWidth(c);
+    const int width = qMax(m_keywordsMinWidth, viewport()->width() - others);
+    if (width == columnWidth(KeywordTableModel::Keywords))
+        return;
+    m_fitting = true;
+    setColumnWidth(KeywordTableModel::Keywords, width);
+    m_fitting = false;
+}
+
+} // namespace zanthe

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "research/Endpoints.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTableView>
+
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace zanthe {
+
+class KeywordTableModel;
+class MessageBox;
+
+// The keyword table as the user handles it: highlighting rows, ticking them
+// with Space, deleting them with Delete, copying them for a spreadsheet, the
+// context menu, the sort arrow, and columns that fit their contents and the
+// window. The rules it applies live in core (src/table/TableRows.h).
+class KeywordTableView final : public QTableView {
+    Q_OBJECT
+public:
+    // messages: the window's message box, for the questions it asks.
+    KeywordTableView(KeywordTableModel* model, MessageBox* messages, QWidget* parent = nullptr);
+
+    // Where "Search … for this keyword" asks, and whether as loose words.
+    void setEndpoints(const Endpoints& endpoints) { m_endpoints = endpoints; }
+    void setBroadSearch(bool broad) { m_broadSearch = broad; }
+    // While a run addresses rows by position, no row may be deleted.
+    void setRowsLocked(bool locked) { m_rowsLocked = locked; }
+    bool rowsLocked() const { return m_rowsLocked; }
+    // The arrow on the column the table is sorted by.
+    void showSortOrder(int column, bool ascending);
+
+    // Positions of the highlighted rows, ascending.
+    std::vector<int> highlightedRows() const;
+
+    QMenu* m_contextMenu = nullptr;
+    QAction* m_copyAction = nullptr;
+    QAction* m_tickAction = nullptr;
+    QAction* m_untickAction = nullptr;
+    QAction* m_deleteAction = nullptr;
+    QAction* m_removeDuplicatesAction = nullptr;
+    QList<QAction*> m_searchActions; // Google, Yahoo, MSN
+
+public slots:
+    void copyHighlighted();
+    void tickHighlighted();
+    void untickHighlighted();
+    // Ticks the highlighted rows, or unticks them when all are ticked already.
+    void toggleHighlighted();
+    void deleteHighlighted();
+    void removeDuplicateKeywords();
+
+signals:
+    // Rows went through one of the view's own commands.
+    void rowsDeleted();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildContextMenu();
+    void setHighlightedChecked(bool checked);
+    void searchKeyword(int engineIndex);
+    void noteCaptions(int first, int last);
+    void measureAllCaptions();
+    void fitNumberColumn();
+    void fitKeywordsColumn();
+
+    KeywordTableModel* m_model;
+    MessageBox* m_messages;
+    Endpoints m_endpoints;
+    bool m_broadSearch = false;
+    bool m_rowsLocked = false;
+    // The row the context menu was opened on (-1: none).
+    int m_menuRow = -1;
+    // The longest number in the No column, which that column must show whole.
+    QByteArray m_longestCaption;
+    // The Keywords column never gets narrower than this when the window
+    // shrinks; a drag on its edge sets it.
+    int m_keywordsMinWidth = 0;
+    bool m_fitting = false;
+};
+
+} // namespace zanthe

@@ -1,0 +1,99 @@
+#include "TableRows.h"
+
+#include "ByteText.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace zanthe {
+
+namespace {
+
+// Sorted, without repeats and without positions outside the table.
+std::vector<int> validPositions(std::vector<int> positions, int count)
+{
+    std::erase_if(positions, [count](int p) { return p < 0 || p >= count; });
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
+QString oneCell(QString text)
+{
+    for (QChar& c : text)
+        if (c == u'\t' || c == u'\n' || c == u'\r')
+            c = u' ';
+    return text;
+}
+
+} // namespace
+
+QString keywordIdentity(const QByteArray& keyword)
+{
+    return toDisplay(keyword).trimmed().toCaseFolded();
+}
+
+std::vector<int> duplicateKeywordPositions(const std::vector<KeywordRow>& rows)
+{
+    std::vector<int> duplicates;
+    QSet<QString> seen;
+    seen.reserve(static_cast<qsizetype>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString identity = keywordIdentity(rows[i].texts[KeywordTableModel::KeywordText]);
+        if (seen.contains(identity))
+            duplicates.push_back(static_cast<int>(i));
+        else
+            seen.insert(identity);
+    }
+    return duplicates;
+}
+
+int removeRowsAt(KeywordTableModel& model, std::vector<int> positions)
+{
+    positions = validPositions(std::move(positions), model.count());
+    const int removed = static_cast<int>(positions.size());
+    // A few rows go one by one, which keeps the view where it is; many rows
+    // are rebuilt in one pass, as one removal each would cost a copy of the
+    // rest of the table.
+    if (removed <= 64) {
+        for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+            model.removeAt(*it);
+        return removed;
+    }
+    std::vector<KeywordRow> kept;
+    kept.reserve(static_cast<size_t>(model.count() - removed));
+    auto next = positions.begin();
+    for (int i = 0; i < model.count(); ++i) {
+        if (next != positions.end() && *next == i)
+            ++next;
+        else
+            kept.push_back(model.row(i));
+    }
+    model.clear();
+    model.appendRows(std::move(kept));
+    return removed;
+}
+
+QString rowsAsTabSeparated(const KeywordTableModel& model, std::vector<int> positions)
+{
+    positions = validPositions(std::move(positions), model.count());
+    QString out;
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c) {
+        if (c > 0)
+            out += u'\t';
+        out += oneCell(model.headerData(c, Qt::Horizontal).toString());
+    }
+    out += u'\n';
+    for (int row : positions) {
+        for (int c = 0; c < KeywordTableModel::ColumnCount; ++c) {
+            if (c > 0)
+                out += u'\t';
+            out += oneCell(model.data(model.index(row, c)).toString());
+        }
+        out += u'\n';
+    }
+    return out;
+}
+
+} // namespace zanthe

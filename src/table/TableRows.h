@@ -1,0 +1,30 @@
+#pragma once
+
+#include "KeywordTableModel.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace zanthe {
+
+// The keyword as duplicates are told apart: blanks trimmed, letter case folded.
+QString keywordIdentity(const QByteArray& keyword);
+
+// Positions, ascending, of the rows whose keyword an earlier row already
+// has; the first row of each keyword is not among them.
+std::vector<int> duplicateKeywordPositions(const std::vector<KeywordRow>& rows);
+
+// Deletes the rows at the given positions (any order, repeats and positions
+// outside the table ignored); the others keep their order, numbers and check
+// marks. Returns how many went.
+int removeRowsAt(KeywordTableModel& model, std::vector<int> positions);
+
+// The rows at the given positions, in table order, as tab-separated text for
+// a spreadsheet: the header line first, each cell as the table shows it, a
+// line end after every line. Tabs and line breaks inside a cell become blanks
+// so that each cell stays one cell.
+QString rowsAsTabSeparated(const KeywordTableModel& model, std::vector<int> positions);
+
+} // namespace zanthe

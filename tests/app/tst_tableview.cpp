@@ -1,0 +1,554 @@
+#include "ArgRecorder.h"
+#include "ModalScript.h"
+#include "TestSupport.h"
+
+#include "app/KeywordTableView.h"
+#include "app/MainWindow.h"
+#include "dialogs/MessageBox.h"
+#include "table/KeywordTableModel.h"
+#include "web/ProgramFolder.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zanthe;
+using namespace zanthe::test;
+
+namespace {
+
+void addKeywords(MainWindow& w, const QByteArrayList& keywords)
+{
+    for (const QByteArray& k : keywords)
+        w.m_model->appendRow(QByteArray::number(w.m_model->count() + 1), {k, {}, {}, {}, {}});
+}
+
+QByteArrayList captions(const MainWindow& w)
+{
+    QByteArrayList out;
+    for (const KeywordRow& r : w.m_model->rows())
+        out << r.caption + (r.checked ? "*" : "");
+    return out;
+}
+
+QList<int> highlighted(const MainWindow& w)
+{
+    QList<int> out;
+    for (int row : w.m_table->highlightedRows())
+        out << row;
+    return out;
+}
+
+QPoint cellCentre(const MainWindow& w, int row, int column = KeywordTableModel::Keywords)
+{
+    return w.m_table->visualRect(w.m_model->index(row, column)).center();
+}
+
+void clickRow(MainWindow& w, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+              Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(w.m_table->viewport(), button, modifiers, cellCentre(w, row));
+}
+
+// Right-clicks a row the way a mouse does: press, release, then the menu event.
+QMenu* openMenuOn(MainWindow& w, int row)
+{
+    clickRow(w, row, Qt::NoModifier, Qt::RightButton);
+    const QPoint at = cellCentre(w, row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.m_table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.m_table->viewport(), &event);
+    return w.m_table->m_contextMenu;
+}
+
+void chooseFromMenu(QMenu* menu, QAction* action)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Drags the right edge of a header section by dx, as a mouse does.
+void dragSectionEdge(QHeaderView* header, int section, int dx)
+{
+    const int edge = header->sectionViewportPosition(section) + header->sectionSize(section) - 1;
+    const QPoint from(edge, header->height() / 2);
+    const QPoint to = from + QPoint(dx, 0);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, header->viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &move);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+}
+
+int columnsWidth(const MainWindow& w)
+{
+    int sum = 0;
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+        sum += w.m_table->columnWidth(c);
+    return sum;
+}
+
+} // namespace
+
+class TestKeywordTableView final : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+
+    MainWindow& window(int rows = 5)
+    {
+        m_window = std::make_unique<MainWindow>();
+        addKeywords(*m_window, [rows] {
+            QByteArrayList k;
+            for (int i = 1; i <= rows; ++i)
+                k << "k" + QByteArray::number(i);
+            return k;
+        }());
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qFatal("window not shown");
+        m_window->m_table->setFocus();
+        return *m_window;
+    }
+
+private slots:
+    void initTestCase() { setProgramFolder(m_dir.path()); }
+    void cleanup()
+    {
+        m_window.reset();
+        setModalHook({});
+    }
+
+    // Mouse and keys highlight rows the way a table program does.
+    void selection_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("click") << QStringList{"click 1", "click 3"} << QList<int>{3};
+        QTest::newRow("shift-click")
+            << QStringList{"click 1", "shift-click 3"} << QList<int>{1, 2, 3};
+        QTest::newRow("ctrl-click")
+            << QStringList{"click 0", "ctrl-click 2", "ctrl-click 4"} << QList<int>{0, 2, 4};
+        QTest::newRow("ctrl-click off again")
+            << QStringList{"click 0", "ctrl-click 2", "ctrl-click 0"} << QList<int>{2};
+        QTest::newRow("ctrl+a") << QStringList{"click 2", "ctrl+a"} << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("shift+arrows")
+            << QStringList{"click 1", "shift+down", "shift+down"} << QList<int>{1, 2, 3};
+    }
+    void selection()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, expected);
+        MainWindow& w = window();
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(' ');
+            if (parts[0] == "click")
+                clickRow(w, parts[1].toInt());
+            else if (parts[0] == "shift-click")
+                clickRow(w, parts[1].toInt(), Qt::ShiftModifier);
+            else if (parts[0] == "ctrl-click")
+                clickRow(w, parts[1].toInt(), Qt::ControlModifier);
+            else if (parts[0] == "ctrl+a")
+                QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
+            else if (parts[0] == "shift+down")
+                QTest::keyClick(w.m_table, Qt::Key_Down, Qt::ShiftModifier);
+        }
+        QCOMPARE(highlighted(w), expected);
+    }
+
+    // Space ticks the highlighted rows, or unticks them when all are ticked.
+    void spaceTicks()
+    {
+        MainWindow& w = window();
+        w.m_model->setChecked(1, true);
+        clickRow(w, 1);
+        clickRow(w, 3, Qt::ControlModifier);
+        QTest::keyClick(w.m_table, Qt::Key_Space);
+        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4*", "5"}));
+        QTest::keyClick(w.m_table, Qt::Key_Space);
+        QCOMPARE(captions(w), (QByteArrayList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(highlighted(w), (QList<int>{1, 3}));
+    }
+
+    // Delete asks, naming how many, and deletes only on OK.
+    void deleteKey_data()
+    {
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QByteArrayList>("remaining");
+        QTest::newRow("two, ok") << QList<int>{1, 3} << true << "Delete the 2 highlighted keywords?"
+                                 << QByteArrayList{"1", "3", "5*"};
+        QTest::newRow("two, cancel")
+            << QList<int>{1, 3} << false << "Delete the 2 highlighted keywords?"
+            << QByteArrayList{"1", "2", "3", "4", "5*"};
+        QTest::newRow("one, ok") << QList<int>{4} << true << "Delete the 1 highlighted keyword?"
+                                 << QByteArrayList{"1", "2", "3", "4"};
+    }
+    void deleteKey()
+    {
+        QFETCH(QList<int>, rows);
+        QFETCH(bool, answer);
+        QFETCH(QString, question);
+        QFETCH(QByteArrayList, remaining);
+        MainWindow& w = window();
+        w.m_model->setChecked(4, true);
+        w.setItemCountText("Total: 5");
+        for (int row : rows)
+            clickRow(w, row, Qt::ControlModifier);
+        MessageAnswerer answers{answer};
+        QTest::keyClick(w.m_table, Qt::Key_Delete);
+        QCOMPARE(answers.texts, QStringList{question});
+        QCOMPARE(answers.unexpected, 0);
+        QCOMPARE(captions(w), remaining);
+        QCOMPARE(w.m_itemCountText->text(),
+                 answer ? QString("%1 items listed").arg(remaining.size()) : QString("Total: 5"));
+    }
+
+    // While a run addresses rows by position, nothing deletes them.
+    void noDeletingDuringARun()
+    {
+        MainWindow& w = window();
+        addKeywords(w, {"k1"});
+        QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
+        MessageAnswerer answers{true, true};
+        w.beginRun(MainWindow::Run::Counts);
+        QTest::keyClick(w.m_table, Qt::Key_Delete);
+        QMenu* menu = openMenuOn(w, 0);
+        QVERIFY(!w.m_table->m_deleteAction->isEnabled());
+        QVERIFY(!w.m_table->m_removeDuplicatesAction->isEnabled());
+        QVERIFY(w.m_table->m_tickAction->isEnabled());
+        menu->hide();
+        w.m_table->removeDuplicateKeywords();
+        w.endRun();
+        QCOMPARE(answers.texts, QStringList());
+        QCOMPARE(w.m_model->count(), 6);
+    }
+
+    // Ctrl+C and the menu's Copy put the highlighted rows on the clipboard,
+    // header first, in table order, as the cells show them.
+    void copy_data()
+    {
+        QTest::addColumn<bool>("throughMenu");
+        QTest::newRow("ctrl+c") << false;
+        QTest::newRow("menu") << true;
+    }
+    void copy()
+    {
+        QFETCH(bool, throughMenu);
+        MainWindow& w = window(0);
+        w.m_model->appendRow("1", {"golf clubs", "1,200", "33", "", "9"});
+        w.m_model->appendRow("2", {"tennis", "5", "", "", ""});
+        w.m_model->appendRow("3", {"caf\xc3\xa9 \"noir\"", "", "7", "8", ""});
+        QApplication::clipboard()->clear();
+        clickRow(w, 2);
+        clickRow(w, 0, Qt::ControlModifier);
+        if (throughMenu)
+            chooseFromMenu(openMenuOn(w, 0), w.m_table->m_copyAction);
+        else
+            QTest::keyClick(w.m_table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\n"
+                         "1\tgolf clubs\t1,200\t33\t\t9\n"
+                         "3\tcafé \"noir\"\t\t7\t8\t\n"));
+    }
+
+    // The menu holds the table's commands; Tick and Untick act on the
+    // highlighted rows.
+    void contextMenu()
+    {
+        MainWindow& w = window();
+        clickRow(w, 1);
+        clickRow(w, 2, Qt::ShiftModifier);
+        QMenu* menu = openMenuOn(w, 2);
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts, (QStringList{
+                            "Copy", "Tick highlighted", "Untick highlighted", "Delete highlighted…",
+                            "Remove duplicate keywords…", "Search Google for this keyword",
+                            "Search Yahoo for this keyword", "Search MSN for this keyword"}));
+        // A right-click inside the highlight keeps it.
+        QCOMPARE(highlighted(w), (QList<int>{1, 2}));
+        chooseFromMenu(menu, w.m_table->m_tickAction);
+        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3*", "4", "5"}));
+        clickRow(w, 2);
+        chooseFromMenu(openMenuOn(w, 2), w.m_table->m_untickAction);
+        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4", "5"}));
+        // A right-click outside the highlight moves it there.
+        openMenuOn(w, 4)->hide();
+        QCOMPARE(highlighted(w), (QList<int>{4}));
+        MessageAnswerer answers{true};
+        chooseFromMenu(openMenuOn(w, 4), w.m_table->m_deleteAction);
+        QCOMPARE(answers.texts, QStringList{"Delete the 1 highlighted keyword?"});
+        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4"}));
+    }
+
+    // The first row of each keyword stays; the user is asked first and told
+    // how many went.
+    void removeDuplicates_data()
+    {
+        QTest::addColumn<QByteArrayList>("keywords");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QByteArrayList>("remaining");
+        const QByteArrayList keywords{"golf", "Golf ", "tennis", " GOLF", "tennis", "polo"};
+        QTest::newRow("ok") << keywords << true
+                            << QStringList{"Remove 3 duplicate keywords? The first row of each "
+                                           "keyword stays.",
+                                           "3 duplicate keywords removed."}
+                            << QByteArrayList{"1", "3", "6"};
+        QTest::newRow("cancel") << keywords << false
+                                << QStringList{"Remove 3 duplicate keywords? The first row of "
+                                               "each keyword stays."}
+                                << QByteArrayList{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("none") << QByteArrayList{"a", "b"} << true
+                              << QStringList{"There are no duplicate keywords."}
+                              << QByteArrayList{"1", "2"};
+    }
+    void removeDuplicates()
+    {
+        QFETCH(QByteArrayList, keywords);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(QByteArrayList, remaining);
+        MainWindow& w = window(0);
+        addKeywords(w, keywords);
+        MessageAnswerer answers{answer, true};
+        chooseFromMenu(openMenuOn(w, 0), w.m_table->m_removeDuplicatesAction);
+        QCOMPARE(answers.texts, messages);
+        QCOMPARE(captions(w), remaining);
+        QCOMPARE(w.m_itemCountText->text(), answer && messages.size() == 2
+                                                ? QString("%1 items listed").arg(remaining.size())
+                                                : QString("0 item listed"));
+    }
+
+    // The engine's results page for the row clicked opens in the browser,
+    // the keyword encoded as the count run encodes it.
+    void searchForKeyword_data()
+    {
+        QTest::addColumn<int>("engine");
+        QTest::addColumn<bool>("broad");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("google") << 0 << false
+                                << "http://127.0.0.1:9/g/search?q=%22golf+clubs+%26+bags%22";
+        QTest::newRow("yahoo broad")
+            << 1 << true << "http://127.0.0.1:9/y/search?p=golf+clubs+%26+bags";
+        QTest::newRow("msn") << 2 << false
+                             << "http://127.0.0.1:9/m/results.aspx?q=%22golf+clubs+%26+bags%22";
+    }
+    void searchForKeyword()
+    {
+        QFETCH(int, engine);
+        QFETCH(bool, broad);
+        QFETCH(QString, address);
+        QTemporaryDir tools;
+        const ArgRecorder browser(tools.path(), "browser");
+        const QByteArray oldBrowser = qgetenv("BROWSER");
+        qputenv("BROWSER", browser.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("BROWSER", oldBrowser); });
+
+        MainWindow& w = window(0);
+        addKeywords(w, {"tennis", "golf clubs & bags"});
+        Endpoints endpoints;
+        endpoints.google = "http://127.0.0.1:9/g";
+        endpoints.yahoo = "http://127.0.0.1:9/y";
+        endpoints.msn = "http://127.0.0.1:9/m";
+        w.m_table->setEndpoints(endpoints);
+        w.m_table->setBroadSearch(broad);
+        clickRow(w, 0);
+        // The row under the pointer counts, not the highlight.
+        const QPoint at = cellCentre(w, 1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                                w.m_table->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w.m_table->viewport(), &event);
+        chooseFromMenu(w.m_table->m_contextMenu, w.m_table->m_searchActions.at(engine));
+        QCOMPARE(browser.waitForArguments(), QStringList{address});
+    }
+
+    // The arrow shows on the column sorted by, pointing the way it sorted.
+    void sortArrow()
+    {
+        MainWindow& w = window();
+        QHeaderView* header = w.m_table->horizontalHeader();
+        QVERIFY(header->isSortIndicatorShown());
+        QCOMPARE(header->sortIndicatorSection(), -1);
+        const auto click = [&](int section) {
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+        };
+        click(KeywordTableModel::Google);
+        QCOMPARE(header->sortIndicatorSection(), int(KeywordTableModel::Google));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(KeywordTableModel::Google);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        click(KeywordTableModel::Keywords);
+        QCOMPARE(header->sortIndicatorSection(), int(KeywordTableModel::Keywords));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(captions(w), (QByteArrayList{"5", "4", "3", "2", "1"}));
+    }
+
+    // Every number shows whole, the largest at the bottom included.
+    void numberColumnFits_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("4 digits") << 2160;
+        QTest::newRow("6 digits") << 100000;
+    }
+    void numberColumnFits()
+    {
+        QFETCH(int, rows);
+        MainWindow& w = window(0);
+        std::vector<KeywordRow> many(static_cast<size_t>(rows));
+        for (int i = 0; i < rows; ++i)
+            many[static_cast<size_t>(i)].caption = QByteArray::number(i + 1);
+        w.m_model->appendRows(std::move(many));
+        w.m_table->scrollToBottom();
+        QCoreApplication::processEvents();
+        // What Qt's own view asks for the rows in sight, the last ones.
+        const int needed = static_cast<const QAbstractItemView*>(w.m_table)->sizeHintForColumn(
+            KeywordTableModel::No);
+        const int width = w.m_table->columnWidth(KeywordTableModel::No);
+        QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
+        // Still the whole window's width, no more.
+        QCOMPARE(columnsWidth(w), w.m_table->viewport()->width());
+    }
+
+    // The Keywords column takes the spare width; every column still
+    // resizes by hand, and a hand-set Keywords width holds when the window
+    // shrinks.
+    void keywordsTakeSpareWidth()
+    {
+        MainWindow& w = window();
+        QCOMPARE(columnsWidth(w), w.m_table->viewport()->width());
+        const int keywords = w.m_table->columnWidth(KeywordTableModel::Keywords);
+        w.resize(w.width() + 200, w.height());
+        QTRY_COMPARE(columnsWidth(w), w.m_table->viewport()->width());
+        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Keywords), keywords + 200);
+
+        QHeaderView* header = w.m_table->horizontalHeader();
+        dragSectionEdge(header, KeywordTableModel::Google, 30);
+        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Google), 134);
+        dragSectionEdge(header, KeywordTableModel::Keywords, -40);
+        const int handSet = w.m_table->columnWidth(KeywordTableModel::Keywords);
+        QCOMPARE(handSet, keywords + 200 - 40);
+        w.resize(600, w.height());
+        QTRY_COMPARE(w.m_table->width(), 600);
+        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Keywords), handSet);
+        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Google), 134);
+    }
+
+    // Too long for its panel, the status shows elided in the middle and
+    // whole in the tooltip; a tooltip someone else set stays.
+    void statusEliding()
+    {
+        MainWindow& w = window(0);
+        const QByteArray longText =
+            "Getting URL: http://127.0.0.1:9/search?q=%22" + QByteArray(300, 'x') + "%22...";
+        w.setStatusText(longText);
+        const QString shown = w.m_statusText->text();
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QVERIFY(shown.startsWith("Getting URL: http"));
+        QVERIFY(shown.endsWith("%22..."));
+        QVERIFY(w.m_statusText->fontMetrics().horizontalAdvance(shown) <=
+                w.m_statusText->contentsRect().width());
+        QCOMPARE(w.m_statusText->toolTip(), QString(longText));
+        QCOMPARE(w.fullStatusText(), QString(longText));
+
+        w.setStatusText("Process completed sucessfull!");
+        QCOMPARE(w.m_statusText->text(), QString("Process completed sucessfull!"));
+        QCOMPARE(w.m_statusText->toolTip(), QString());
+
+        // Wider, the whole text fits and the tooltip goes.
+        w.setStatusText(QByteArray(90, 'y'));
+        QVERIFY(w.m_statusText->text() != QString(90, 'y'));
+        w.resize(1400, w.height());
+        QTRY_COMPARE(w.m_statusText->text(), QString(90, 'y'));
+        QCOMPARE(w.m_statusText->toolTip(), QString());
+
+        // A reason put on the panel after the text is not eliding's to change.
+        w.resize(833, w.height());
+        w.setStatusText(longText);
+        w.m_statusText->setToolTip("http://127.0.0.1:9/ Connection refused");
+        w.resize(900, w.height());
+        QTRY_COMPARE(w.m_statusBar->width(), 900);
+        w.setStatusText("Connection error, check if you are connected and url exists.");
+        QCOMPARE(w.m_statusText->toolTip(), QString("http://127.0.0.1:9/ Connection refused"));
+    }
+
+    // A text file dropped on the window is imported as a list file; anything
+    // else is refused and changes nothing.
+    void drop_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("text file") << "list.txt" << true;
+        QTest::newRow("text file without extension") << "keywords" << true;
+        QTest::newRow("picture") << "picture.png" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("two files") << "list.txt+keywords" << false;
+        QTest::newRow("web address") << "http://127.0.0.1:9/list.txt" << false;
+        QTest::newRow("plain text") << "text" << false;
+        QTest::newRow("during a run") << "run:list.txt" << false;
+    }
+    void drop()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, accepted);
+        QTemporaryDir files;
+        const QDir dir(files.path());
+        writeFile(dir.filePath("list.txt"), "golf\r\ntennis\r\npolo\r\n");
+        writeFile(dir.filePath("keywords"), "golf\ntennis\npolo\n");
+        writeFile(dir.filePath("picture.png"),
+                  QByteArray::fromHex("89504e470d0a1a0a0000000d49484452") + QByteArray(64, '\0'));
+        QVERIFY(dir.mkdir("folder"));
+
+        MainWindow& w = window(0);
+        auto* data = new QMimeData;
+        const bool duringRun = what.startsWith("run:");
+        if (duringRun)
+            what = what.mid(4);
+        if (what == "text")
+            data->setText("golf\ntennis");
+        else if (what.startsWith("http"))
+            data->setUrls({QUrl(what)});
+        else {
+            QList<QUrl> urls;
+            for (const QString& name : what.split('+'))
+                urls << QUrl::fromLocalFile(dir.filePath(name));
+            data->setUrls(urls);
+        }
+        if (duringRun)
+            w.beginRun(MainWindow::Run::Counts);
+        const QPoint at = w.m_table->mapTo(&w, w.m_table->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &dropped);
+        if (duringRun)
+            w.endRun();
+        QCOMPARE(w.m_model->count(), accepted ? 3 : 0);
+        QCOMPARE(w.m_itemCountText->text(),
+                 accepted ? QString("Total: 3") : QString("0 item listed"));
+        delete data;
+    }
+};
+
+ZANTHE_TEST(TestKeywordTableView)
+#include "tst_tableview.moc"
