@@ -371,6 +371,28 @@ private slots:
         QCOMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"mine"});
     }
 
+    // A copy that cannot be written is said once, not at every change.
+    void copyThatCannotBeWritten()
+    {
+        MainWindow w;
+        w.startRecovery(recoveryFolder());
+        // The folder is replaced by a file: nothing can be written in it.
+        QVERIFY(QDir(recoveryFolder()).removeRecursively());
+        writeFile(recoveryFolder(), "in the way");
+        ButtonAnswerer answers{QMessageBox::Ok};
+        addRows(w, {"golf"});
+        QTRY_COMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts[0].startsWith("The recovery copy " +
+                                             QDir(recoveryFolder()).filePath("recovery.kzr") +
+                                             " could not be written: "),
+                 qPrintable(answers.texts[0]));
+        QVERIFY(answers.texts[0].endsWith("Save the results to keep them."));
+        addRows(w, {"tee"});
+        QTest::qWait(50);
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY(w.hasUnsavedChanges());
+    }
+
     // The program is killed (SIGKILL) during a count run and loses no row:
     // the recovery copy on disk holds every row and the counts gathered
     // until its last write, the program starts again on it, and the start-up
