@@ -343,7 +343,7 @@ void MainWindow::showGatherDataRunning(bool running)
 void MainWindow::beginRun(Run run)
 {
     m_run = run;
-    m_pacer = RequestPacer(m_services.requests.pacing);
+    m_pacer = RequestPacer(m_services.requests.pacing); // the first request goes out at once
     if (run == Run::Counts)
         showGatherDataRunning(true);
     // Rows must stay where a running loop expects them, and only one
