@@ -446,7 +446,7 @@ void MainWindow::showGatherKeywordsRunning(bool running)
 void MainWindow::beginRun(Run run)
 {
     m_run = run;
-    m_pacer = RequestPacer(m_services.requests.pacing);
+    m_pacer = RequestPacer(m_services.requests.pacing); // the first request goes out at once
     if (run == Run::Counts)
         showGatherDataRunning(true);
     if (run == Run::Suggestions)
