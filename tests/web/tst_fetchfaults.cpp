@@ -370,6 +370,9 @@ private slots:
         QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         const qint64 ended = clock.elapsed();
         QVERIFY(due > 0);
+        qInfo("Stop honoured %lld ms after the click was due; %lld MiB resident then, %lld MiB "
+              "sent",
+              ended - due, residentAtClick >> 20, sentAtClick >> 20);
         QVERIFY2(ended - due <= 200, QByteArray::number(ended - due) + " ms after the click");
         QVERIFY2(sentAtClick > 1024 * 1024, "the server was not streaming");
         QVERIFY2(residentAtClick - before < 32 * 1024 * 1024,
@@ -405,6 +408,7 @@ private slots:
         });
         QTest::mouseClick(w.m_gatherKeywordsButton, Qt::LeftButton);
         QVERIFY(clock.isValid());
+        qInfo("Stop honoured %lld ms after the click", clock.elapsed());
         QVERIFY2(clock.elapsed() <= 200, QByteArray::number(clock.elapsed()) + " ms");
         QVERIFY(stopShown);
         QVERIFY(w.m_aborted);
