@@ -66,8 +66,8 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     }
 
     const QPointer<MainWindow> alive(this);
+    m_statusText->setToolTip({}); // the last failure's reason is stale now
     setStatusText("Getting URL: " + url + "...");
-    m_statusText->setToolTip({});
     m_gauge->setValue(0);
     QCoreApplication::processEvents(); // paint the status before the wait
     if (!alive)

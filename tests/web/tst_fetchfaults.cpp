@@ -370,9 +370,13 @@ private slots:
         QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         const qint64 ended = clock.elapsed();
         QVERIFY(due > 0);
+        qInfo("Stop honoured %lld ms after the click was due; %lld MiB resident then (%lld MiB "
+              "more than before the run), %lld MiB sent",
+              ended - due, residentAtClick >> 20, (residentAtClick - before) >> 20,
+              sentAtClick >> 20);
         QVERIFY2(ended - due <= 200, QByteArray::number(ended - due) + " ms after the click");
         QVERIFY2(sentAtClick > 1024 * 1024, "the server was not streaming");
-        QVERIFY2(residentAtClick - before < 32 * 1024 * 1024,
+        QVERIFY2(residentAtClick - before < 16 * 1024 * 1024,
                  QByteArray::number((residentAtClick - before) >> 20) + " MiB more");
         QVERIFY2(residentAtClick < 200 * 1024 * 1024,
                  QByteArray::number(residentAtClick >> 20) + " MiB resident");
@@ -405,6 +409,7 @@ private slots:
         });
         QTest::mouseClick(w.m_gatherKeywordsButton, Qt::LeftButton);
         QVERIFY(clock.isValid());
+        qInfo("Stop honoured %lld ms after the click", clock.elapsed());
         QVERIFY2(clock.elapsed() <= 200, QByteArray::number(clock.elapsed()) + " ms");
         QVERIFY(stopShown);
         QVERIFY(w.m_aborted);
