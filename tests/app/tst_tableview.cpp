@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/KeywordTableView.h"
+#include "app/Look.h"
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
@@ -401,6 +402,29 @@ private slots:
         QCOMPARE(header->sortIndicatorSection(), int(KeywordTableModel::Keywords));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(captions(w), (QByteArrayList{"5", "4", "3", "2", "1"}));
+    }
+
+    // With the program's own look the arrow is painted in the sorted
+    // section and in no other.
+    void sortArrowIsPainted()
+    {
+        applyStyleSheet(builtInStyleSheet());
+        const auto plain = qScopeGuard([] { applyStyleSheet({}); });
+        MainWindow& w = window();
+        w.sortByColumn(KeywordTableModel::Google);
+        QHeaderView* header = w.m_table->horizontalHeader();
+        const QImage picture = header->grab().toImage();
+        const auto arrowPixels = [&](int section) {
+            int n = 0;
+            const int left = header->sectionViewportPosition(section);
+            for (int x = left; x < left + header->sectionSize(section); ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    n += picture.pixelColor(x, y) == QColor("#2f4f7a");
+            return n;
+        };
+        QVERIFY(arrowPixels(KeywordTableModel::Google) >= 4);
+        QCOMPARE(arrowPixels(KeywordTableModel::Yahoo), 0);
+        QCOMPARE(arrowPixels(KeywordTableModel::Keywords), 0);
     }
 
     // Every number shows whole, the largest at the bottom included.
