@@ -610,6 +610,11 @@ private slots:
         QApplication::sendEvent(&w, &dropped);
         if (duringRun)
             w.endRun();
+        QCOMPARE(dropped.isAccepted(), accepted);
+        if (accepted)
+            QTRY_COMPARE(w.m_model->count(), 3);
+        else
+            QTest::qWait(50);
         QCOMPARE(w.m_model->count(), accepted ? 3 : 0);
         QCOMPARE(w.m_itemCountText->text(),
                  accepted ? QString("Total: 3") : QString("0 item listed"));
