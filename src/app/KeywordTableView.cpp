@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 namespace zanthe {
 
@@ -65,11 +66,24 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { noteCaptions(first, last); });
     connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                if (topLeft.column() == KeywordTableModel::No)
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) {
+                // Ticks change no number.
+                if (topLeft.column() == KeywordTableModel::No &&
+                    !(roles.size() == 1 && roles.front() == Qt::CheckStateRole))
                     noteCaptions(topLeft.row(), bottomRight.row());
             });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &KeywordTableView::measureAllCaptions);
+    // Deleting the checked rows of a big table removes many runs one after
+    // another: measure once, after the last.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_measurePending)
+            return;
+        m_measurePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_measurePending = false;
+            measureAllCaptions();
+        });
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &KeywordTableView::measureAllCaptions);
 
     buildContextMenu();

@@ -82,6 +82,7 @@ private:
     int m_menuRow = -1;
     // The longest number in the No column, which that column must show whole.
     QByteArray m_longestCaption;
+    bool m_measurePending = false;
     // The Keywords column never gets narrower than this when the window
     // shrinks; a drag on its edge sets it.
     int m_keywordsMinWidth = 0;

@@ -314,9 +314,9 @@ void MainWindow::setStatusText(const QByteArray& text)
 
 void MainWindow::elideStatusText()
 {
-    // Before the window is laid out the panel has no width of its own yet.
     // A few pixels spare for the style's own padding inside the panel.
     const int room = m_statusText->contentsRect().width() - 2 * m_statusText->margin() - 6;
+    // Before the window shows, the panel has no width of its own yet.
     const QString shown =
         m_statusText->isVisible()
             ? m_statusText->fontMetrics().elidedText(m_statusFullText, Qt::ElideMiddle, room)
@@ -376,7 +376,12 @@ void MainWindow::dropEvent(QDropEvent* event)
     if (currentRun() != Run::None || path.isEmpty())
         return;
     event->acceptProposedAction();
-    importKeywordList(path);
+    // Imported once the drop has returned: the import may ask questions,
+    // and the program the file came from should not wait for the answers.
+    QTimer::singleShot(0, this, [this, path] {
+        if (currentRun() == Run::None)
+            importKeywordList(path);
+    });
 }
 
 void MainWindow::setItemCountText(const QByteArray& text)

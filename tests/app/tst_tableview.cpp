@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/KeywordTableView.h"
+#include "app/Look.h"
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -218,6 +220,39 @@ private slots:
                  answer ? QString("%1 items listed").arg(remaining.size()) : QString("Total: 5"));
     }
 
+    // Highlighting, ticking, copying and deleting every row of a big table
+    // takes a moment, not minutes.
+    void bigTable()
+    {
+        MainWindow& w = window(0);
+        const int rows = 300000;
+        std::vector<KeywordRow> many(static_cast<size_t>(rows));
+        for (int i = 0; i < rows; ++i)
+            many[static_cast<size_t>(i)] = {QByteArray::number(i + 1),
+                                            {"k" + QByteArray::number(i % 1000)}};
+        w.m_model->appendRows(std::move(many));
+        QElapsedTimer clock;
+        clock.start();
+        clickRow(w, 1);
+        QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.m_table, Qt::Key_Space);
+        QCOMPARE(w.m_model->row(rows - 1).checked, true);
+        QTest::keyClick(w.m_table, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text().count('\n'), rows + 1);
+        {
+            MessageAnswerer answers{true, true};
+            chooseFromMenu(openMenuOn(w, 0), w.m_table->m_removeDuplicatesAction);
+            QCOMPARE(answers.texts.last(), QString("299000 duplicate keywords removed."));
+        }
+        QCOMPARE(w.m_model->count(), 1000);
+        QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
+        MessageAnswerer answers{true};
+        QTest::keyClick(w.m_table, Qt::Key_Delete);
+        QCOMPARE(w.m_model->count(), 0);
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+        qInfo("%lld ms", clock.elapsed());
+    }
+
     // While a run addresses rows by position, nothing deletes them.
     void noDeletingDuringARun()
     {
@@ -403,6 +438,29 @@ private slots:
         QCOMPARE(captions(w), (QByteArrayList{"5", "4", "3", "2", "1"}));
     }
 
+    // With the program's own look the arrow is painted in the sorted
+    // section and in no other.
+    void sortArrowIsPainted()
+    {
+        applyStyleSheet(builtInStyleSheet());
+        const auto plain = qScopeGuard([] { applyStyleSheet({}); });
+        MainWindow& w = window();
+        w.sortByColumn(KeywordTableModel::Google);
+        QHeaderView* header = w.m_table->horizontalHeader();
+        const QImage picture = header->grab().toImage();
+        const auto arrowPixels = [&](int section) {
+            int n = 0;
+            const int left = header->sectionViewportPosition(section);
+            for (int x = left; x < left + header->sectionSize(section); ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    n += picture.pixelColor(x, y) == QColor("#2f4f7a");
+            return n;
+        };
+        QVERIFY(arrowPixels(KeywordTableModel::Google) >= 4);
+        QCOMPARE(arrowPixels(KeywordTableModel::Yahoo), 0);
+        QCOMPARE(arrowPixels(KeywordTableModel::Keywords), 0);
+    }
+
     // Every number shows whole, the largest at the bottom included.
     void numberColumnFits_data()
     {
@@ -489,6 +547,15 @@ private slots:
         QTRY_COMPARE(w.m_statusBar->width(), 900);
         w.setStatusText("Connection error, check if you are connected and url exists.");
         QCOMPARE(w.m_statusText->toolTip(), QString("http://127.0.0.1:9/ Connection refused"));
+
+        // Set before the window shows, the text is elided once it does.
+        MainWindow later;
+        later.setStatusText(longText);
+        QCOMPARE(later.m_statusText->text(), QString(longText));
+        later.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QVERIFY(later.m_statusText->text().contains(QChar(0x2026)));
+        QCOMPARE(later.m_statusText->toolTip(), QString(longText));
     }
 
     // A text file dropped on the window is imported as a list file; anything
@@ -543,6 +610,11 @@ private slots:
         QApplication::sendEvent(&w, &dropped);
         if (duringRun)
             w.endRun();
+        QCOMPARE(dropped.isAccepted(), accepted);
+        if (accepted)
+            QTRY_COMPARE(w.m_model->count(), 3);
+        else
+            QTest::qWait(50);
         QCOMPARE(w.m_model->count(), accepted ? 3 : 0);
         QCOMPARE(w.m_itemCountText->text(),
                  accepted ? QString("Total: 3") : QString("0 item listed"));
