@@ -137,9 +137,8 @@ QSize bannerPictureSize(QSize picture, int windowWidth)
 QString brandedCaption(const QString& formCaption, const QByteArray& appName)
 {
     const QString version = QStringLiteral(" v") + QLatin1String(VersionText);
-    // Only the part that can be shown is decoded.
-    QString caption =
-        appName.isEmpty() ? formCaption : toDisplay(appName.left(MaxCaptionLength * 4));
+    // Decoded whole: whether the name reads as UTF-8 depends on all of it.
+    QString caption = appName.isEmpty() ? formCaption : toDisplay(appName);
     if (caption.size() > MaxCaptionLength - version.size()) {
         caption.truncate(MaxCaptionLength - version.size());
         if (caption.back().isHighSurrogate())
