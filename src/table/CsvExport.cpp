@@ -2,19 +2,22 @@
 
 #include <QSaveFile>
 
+#include <charconv>
+
 namespace zanthe {
 
 namespace {
 
-constexpr qsizetype ChunkSize = 64 * 1024;
+constexpr qsizetype BlockSize = 1024 * 1024;
 
-void appendField(QByteArray& line, const QByteArray& value)
+void appendField(QByteArray& line, QByteArrayView value)
 {
     line += '"';
-    if (value.contains('"'))
-        line += QByteArray(value).replace("\"", "\"\"");
-    else
-        line += value;
+    for (qsizetype quote; (quote = value.indexOf('"')) >= 0; value = value.sliced(quote + 1)) {
+        line.append(value.first(quote + 1));
+        line += '"';
+    }
+    line.append(value);
     line += '"';
 }
 
@@ -51,19 +54,32 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
     QByteArrayList header;
     for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
         header << KeywordTableModel::headerText(c);
-    QByteArray chunk = csvLine(header);
-    for (const KeywordRow& row : model.rows()) {
-        QByteArrayList fields{row.caption};
-        for (const QByteArray& text : row.texts)
-            fields << text;
-        chunk += csvLine(fields);
-        if (chunk.size() >= ChunkSize) {
-            if (!writeAll(device, chunk, error))
+    // Rows are formatted straight into one large block, written whenever it
+    // fills: no list or string per row, few system calls.
+    QByteArray block;
+    block.reserve(BlockSize + 4096);
+    block += csvLine(header);
+    const RowStore& rows = model.rows();
+    char number[24];
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.hasNumber(i)) {
+            const auto end = std::to_chars(number, number + sizeof number, rows.number(i)).ptr;
+            appendField(block, QByteArrayView(number, end - number));
+        } else {
+            appendField(block, rows.caption(i));
+        }
+        for (int t = 0; t < RowStore::TextCount; ++t) {
+            block += ',';
+            appendField(block, rows.text(i, t));
+        }
+        block += "\r\n";
+        if (block.size() >= BlockSize) {
+            if (!writeAll(device, block, error))
                 return {false, error};
-            chunk.clear();
+            block.resize(0);
         }
     }
-    if (!writeAll(device, chunk, error))
+    if (!writeAll(device, block, error))
         return {false, error};
     return {true, {}};
 }
