@@ -27,19 +27,19 @@ namespace {
 
 class KeywordTexts {
 public:
-    explicit KeywordTexts(const TextColumn& keywords)
+    explicit KeywordTexts(const RowStore& rows)
     {
-        const qsizetype n = keywords.size();
+        const int n = rows.size();
         size_t total = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            total += size_t(keywords.view(i).size());
+        for (int i = 0; i < n; ++i)
+            total += size_t(rows.text(i, 0).size());
         // Decoding never yields more UTF-16 units than there are bytes.
         m_text.resize(total);
         char16_t* out = m_text.data();
         m_start.reserve(size_t(n) + 1);
         m_start.push_back(0);
-        for (qsizetype r = 0; r < n; ++r) {
-            const QByteArrayView k = keywords.view(r);
+        for (int r = 0; r < n; ++r) {
+            const QByteArrayView k = rows.text(r, 0);
             const auto* bytes = reinterpret_cast<const unsigned char*>(k.data());
             const qsizetype size = k.size();
             unsigned char high = 0;
@@ -147,10 +147,10 @@ bool mendOrder(std::vector<int>& order, const KeywordTexts& texts, bool ascendin
 
 } // namespace
 
-std::vector<int> keywordOrder(const TextColumn& keywordColumn, bool ascending,
+std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
                               const KeywordCollation& keywords)
 {
-    const KeywordTexts texts(keywordColumn);
+    const KeywordTexts texts(rows);
     const size_t n = texts.size();
 
     std::vector<int> order = orderOfByteKeys(characterRankKeys(texts, keywords), ascending);

@@ -43,7 +43,7 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return toDisplay(column == No ? m_rows.caption(position)
-                                      : m_rows.texts(column - 1).at(position));
+                                      : m_rows.text(position, column - 1).toByteArray());
     case Qt::CheckStateRole:
         if (column == No)
             return m_rows.isChecked(position) ? Qt::Checked : Qt::Unchecked;
@@ -134,7 +134,7 @@ QByteArray KeywordTableModel::text(int position, int textIndex) const
 {
     if (textIndex < 0 || textIndex >= RowStore::TextCount)
         throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
-    return m_rows.texts(textIndex).at(checkedPosition(position));
+    return m_rows.text(checkedPosition(position), textIndex).toByteArray();
 }
 
 void KeywordTableModel::setCaption(int position, const QByteArray& caption)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <numeric>
 
 namespace zanthe {
 
@@ -49,19 +50,22 @@ KeywordRow RowStore::row(int i) const
     KeywordRow r;
     r.caption = caption(i);
     for (int t = 0; t < TextCount; ++t)
-        r.texts[size_t(t)] = m_texts[size_t(t)].at(i);
+        r.texts[size_t(t)] = text(i, t).toByteArray();
     r.checked = isChecked(i);
     return r;
 }
 
 QByteArray RowStore::caption(int i) const
 {
-    const qint64 n = m_numbers[size_t(i)];
-    return n == NotANumber ? m_captions.at(i) : QByteArray::number(n);
+    const size_t at = stored(i);
+    const qint64 n = m_numbers[at];
+    return n == NotANumber ? m_captions.at(qsizetype(at)) : QByteArray::number(n);
 }
 
 void RowStore::append(const KeywordRow& row)
 {
+    if (!m_order.empty())
+        m_order.push_back(size());
     const std::optional<qint64> n = plainNumber(row.caption);
     m_numbers.push_back(n.value_or(NotANumber));
     m_captions.append(n ? QByteArrayView() : QByteArrayView(row.caption));
@@ -76,6 +80,15 @@ void RowStore::append(RowStore other)
         *this = std::move(other);
         return;
     }
+    const int oldSize = size();
+    if (!m_order.empty() || !other.m_order.empty()) {
+        if (m_order.empty()) {
+            m_order.resize(size_t(oldSize));
+            std::iota(m_order.begin(), m_order.end(), 0);
+        }
+        for (int i = 0; i < other.size(); ++i)
+            m_order.push_back(oldSize + int(other.stored(i)));
+    }
     m_numbers.insert(m_numbers.end(), other.m_numbers.begin(), other.m_numbers.end());
     m_captions.append(other.m_captions);
     for (int t = 0; t < TextCount; ++t)
@@ -85,14 +98,15 @@ void RowStore::append(RowStore other)
 
 void RowStore::setCaption(int i, const QByteArray& caption)
 {
+    const size_t at = stored(i);
     const std::optional<qint64> n = plainNumber(caption);
-    m_numbers[size_t(i)] = n.value_or(NotANumber);
-    m_captions.set(i, n ? QByteArrayView() : QByteArrayView(caption));
+    m_numbers[at] = n.value_or(NotANumber);
+    m_captions.set(qsizetype(at), n ? QByteArrayView() : QByteArrayView(caption));
 }
 
 void RowStore::setText(int i, int textIndex, QByteArrayView text)
 {
-    m_texts.at(size_t(textIndex)).set(i, text);
+    m_texts.at(size_t(textIndex)).set(qsizetype(stored(i)), text);
 }
 
 void RowStore::setAllChecked(bool checked)
@@ -103,49 +117,55 @@ void RowStore::setAllChecked(bool checked)
 int RowStore::removeChecked()
 {
     const auto removed = int(std::count(m_checked.begin(), m_checked.end(), quint8(1)));
-    if (removed > 0)
-        removeFlagged(m_checked);
+    if (removed > 0) {
+        const std::vector<quint8> drop = m_checked;
+        removeStored(drop);
+    }
     return removed;
 }
 
 void RowStore::removeAt(int i)
 {
     std::vector<quint8> drop(m_checked.size());
-    drop[size_t(i)] = 1;
-    removeFlagged(drop);
+    drop[stored(i)] = 1;
+    removeStored(drop);
 }
 
-void RowStore::removeFlagged(const std::vector<quint8>& drop)
+void RowStore::removeStored(const std::vector<quint8>& drop)
 {
-    const std::vector<quint8> flags = drop; // drop may be m_checked itself
-    size_t kept = 0;
-    for (size_t i = 0; i < flags.size(); ++i) {
-        if (flags[i])
+    // New index of every kept row, then the columns and the order closed up.
+    std::vector<int> newIndex(drop.size(), -1);
+    int kept = 0;
+    for (size_t i = 0; i < drop.size(); ++i) {
+        if (drop[i])
             continue;
-        m_numbers[kept] = m_numbers[i];
-        m_checked[kept] = m_checked[i];
+        newIndex[i] = kept;
+        m_numbers[size_t(kept)] = m_numbers[i];
+        m_checked[size_t(kept)] = m_checked[i];
         ++kept;
     }
-    m_numbers.resize(kept);
-    m_checked.resize(kept);
-    m_captions.removeFlagged(flags);
+    m_numbers.resize(size_t(kept));
+    m_checked.resize(size_t(kept));
+    m_captions.removeFlagged(drop);
     for (TextColumn& t : m_texts)
-        t.removeFlagged(flags);
+        t.removeFlagged(drop);
+    if (!m_order.empty()) {
+        size_t at = 0;
+        for (const int old : m_order)
+            if (newIndex[size_t(old)] >= 0)
+                m_order[at++] = newIndex[size_t(old)];
+        m_order.resize(at);
+    }
 }
 
 void RowStore::permute(const std::vector<int>& order)
 {
-    std::vector<qint64> numbers(order.size());
-    std::vector<quint8> checked(order.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        numbers[i] = m_numbers[size_t(order[i])];
-        checked[i] = m_checked[size_t(order[i])];
+    if (m_order.empty()) {
+        m_order = order;
+        return;
     }
-    m_numbers = std::move(numbers);
-    m_checked = std::move(checked);
-    m_captions.permute(order);
-    for (TextColumn& t : m_texts)
-        t.permute(order);
+    std::vector<bool> done;
+    permuteInPlace(m_order.data(), order, done);
 }
 
 } // namespace zanthe

@@ -22,7 +22,8 @@ struct KeywordRow {
 // The rows of the keyword table kept column by column: numbers as
 // integers, each text column as one byte buffer with spans, check marks as
 // bytes. A million imported keywords cost about their bytes plus 40 bytes
-// a row; sorting and deleting move spans and numbers, never texts.
+// a row. Columns stay in the order rows came in; the table's order is a
+// list of row indexes, so a sort rewrites that list and nothing else.
 class RowStore final {
 public:
     static constexpr int TextCount = 5;
@@ -38,17 +39,19 @@ public:
     KeywordRow row(int i) const;
     QByteArray caption(int i) const;
     // The caption's number when the caption is a plain decimal number.
-    bool hasNumber(int i) const { return m_numbers[size_t(i)] != NotANumber; }
-    qint64 number(int i) const { return m_numbers[size_t(i)]; }
-    const TextColumn& texts(int textIndex) const { return m_texts[size_t(textIndex)]; }
-    QByteArrayView text(int i, int textIndex) const { return texts(textIndex).view(i); }
-    bool isChecked(int i) const { return m_checked[size_t(i)] != 0; }
+    bool hasNumber(int i) const { return m_numbers[stored(i)] != NotANumber; }
+    qint64 number(int i) const { return m_numbers[stored(i)]; }
+    QByteArrayView text(int i, int textIndex) const
+    {
+        return m_texts[size_t(textIndex)].view(qsizetype(stored(i)));
+    }
+    bool isChecked(int i) const { return m_checked[stored(i)] != 0; }
 
     void append(const KeywordRow& row);
     void append(RowStore other);
     void setCaption(int i, const QByteArray& caption);
     void setText(int i, int textIndex, QByteArrayView text);
-    void setChecked(int i, bool checked) { m_checked[size_t(i)] = checked; }
+    void setChecked(int i, bool checked) { m_checked[stored(i)] = checked; }
     void setAllChecked(bool checked);
     // Deletes the checked rows in one pass; returns how many went.
     int removeChecked();
@@ -82,8 +85,12 @@ public:
 
 private:
     static constexpr qint64 NotANumber = std::numeric_limits<qint64>::min();
-    void removeFlagged(const std::vector<quint8>& drop);
+    // Where row i of the table is kept.
+    size_t stored(int i) const { return m_order.empty() ? size_t(i) : size_t(m_order[size_t(i)]); }
+    // Deletes the rows flagged by where they are kept.
+    void removeStored(const std::vector<quint8>& drop);
 
+    std::vector<int> m_order;      // table row -> kept row; empty: the same
     std::vector<qint64> m_numbers; // NotANumber: the caption is in m_captions
     TextColumn m_captions;         // captions that are no plain number
     std::array<TextColumn, TextCount> m_texts;

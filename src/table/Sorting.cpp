@@ -69,7 +69,7 @@ std::vector<int> sortOrder(const RowStore& rows, int column, bool ascending,
                            const KeywordCollation& keywords)
 {
     if (column == KeywordTableModel::Keywords)
-        return keywordOrder(rows.texts(KeywordTableModel::KeywordText), ascending, keywords);
+        return keywordOrder(rows, ascending, keywords);
     const int n = rows.size();
     std::vector<quint64> keys(size_t(n), 0);
     if (column == KeywordTableModel::No) {
@@ -77,9 +77,8 @@ std::vector<int> sortOrder(const RowStore& rows, int column, bool ascending,
             keys[size_t(i)] = countKey(
                 rows.hasNumber(i) ? rows.number(i) : countValue(rows.caption(i)), ascending);
     } else if (column > KeywordTableModel::Keywords && column < KeywordTableModel::ColumnCount) {
-        const TextColumn& counts = rows.texts(column - 1);
         for (int i = 0; i < n; ++i)
-            keys[size_t(i)] = countKey(countValue(counts.view(i)), ascending);
+            keys[size_t(i)] = countKey(countValue(rows.text(i, column - 1)), ascending);
     }
     return orderOfKeys(keys);
 }

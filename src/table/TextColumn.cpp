@@ -146,19 +146,6 @@ void TextColumn::removeFlagged(const std::vector<quint8>& drop)
     compactIfWasteful();
 }
 
-void TextColumn::permute(const std::vector<int>& order)
-{
-    Q_ASSERT(qsizetype(order.size()) == m_count);
-    if (m_spans.isEmpty())
-        return;
-    QList<Span> moved(m_count);
-    const Span* from = m_spans.constData();
-    Span* to = moved.data();
-    for (qsizetype i = 0; i < m_count; ++i)
-        to[i] = from[order[size_t(i)]];
-    m_spans = std::move(moved);
-}
-
 void TextColumn::compactIfWasteful()
 {
     // Rewritten once the dead bytes outweigh the live ones, so that edits

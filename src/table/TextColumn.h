@@ -9,6 +9,33 @@
 
 namespace zanthe {
 
+// values[i] becomes the value that was at order[i], moved along the cycles
+// of the permutation: no second array, so a million rows need no fresh
+// memory (first touches of fresh pages cost more than the moves here).
+// `done` is scratch, left all false as it was found.
+template <typename T>
+void permuteInPlace(T* values, const std::vector<int>& order, std::vector<bool>& done)
+{
+    done.resize(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (done[start])
+            continue;
+        T held = std::move(values[start]);
+        size_t at = start;
+        for (;;) {
+            done[at] = true;
+            const auto from = static_cast<size_t>(order[at]);
+            if (from == start) {
+                values[at] = std::move(held);
+                break;
+            }
+            values[at] = std::move(values[from]);
+            at = from;
+        }
+    }
+    done.assign(order.size(), false);
+}
+
 // One column of texts kept as spans of a single byte buffer: a million
 // short texts cost their bytes and one span each, not an object each. A
 // column whose texts are all empty holds no spans at all. Copies share the
@@ -34,8 +61,6 @@ public:
     void clear();
     // Keeps the texts whose flag in `drop` is 0, in their order.
     void removeFlagged(const std::vector<quint8>& drop);
-    // Text i becomes the text that was at order[i].
-    void permute(const std::vector<int>& order);
     // Bytes in the buffer that no span uses any more.
     qsizetype unusedBytes() const { return m_unused; }
 
