@@ -2,7 +2,10 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 
 namespace zanthe {
 
@@ -48,6 +51,30 @@ QByteArray csvLine(const QByteArrayList& fields)
     return line;
 }
 
+namespace {
+
+// Writes a field as csvLine does, at `out`, which has room for twice the
+// value plus its quotes; returns the end.
+char* putField(char* out, QByteArrayView value)
+{
+    *out++ = '"';
+    const char* p = value.data();
+    const char* end = p + value.size();
+    while (p < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        const char* stop = quote ? quote + 1 : end;
+        std::memcpy(out, p, size_t(stop - p));
+        out += stop - p;
+        if (quote)
+            *out++ = '"';
+        p = stop;
+    }
+    *out++ = '"';
+    return out;
+}
+
+} // namespace
+
 CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
 {
     QString error;
@@ -56,30 +83,48 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
         header << KeywordTableModel::headerText(c);
     // Rows are formatted straight into one large block, written whenever it
     // fills: no list or string per row, few system calls.
-    QByteArray block;
-    block.reserve(BlockSize + 4096);
-    block += csvLine(header);
+    QByteArray block = csvLine(header);
+    qsizetype used = block.size();
+    block.resize(std::max<qsizetype>(BlockSize, used));
+    const auto flush = [&] {
+        const bool ok = writeAll(device, QByteArray::fromRawData(block.constData(), used), error);
+        used = 0;
+        return ok;
+    };
     const RowStore& rows = model.rows();
     char number[24];
     for (int i = 0; i < rows.size(); ++i) {
+        std::array<QByteArrayView, KeywordTableModel::ColumnCount> fields;
+        QByteArray caption;
         if (rows.hasNumber(i)) {
             const auto end = std::to_chars(number, number + sizeof number, rows.number(i)).ptr;
-            appendField(block, QByteArrayView(number, end - number));
+            fields[0] = QByteArrayView(number, end - number);
         } else {
-            appendField(block, rows.caption(i));
+            caption = rows.caption(i);
+            fields[0] = caption;
         }
-        for (int t = 0; t < RowStore::TextCount; ++t) {
-            block += ',';
-            appendField(block, rows.text(i, t));
-        }
-        block += "\r\n";
-        if (block.size() >= BlockSize) {
-            if (!writeAll(device, block, error))
+        qsizetype worst = 2;
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            fields[size_t(t) + 1] = rows.text(i, t);
+        for (const QByteArrayView f : fields)
+            worst += 2 * f.size() + 3;
+        if (used + worst > block.size()) {
+            if (!flush())
                 return {false, error};
-            block.resize(0);
+            if (worst > block.size())
+                block.resize(worst);
         }
+        char* out = block.data() + used;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (f > 0)
+                *out++ = ',';
+            out = putField(out, fields[f]);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        used = out - block.constData();
     }
-    if (!writeAll(device, block, error))
+    if (!flush())
         return {false, error};
     return {true, {}};
 }

@@ -8,6 +8,8 @@
 #include <QCollatorSortKey>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace zanthe {
@@ -69,8 +71,8 @@ private:
 };
 
 // Ranks every character that occurs on its own: equal ranks for letters
-// that differ only in case, none for characters the collation ignores.
-ByteKeys characterRankKeys(const KeywordTexts& texts, const KeywordCollation& keywords)
+// that differ only in case, none (0) for characters the collation ignores.
+std::vector<quint16> characterRanks(const KeywordTexts& texts, const KeywordCollation& keywords)
 {
     std::vector<quint8> present(0x10000);
     for (size_t i = 0; i < texts.size(); ++i)
@@ -96,7 +98,12 @@ ByteKeys characterRankKeys(const KeywordTexts& texts, const KeywordCollation& ke
         rank[c] = next;
         ranked = &c;
     }
-    const bool wide = next > 0xff;
+    return rank;
+}
+
+ByteKeys characterRankKeys(const KeywordTexts& texts, const std::vector<quint16>& rank)
+{
+    const bool wide = *std::max_element(rank.begin(), rank.end()) > 0xff;
     ByteKeys keys;
     keys.start.reserve(texts.size() + 1);
     keys.bytes.reserve(texts.totalLength() * (wide ? 2 : 1));
@@ -114,13 +121,72 @@ ByteKeys characterRankKeys(const KeywordTexts& texts, const KeywordCollation& ke
     return keys;
 }
 
-// Insertion pass under the collation (ties by old position). Gives up,
-// still holding every position once, after `budget` comparisons.
-bool mendOrder(std::vector<int>& order, const KeywordTexts& texts, bool ascending,
-               const KeywordCollation& keywords)
+// Whether the rank keys alone order texts made of the ranked ASCII
+// characters present: true when the collation weighs each of them on its
+// own, with no two contracting (Czech "ch", Danish "aa"). Every text of one
+// and two such characters is put in rank-key order, and each neighbour pair
+// must agree with the collation; a contraction always shows there.
+bool asciiRanksSuffice(const std::vector<quint16>& rank, const KeywordCollation& keywords)
 {
+    std::vector<char16_t> chars;
+    for (char16_t c = 0; c < 0x80; ++c)
+        if (rank[c] != 0)
+            chars.push_back(c);
+    std::vector<std::u16string> samples;
+    for (const char16_t a : chars) {
+        samples.push_back(std::u16string(1, a));
+        for (const char16_t b : chars)
+            samples.push_back(std::u16string{a, b});
+    }
+    const auto rankKey = [&](const std::u16string& s) {
+        std::u16string key;
+        for (const char16_t c : s)
+            key.push_back(char16_t(rank[c]));
+        return key;
+    };
+    std::sort(samples.begin(), samples.end(),
+              [&](const auto& a, const auto& b) { return rankKey(a) < rankKey(b); });
+    for (size_t i = 1; i < samples.size(); ++i) {
+        const int expected = rankKey(samples[i - 1]) < rankKey(samples[i]) ? -1 : 0;
+        if (keywords.compareText(samples[i - 1], samples[i]) != expected)
+            return false;
+    }
+    return true;
+}
+
+// Rows whose keyword is made only of ranked ASCII characters, when the
+// rank keys alone order such texts.
+std::vector<bool> rankKeysOrder(const KeywordTexts& texts, const std::vector<quint16>& rank,
+                                const KeywordCollation& keywords)
+{
+    std::vector<bool> plain(texts.size(), false);
+    if (!asciiRanksSuffice(rank, keywords))
+        return plain;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        bool ok = true;
+        for (const QChar c : texts.at(i))
+            ok = ok && c.unicode() < 0x80 && rank[c.unicode()] != 0;
+        plain[i] = ok;
+    }
+    return plain;
+}
+
+// Insertion pass under the collation (ties by old position). Gives up,
+// still holding every position once, after `budget` comparisons. Two rows
+// both flagged in `byKeys` are compared by their keys, without the collator.
+bool mendOrder(std::vector<int>& order, const KeywordTexts& texts, bool ascending,
+               const KeywordCollation& keywords, const ByteKeys* keys = nullptr,
+               const std::vector<bool>& byKeys = {})
+{
+    const auto key = [&](int row) {
+        const size_t i = size_t(row);
+        return std::basic_string_view<quint8>(keys->bytes.data() + keys->start[i],
+                                              keys->start[i + 1] - keys->start[i]);
+    };
     const auto goesBefore = [&](int a, int b) {
-        const int c = keywords.compareText(texts.at(size_t(a)), texts.at(size_t(b)));
+        const int c = keys && byKeys[size_t(a)] && byKeys[size_t(b)]
+                          ? key(a).compare(key(b))
+                          : keywords.compareText(texts.at(size_t(a)), texts.at(size_t(b)));
         if (c != 0)
             return ascending ? c < 0 : c > 0;
         return a < b;
@@ -153,9 +219,15 @@ std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
     const KeywordTexts texts(rows);
     const size_t n = texts.size();
 
-    std::vector<int> order = orderOfByteKeys(characterRankKeys(texts, keywords), ascending);
-    if (mendOrder(order, texts, ascending, keywords))
-        return order;
+    const std::vector<quint16> rank = characterRanks(texts, keywords);
+    std::vector<int> order;
+    {
+        const ByteKeys keys = characterRankKeys(texts, rank);
+        order = orderOfByteKeys(keys, ascending);
+        if (mendOrder(order, texts, ascending, keywords, &keys,
+                      rankKeysOrder(texts, rank, keywords)))
+            return order;
+    }
 
     const QCollator& collator = keywords.collator();
     if (collator.locale().language() == QLocale::C) {

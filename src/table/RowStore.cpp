@@ -117,10 +117,8 @@ void RowStore::setAllChecked(bool checked)
 int RowStore::removeChecked()
 {
     const auto removed = int(std::count(m_checked.begin(), m_checked.end(), quint8(1)));
-    if (removed > 0) {
-        const std::vector<quint8> drop = m_checked;
-        removeStored(drop);
-    }
+    if (removed > 0)
+        removeStored(m_checked);
     return removed;
 }
 
@@ -133,29 +131,34 @@ void RowStore::removeAt(int i)
 
 void RowStore::removeStored(const std::vector<quint8>& drop)
 {
-    // New index of every kept row, then the columns and the order closed up.
-    std::vector<int> newIndex(drop.size(), -1);
-    int kept = 0;
-    for (size_t i = 0; i < drop.size(); ++i) {
-        if (drop[i])
-            continue;
-        newIndex[i] = kept;
-        m_numbers[size_t(kept)] = m_numbers[i];
-        m_checked[size_t(kept)] = m_checked[i];
-        ++kept;
-    }
-    m_numbers.resize(size_t(kept));
-    m_checked.resize(size_t(kept));
+    // `drop` may be m_checked itself, which therefore closes up last.
     m_captions.removeFlagged(drop);
     for (TextColumn& t : m_texts)
         t.removeFlagged(drop);
     if (!m_order.empty()) {
+        // Where each kept row goes, for the table's order.
+        std::vector<int> newIndex(drop.size(), -1);
+        int next = 0;
+        for (size_t i = 0; i < drop.size(); ++i)
+            if (!drop[i])
+                newIndex[i] = next++;
         size_t at = 0;
         for (const int old : m_order)
             if (newIndex[size_t(old)] >= 0)
                 m_order[at++] = newIndex[size_t(old)];
         m_order.resize(at);
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < drop.size(); ++i)
+        if (!drop[i])
+            m_numbers[kept++] = m_numbers[i];
+    m_numbers.resize(kept);
+    // Writes land at or before the flag being read, so aliasing is safe.
+    kept = 0;
+    for (size_t i = 0; i < m_checked.size(); ++i)
+        if (!drop[i])
+            m_checked[kept++] = m_checked[i];
+    m_checked.resize(kept);
 }
 
 void RowStore::permute(const std::vector<int>& order)
