@@ -92,6 +92,10 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
         return ok;
     };
     const RowStore& rows = model.rows();
+    // Columns without a double quote anywhere are copied without a search.
+    std::array<bool, KeywordTableModel::ColumnCount> quoted{};
+    for (int t = 0; t < RowStore::TextCount; ++t)
+        quoted[size_t(t) + 1] = rows.textsMayContain(t, '"');
     char number[24];
     for (int i = 0; i < rows.size(); ++i) {
         std::array<QByteArrayView, KeywordTableModel::ColumnCount> fields;
@@ -114,11 +118,20 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
             if (worst > block.size())
                 block.resize(worst);
         }
+        quoted[0] = !caption.isEmpty();
         char* out = block.data() + used;
         for (size_t f = 0; f < fields.size(); ++f) {
             if (f > 0)
                 *out++ = ',';
-            out = putField(out, fields[f]);
+            if (quoted[f]) {
+                out = putField(out, fields[f]);
+            } else {
+                *out++ = '"';
+                if (!fields[f].isEmpty()) // empty views may hold no pointer
+                    std::memcpy(out, fields[f].data(), size_t(fields[f].size()));
+                out += fields[f].size();
+                *out++ = '"';
+            }
         }
         *out++ = '\r';
         *out++ = '\n';

@@ -46,6 +46,11 @@ public:
         return m_texts[size_t(textIndex)].view(qsizetype(stored(i)));
     }
     bool isChecked(int i) const { return m_checked[stored(i)] != 0; }
+    // False when no text in that column holds byte c.
+    bool textsMayContain(int textIndex, char c) const
+    {
+        return m_texts[size_t(textIndex)].mayContain(c);
+    }
 
     void append(const KeywordRow& row);
     void append(RowStore other);

@@ -53,6 +53,9 @@ public:
     QByteArrayView view(qsizetype i) const;
     QByteArray at(qsizetype i) const { return view(i).toByteArray(); }
     QByteArrayList toList() const;
+    // False when no text of the column holds byte c (one scan of the buffer,
+    // which may also hold bytes of texts gone: then it can answer true).
+    bool mayContain(char c) const { return m_bytes.contains(c); }
 
     void append(QByteArrayView text);
     void appendEmpty(qsizetype count);
