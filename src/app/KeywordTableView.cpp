@@ -1,8 +1,6 @@
 #include "app/KeywordTableView.h"
 
 #include "dialogs/MessageBox.h"
-#include "outside/Browser.h"
-#include "research/SearchCounts.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 #include "table/TableRows.h"
@@ -107,10 +105,10 @@ void KeywordTableView::buildContextMenu()
                                                         &KeywordTableView::removeDuplicateKeywords);
     m_contextMenu->addSeparator();
     int engineIndex = 0;
-    for (const SearchEngine& engine : searchEngines()) {
+    for (const char* engine : {"Google", "Yahoo", "MSN"}) {
         const int index = engineIndex++;
         m_searchActions << m_contextMenu->addAction(
-            QStringLiteral("Search %1 for this keyword").arg(QLatin1String(engine.name)), this,
+            QStringLiteral("Search %1 for this keyword").arg(QLatin1String(engine)), this,
             [this, index] { searchKeyword(index); });
     }
 }
@@ -209,11 +207,7 @@ void KeywordTableView::searchKeyword(int engineIndex)
 {
     if (m_menuRow < 0 || m_menuRow >= m_model->count())
         return;
-    const auto& engines = searchEngines();
-    const SearchEngine& engine = *std::next(engines.begin(), engineIndex);
-    openInBrowser(searchUrl(m_endpoints, engine,
-                            m_model->text(m_menuRow, KeywordTableModel::KeywordText),
-                            m_broadSearch));
+    emit searchRequested(engineIndex, m_menuRow);
 }
 
 void KeywordTableView::keyPressEvent(QKeyEvent* event)

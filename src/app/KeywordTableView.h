@@ -26,9 +26,6 @@ public:
     // messages: the window's message box, for the questions it asks.
     KeywordTableView(KeywordTableModel* model, MessageBox* messages, QWidget* parent = nullptr);
 
-    // Where "Search … for this keyword" asks, and whether as loose words.
-    void setEndpoints(const Endpoints& endpoints) { m_endpoints = endpoints; }
-    void setBroadSearch(bool broad) { m_broadSearch = broad; }
     // While a run addresses rows by position, no row may be deleted.
     void setRowsLocked(bool locked) { m_rowsLocked = locked; }
     bool rowsLocked() const { return m_rowsLocked; }
@@ -58,6 +55,9 @@ public slots:
 signals:
     // Rows went through one of the view's own commands.
     void rowsDeleted();
+    // "Search … for this keyword": engine 0, 1, 2 (Google, Yahoo, MSN) for
+    // the keyword of this row. The window knows the engines' addresses.
+    void searchRequested(int engineIndex, int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,8 +75,6 @@ private:
 
     KeywordTableModel* m_model;
     MessageBox* m_messages;
-    Endpoints m_endpoints;
-    bool m_broadSearch = false;
     bool m_rowsLocked = false;
     // The row the context menu was opened on (-1: none).
     int m_menuRow = -1;

@@ -161,9 +161,9 @@ void MainWindow::buildWindow()
     tableLayout->setContentsMargins(0, 0, 0, 0);
     m_model = new KeywordTableModel(this);
     m_table = new KeywordTableView(m_model, m_messages, m_tableArea);
-    m_table->setEndpoints(m_endpoints);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MainWindow::sortByColumn);
+    connect(m_table, &KeywordTableView::searchRequested, this, &MainWindow::searchForKeyword);
     connect(m_table, &KeywordTableView::rowsDeleted, this,
             [this] { setItemCountText(itemsListedText(m_model->count())); });
     tableLayout->addWidget(m_table);

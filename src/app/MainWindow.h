@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outside/ServicesConfig.h"
 #include "app/KeywordTableView.h"
+#include "outside/ServicesConfig.h"
 #include "research/Endpoints.h"
 #include "table/RecoveryFile.h"
 #include "web/RequestPacing.h"
@@ -155,7 +155,6 @@ public:
     // short. False when the window went away meanwhile.
     bool pauseBeforeRequest();
 
-
     // Runs: while one is under way the table-changing controls and the other
     // run's button are disabled, and the run's own button shows "Stop"
     // (FMain.cpp).
@@ -181,6 +180,7 @@ public slots:
     void deleteChecked();
     void deleteAll();
     void openBannerAddress();
+    void searchForKeyword(int engineIndex, int row);
     void sortByColumn(int column);
 
     void showPageStarted(qint64 total);
@@ -211,7 +211,7 @@ private:
     // After a failed fetch: the address and the reason as the status
     // panel's tooltip and on stderr.
     void reportFetchFailure(const QByteArray& url, const QString& reason);
-    void loadServices();  // MainWindowServices.cpp
+    void loadServices(); // MainWindowServices.cpp
     void gatherAutocompleteSuggestions();
     void showGatherDataRunning(bool running);
     void showGatherKeywordsRunning(bool running);

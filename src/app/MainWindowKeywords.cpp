@@ -78,7 +78,7 @@ void MainWindow::importKeywordList(const QString& path)
             append = answer == MessageBox::ResultYes;
         }
         // Numbers go on from the old row count, also when the old rows go.
-        std::vector<KeywordRow> rows = keywordRowsFromLines(read.lines, oldCount + 1);
+        RowStore rows = keywordRowsFromLines(read.lines, oldCount + 1);
         if (m_importStepHook)
             m_importStepHook(ImportStep::RowsBuilt);
         if (append)

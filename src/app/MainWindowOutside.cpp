@@ -5,6 +5,8 @@
 #include "outside/Browser.h"
 #include "outside/ProgramConstants.h"
 #include "outside/Updater.h"
+#include "research/SearchCounts.h"
+#include "table/KeywordTableModel.h"
 
 namespace zanthe {
 
@@ -16,6 +18,18 @@ void MainWindow::openHelp()
 void MainWindow::openMakeMoney()
 {
     openInBrowser(makeMoneyAddress(m_affiliateId));
+}
+
+// The engine's results page for one row's keyword, asked the way the last
+// count run asked (exact phrase until one ran).
+void MainWindow::searchForKeyword(int engineIndex, int row)
+{
+    if (engineIndex < 0 || engineIndex >= int(m_services.engines.size()) || row < 0 ||
+        row >= m_model->count())
+        return;
+    const SearchEngine& engine = m_services.engines[static_cast<size_t>(engineIndex)];
+    openInBrowser(searchUrl(m_endpoints, engine, m_model->text(row, KeywordTableModel::KeywordText),
+                            m_broadSearch != 0));
 }
 
 // Either banner, still or animated, opens the banner's address.

@@ -190,7 +190,6 @@ void MainWindow::gatherData()
         return;
     // Only the first box counts: both ticked is precise, neither is broad.
     m_broadSearch = dialog.m_preciseBox->isChecked() ? 0 : 1;
-    m_table->setBroadSearch(m_broadSearch != 0);
 
     // "Stop" caption on; header clicks and table-changing controls off.
     const RunScope scope(*this, Run::Counts);

@@ -2,19 +2,25 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
 namespace zanthe {
 
 namespace {
 
-constexpr qsizetype ChunkSize = 64 * 1024;
+constexpr qsizetype BlockSize = 1024 * 1024;
 
-void appendField(QByteArray& line, const QByteArray& value)
+void appendField(QByteArray& line, QByteArrayView value)
 {
     line += '"';
-    if (value.contains('"'))
-        line += QByteArray(value).replace("\"", "\"\"");
-    else
-        line += value;
+    for (qsizetype quote; (quote = value.indexOf('"')) >= 0; value = value.sliced(quote + 1)) {
+        line.append(value.first(quote + 1));
+        line += '"';
+    }
+    line.append(value);
     line += '"';
 }
 
@@ -45,25 +51,93 @@ QByteArray csvLine(const QByteArrayList& fields)
     return line;
 }
 
+namespace {
+
+// Writes a field as csvLine does, at `out`, which has room for twice the
+// value plus its quotes; returns the end.
+char* putField(char* out, QByteArrayView value)
+{
+    *out++ = '"';
+    const char* p = value.data();
+    const char* end = p + value.size();
+    while (p < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        const char* stop = quote ? quote + 1 : end;
+        std::memcpy(out, p, size_t(stop - p));
+        out += stop - p;
+        if (quote)
+            *out++ = '"';
+        p = stop;
+    }
+    *out++ = '"';
+    return out;
+}
+
+} // namespace
+
 CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
 {
     QString error;
     QByteArrayList header;
     for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
         header << KeywordTableModel::headerText(c);
-    QByteArray chunk = csvLine(header);
-    for (const KeywordRow& row : model.rows()) {
-        QByteArrayList fields{row.caption};
-        for (const QByteArray& text : row.texts)
-            fields << text;
-        chunk += csvLine(fields);
-        if (chunk.size() >= ChunkSize) {
-            if (!writeAll(device, chunk, error))
-                return {false, error};
-            chunk.clear();
+    // Rows are formatted straight into one large block, written whenever it
+    // fills: no list or string per row, few system calls.
+    QByteArray block = csvLine(header);
+    qsizetype used = block.size();
+    block.resize(std::max<qsizetype>(BlockSize, used));
+    const auto flush = [&] {
+        const bool ok = writeAll(device, QByteArray::fromRawData(block.constData(), used), error);
+        used = 0;
+        return ok;
+    };
+    const RowStore& rows = model.rows();
+    // Columns without a double quote anywhere are copied without a search.
+    std::array<bool, KeywordTableModel::ColumnCount> quoted{};
+    for (int t = 0; t < RowStore::TextCount; ++t)
+        quoted[size_t(t) + 1] = rows.textsMayContain(t, '"');
+    char number[24];
+    for (int i = 0; i < rows.size(); ++i) {
+        std::array<QByteArrayView, KeywordTableModel::ColumnCount> fields;
+        QByteArray caption;
+        if (rows.hasNumber(i)) {
+            const auto end = std::to_chars(number, number + sizeof number, rows.number(i)).ptr;
+            fields[0] = QByteArrayView(number, end - number);
+        } else {
+            caption = rows.caption(i);
+            fields[0] = caption;
         }
+        qsizetype worst = 2;
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            fields[size_t(t) + 1] = rows.text(i, t);
+        for (const QByteArrayView f : fields)
+            worst += 2 * f.size() + 3;
+        if (used + worst > block.size()) {
+            if (!flush())
+                return {false, error};
+            if (worst > block.size())
+                block.resize(worst);
+        }
+        quoted[0] = !caption.isEmpty();
+        char* out = block.data() + used;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (f > 0)
+                *out++ = ',';
+            if (quoted[f]) {
+                out = putField(out, fields[f]);
+            } else {
+                *out++ = '"';
+                if (!fields[f].isEmpty()) // empty views may hold no pointer
+                    std::memcpy(out, fields[f].data(), size_t(fields[f].size()));
+                out += fields[f].size();
+                *out++ = '"';
+            }
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        used = out - block.constData();
     }
-    if (!writeAll(device, chunk, error))
+    if (!flush())
         return {false, error};
     return {true, {}};
 }

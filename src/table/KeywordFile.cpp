@@ -1,7 +1,6 @@
 #include "KeywordFile.h"
 
 #include "web/FileBytes.h"
-#include "web/TextLines.h"
 
 #include <QFileInfo>
 
@@ -17,17 +16,12 @@ KeywordFileRead readKeywordFile(const QString& path)
     const FileBytes file = readFileBytes(path);
     if (!file.ok)
         return {false, {}, file.error};
-    return {true, splitTextLines(file.bytes), {}};
+    return {true, TextColumn::fromTextLines(file.bytes), {}};
 }
 
-std::vector<KeywordRow> keywordRowsFromLines(const QByteArrayList& lines, int firstNumber)
+RowStore keywordRowsFromLines(const TextColumn& lines, int firstNumber)
 {
-    std::vector<KeywordRow> rows;
-    rows.reserve(static_cast<size_t>(lines.size()));
-    qint64 number = firstNumber;
-    for (const QByteArray& line : lines)
-        rows.push_back(KeywordRow{QByteArray::number(number++), {line, {}, {}, {}, {}}, false});
-    return rows;
+    return RowStore(lines, firstNumber);
 }
 
 } // namespace zanthe

@@ -2,10 +2,9 @@
 
 #include "KeywordTableModel.h"
 
-#include <QByteArrayList>
-#include <QString>
+#include "TextColumn.h"
 
-#include <vector>
+#include <QString>
 
 namespace zanthe {
 
@@ -13,8 +12,8 @@ namespace zanthe {
 // in the table changes, so that a failed read leaves the table alone.
 struct KeywordFileRead {
     bool ok = false;
-    QByteArrayList lines;
-    QString error; // why the read failed, when !ok
+    TextColumn lines; // the file's own bytes, split by the one line rule
+    QString error;    // why the read failed, when !ok
 };
 
 // True when `path` names an existing file; a folder does not count.
@@ -24,6 +23,7 @@ KeywordFileRead readKeywordFile(const QString& path);
 
 // One row per line, numbered from firstNumber on, the line as its keyword
 // and the four counts empty.
-std::vector<KeywordRow> keywordRowsFromLines(const QByteArrayList& lines, int firstNumber);
+// The lines are shared, not copied.
+RowStore keywordRowsFromLines(const TextColumn& lines, int firstNumber);
 
 } // namespace zanthe

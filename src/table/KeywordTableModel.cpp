@@ -2,6 +2,9 @@
 
 #include "ByteText.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace zanthe {
 
 namespace {
@@ -42,15 +45,16 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const KeywordRow& r = m_rows[static_cast<size_t>(index.row())];
+    const int position = index.row();
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return toDisplay(column == No ? r.caption : r.texts[static_cast<size_t>(column - 1)]);
+        return toDisplay(column == No ? m_rows.caption(position)
+                                      : m_rows.text(position, column - 1).toByteArray());
     case Qt::CheckStateRole:
         if (column == No)
-            return r.checked ? Qt::Checked : Qt::Unchecked;
+            return m_rows.isChecked(position) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
         return columnAlignment(column);
@@ -97,88 +101,107 @@ Qt::ItemFlags KeywordTableModel::flags(const QModelIndex& index) const
     return f;
 }
 
+int KeywordTableModel::checkedPosition(int position) const
+{
+    if (position < 0 || position >= count())
+        throw std::out_of_range("KeywordTableModel: no row " + std::to_string(position));
+    return position;
+}
+
 void KeywordTableModel::appendRow(const QByteArray& caption, const std::array<QByteArray, 5>& texts)
 {
     const int at = count();
     beginInsertRows({}, at, at);
-    m_rows.push_back(KeywordRow{caption, texts, false});
+    m_rows.append(KeywordRow{caption, texts, false});
     endInsertRows();
 }
 
-void KeywordTableModel::appendRows(std::vector<KeywordRow> rows)
+void KeywordTableModel::appendRows(RowStore rows)
 {
-    if (rows.empty())
+    if (rows.isEmpty())
         return;
     const int at = count();
-    // Room first: a failed allocation leaves the rows and the view as they were.
-    m_rows.reserve(m_rows.size() + rows.size());
-    beginInsertRows({}, at, at + static_cast<int>(rows.size()) - 1);
-    for (KeywordRow& r : rows)
-        m_rows.push_back(std::move(r));
+    if (at == 0) {
+        // Into an empty table the rows are taken as they are, not copied.
+        beginInsertRows({}, 0, rows.size() - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+        return;
+    }
+    // Joined aside first: a failed allocation leaves the rows and the view
+    // as they were.
+    RowStore joined = m_rows;
+    joined.append(std::move(rows));
+    beginInsertRows({}, at, joined.size() - 1);
+    m_rows = std::move(joined);
     endInsertRows();
 }
 
-void KeywordTableModel::replaceRows(std::vector<KeywordRow> rows)
+void KeywordTableModel::appendRows(const std::vector<KeywordRow>& rows)
+{
+    RowStore store;
+    for (const KeywordRow& r : rows)
+        store.append(r);
+    appendRows(std::move(store));
+}
+
+void KeywordTableModel::replaceRows(RowStore rows)
 {
     beginResetModel();
-    m_rows.swap(rows);
+    m_rows = std::move(rows);
     endResetModel();
 }
 
 void KeywordTableModel::setText(int position, int textIndex, const QByteArray& text)
 {
-    KeywordRow& r = m_rows.at(static_cast<size_t>(position));
-    r.texts.at(static_cast<size_t>(textIndex)) = text;
+    if (textIndex < 0 || textIndex >= RowStore::TextCount)
+        throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
+    m_rows.setText(checkedPosition(position), textIndex, text);
     const QModelIndex cell = index(position, textIndex + 1);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
 }
 
 QByteArray KeywordTableModel::text(int position, int textIndex) const
 {
-    return m_rows.at(static_cast<size_t>(position)).texts.at(static_cast<size_t>(textIndex));
+    if (textIndex < 0 || textIndex >= RowStore::TextCount)
+        throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
+    return m_rows.text(checkedPosition(position), textIndex).toByteArray();
 }
 
 void KeywordTableModel::setCaption(int position, const QByteArray& caption)
 {
-    m_rows.at(static_cast<size_t>(position)).caption = caption;
+    m_rows.setCaption(checkedPosition(position), caption);
     const QModelIndex cell = index(position, No);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void KeywordTableModel::setChecked(int position, bool checked)
 {
-    m_rows.at(static_cast<size_t>(position)).checked = checked;
+    m_rows.setChecked(checkedPosition(position), checked);
     const QModelIndex cell = index(position, No);
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
 }
 
 void KeywordTableModel::setAllChecked(bool checked)
 {
-    if (m_rows.empty())
+    if (m_rows.isEmpty())
         return;
-    for (KeywordRow& r : m_rows)
-        r.checked = checked;
+    m_rows.setAllChecked(checked);
     emit dataChanged(index(0, No), index(count() - 1, No), {Qt::CheckStateRole});
 }
 
 int KeywordTableModel::removeChecked()
 {
-    int removed = 0;
-    // From the end down, removing each run of checked rows in one change.
-    for (int i = count() - 1; i >= 0;) {
-        if (!m_rows[static_cast<size_t>(i)].checked) {
-            --i;
-            continue;
-        }
-        int first = i;
-        while (first > 0 && m_rows[static_cast<size_t>(first - 1)].checked)
-            --first;
-        beginRemoveRows({}, first, i);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + i + 1);
-        endRemoveRows();
-        removed += i - first + 1;
-        i = first - 1;
-    }
+    bool any = false;
+    for (int i = 0; i < count() && !any; ++i)
+        any = m_rows.isChecked(i);
+    if (!any)
+        return 0;
+    // One pass and one reset: removing each run of rows on its own shifts
+    // the tail and updates the view once per run.
+    beginResetModel();
+    const int removed = m_rows.removeChecked();
+    endResetModel();
     return removed;
 }
 
@@ -187,13 +210,13 @@ void KeywordTableModel::removeAt(int position)
     if (position < 0 || position >= count())
         return;
     beginRemoveRows({}, position, position);
-    m_rows.erase(m_rows.begin() + position);
+    m_rows.removeAt(position);
     endRemoveRows();
 }
 
 void KeywordTableModel::clear()
 {
-    if (m_rows.empty())
+    if (m_rows.isEmpty())
         return;
     beginResetModel();
     m_rows.clear();
@@ -202,23 +225,20 @@ void KeywordTableModel::clear()
 
 void KeywordTableModel::applyOrder(const std::vector<int>& order)
 {
-    Q_ASSERT(order.size() == m_rows.size());
+    Q_ASSERT(order.size() == size_t(count()));
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPosition(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        newPosition[static_cast<size_t>(order[i])] = static_cast<int>(i);
     const QModelIndexList before = persistentIndexList();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (const QModelIndex& idx : before)
-        after.append(index(newPosition[static_cast<size_t>(idx.row())], idx.column()));
-    changePersistentIndexList(before, after);
-
-    std::vector<KeywordRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (int old : order)
-        sorted.push_back(std::move(m_rows[static_cast<size_t>(old)]));
-    m_rows = std::move(sorted);
+    if (!before.isEmpty()) {
+        std::vector<int> newPosition(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            newPosition[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& idx : before)
+            after.append(index(newPosition[static_cast<size_t>(idx.row())], idx.column()));
+        changePersistentIndexList(before, after);
+    }
+    m_rows.permute(order);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

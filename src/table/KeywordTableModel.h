@@ -1,6 +1,8 @@
 #pragma once
 
+#include "RowStore.h"
 #include <QAbstractTableModel>
+
 #include <QByteArray>
 
 #include <array>
@@ -8,16 +10,8 @@
 
 namespace zanthe {
 
-// One keyword row: its number (caption), the five texts Keyword, Searches,
-// Google, Yahoo, Msn, and its check mark. Cells are bytes exactly as put in.
-struct KeywordRow {
-    QByteArray caption;
-    std::array<QByteArray, 5> texts;
-    bool checked = false;
-};
-
-// The keyword table. Rows are plain structs (no per-row objects) so that a
-// million rows cost little more than their text.
+// The keyword table. Rows live column by column in a RowStore (no per-row
+// objects), so that a million rows cost little more than their text.
 class KeywordTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,25 +31,29 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int count() const { return static_cast<int>(m_rows.size()); }
-    const KeywordRow& row(int position) const { return m_rows.at(position); }
-    const std::vector<KeywordRow>& rows() const { return m_rows; }
+    int count() const { return m_rows.size(); }
+    KeywordRow row(int position) const { return m_rows.row(checkedPosition(position)); }
+    // The rows, for range-for as KeywordRow values, and column by column.
+    const RowStore& rows() const { return m_rows; }
 
     // Appends one row with its number (caption) and its five texts.
     void appendRow(const QByteArray& caption, const std::array<QByteArray, 5>& texts);
     // Appends many rows in one model change (imports).
-    void appendRows(std::vector<KeywordRow> rows);
+    // Appends many rows in one model change (imports). A failed allocation
+    // leaves the rows and the view as they were.
+    void appendRows(RowStore rows);
+    void appendRows(const std::vector<KeywordRow>& rows);
     // Puts these rows in place of all rows in one model change; allocates
     // nothing, so it cannot fail half-way.
-    void replaceRows(std::vector<KeywordRow> rows);
+    void replaceRows(RowStore rows);
     void setText(int position, int textIndex, const QByteArray& text);
     QByteArray text(int position, int textIndex) const;
     void setCaption(int position, const QByteArray& caption);
     void setChecked(int position, bool checked);
-    bool isChecked(int position) const { return m_rows.at(position).checked; }
+    bool isChecked(int position) const { return m_rows.isChecked(checkedPosition(position)); }
 
     void setAllChecked(bool checked);
-    // Deletes every checked row, walking from the end; returns how many.
+    // Deletes every checked row in one pass; returns how many.
     int removeChecked();
     void removeAt(int position);
     void clear();
@@ -65,7 +63,8 @@ public:
     void applyOrder(const std::vector<int>& order);
 
 private:
-    std::vector<KeywordRow> m_rows;
+    int checkedPosition(int position) const;
+    RowStore m_rows;
 };
 
 // Item-count texts of the status bar.

@@ -62,9 +62,8 @@ RecoveryRead failed(const QString& why)
     return {false, {}, why};
 }
 
-} // namespace
-
-QByteArray recoveryBytes(const std::vector<KeywordRow>& rows)
+// The table's own rows and a plain list of rows take the same path.
+template <typename Rows> QByteArray bytesOf(const Rows& rows)
 {
     qsizetype size = 64;
     for (const KeywordRow& r : rows)
@@ -87,9 +86,20 @@ QByteArray recoveryBytes(const std::vector<KeywordRow>& rows)
     return out;
 }
 
-RecoveryWriteResult writeRecovery(QIODevice* device, const std::vector<KeywordRow>& rows)
+} // namespace
+
+QByteArray recoveryBytes(const RowStore& rows)
 {
-    const QByteArray bytes = recoveryBytes(rows);
+    return bytesOf(rows);
+}
+
+QByteArray recoveryBytes(const std::vector<KeywordRow>& rows)
+{
+    return bytesOf(rows);
+}
+
+RecoveryWriteResult writeRecovery(QIODevice* device, const QByteArray& bytes)
+{
     if (device->write(bytes) != bytes.size())
         return {false, device->errorString()};
     return {true, {}};
@@ -199,14 +209,24 @@ RecoveryRead RecoveryStore::read() const
     return readRecovery(file.bytes);
 }
 
+RecoveryWriteResult RecoveryStore::write(const RowStore& rows)
+{
+    return writeBytes(recoveryBytes(rows));
+}
+
 RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows)
+{
+    return writeBytes(recoveryBytes(rows));
+}
+
+RecoveryWriteResult RecoveryStore::writeBytes(const QByteArray& bytes)
 {
     if (!isOpen())
         return {false, "the recovery folder is not open"};
     QSaveFile file(copyPath());
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
-    RecoveryWriteResult written = writeRecovery(&file, rows);
+    RecoveryWriteResult written = writeRecovery(&file, bytes);
     if (!written.ok) {
         file.cancelWriting();
         return written;

@@ -36,8 +36,9 @@ struct RecoveryRead {
     QString error; // why the copy cannot be used, when !ok
 };
 
+QByteArray recoveryBytes(const RowStore& rows);
 QByteArray recoveryBytes(const std::vector<KeywordRow>& rows);
-RecoveryWriteResult writeRecovery(QIODevice* device, const std::vector<KeywordRow>& rows);
+RecoveryWriteResult writeRecovery(QIODevice* device, const QByteArray& bytes);
 RecoveryRead readRecovery(const QByteArray& bytes);
 
 // The recovery copy of one running program in one folder. Only the running
@@ -62,6 +63,7 @@ public:
     RecoveryRead read() const;
     // Replaces the copy in one step (QSaveFile): a crash while writing
     // leaves the previous copy whole.
+    RecoveryWriteResult write(const RowStore& rows);
     RecoveryWriteResult write(const std::vector<KeywordRow>& rows);
     // Removes the copy; true when none is left.
     bool remove();
@@ -71,6 +73,8 @@ public:
     QString moveAside(const QDateTime& when);
 
 private:
+    RecoveryWriteResult writeBytes(const QByteArray& bytes);
+
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QString m_error;

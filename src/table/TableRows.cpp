@@ -34,13 +34,14 @@ QString keywordIdentity(const QByteArray& keyword)
     return toDisplay(keyword).trimmed().toCaseFolded();
 }
 
-std::vector<int> duplicateKeywordPositions(const std::vector<KeywordRow>& rows)
+std::vector<int> duplicateKeywordPositions(const RowStore& rows)
 {
     std::vector<int> duplicates;
     QSet<QString> seen;
     seen.reserve(static_cast<qsizetype>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QString identity = keywordIdentity(rows[i].texts[KeywordTableModel::KeywordText]);
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString identity =
+            keywordIdentity(rows.text(i, KeywordTableModel::KeywordText).toByteArray());
         if (seen.contains(identity))
             duplicates.push_back(static_cast<int>(i));
         else

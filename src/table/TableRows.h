@@ -14,7 +14,7 @@ QString keywordIdentity(const QByteArray& keyword);
 
 // Positions, ascending, of the rows whose keyword an earlier row already
 // has; the first row of each keyword is not among them.
-std::vector<int> duplicateKeywordPositions(const std::vector<KeywordRow>& rows);
+std::vector<int> duplicateKeywordPositions(const RowStore& rows);
 
 // Deletes the rows at the given positions (any order, repeats and positions
 // outside the table ignored); the others keep their order, numbers and check

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QByteArrayView>
 
 namespace zanthe {
 
@@ -9,6 +10,29 @@ namespace zanthe {
 // ends at CR LF, at a lone CR or at a lone LF (LF CR is two line ends); a
 // break after the last line adds no line; the text ends at the first NUL.
 QByteArrayList splitTextLines(const QByteArray& bytes);
+
+// The same rule for callers that keep the bytes whole: calls
+// line(start, size) for each line of `bytes` in order.
+template <typename Line> void forEachTextLine(QByteArrayView bytes, Line line)
+{
+    const char* data = bytes.data();
+    const qsizetype nul = bytes.indexOf('\0');
+    const qsizetype end = nul < 0 ? bytes.size() : nul;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < end) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            line(start, i - start);
+            i += (c == '\r' && i + 1 < end && data[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < end)
+        line(start, end - start);
+}
 
 // Page text: the lines joined again with CR LF after every line.
 QByteArray toPageText(const QByteArray& raw);

@@ -317,7 +317,9 @@ private slots:
         w.m_model->setChecked(1, true);
         w.m_model->setText(0, KeywordTableModel::GoogleText, "1,234");
         w.setItemCountText("3 items listed");
-        const std::vector<KeywordRow> before = w.m_model->rows();
+        std::vector<KeywordRow> before;
+        for (const KeywordRow& row : w.m_model->rows())
+            before.push_back(row);
         w.m_importStepHook = [failAt](MainWindow::ImportStep step) {
             if (int(step) == failAt)
                 throw std::bad_alloc();

@@ -54,7 +54,7 @@ QByteArray countSpanPage(const QByteArray& count)
 
 QByteArray status(const MainWindow& w)
 {
-    return w.m_statusText->text().toUtf8();
+    return w.fullStatusText().toUtf8();
 }
 
 QByteArrayList engineTexts(const MainWindow& w, int row)

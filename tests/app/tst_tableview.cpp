@@ -403,8 +403,8 @@ private slots:
         endpoints.google = "http://127.0.0.1:9/g";
         endpoints.yahoo = "http://127.0.0.1:9/y";
         endpoints.msn = "http://127.0.0.1:9/m";
-        w.m_table->setEndpoints(endpoints);
-        w.m_table->setBroadSearch(broad);
+        w.m_endpoints = endpoints;
+        w.m_broadSearch = broad ? 1 : 0;
         clickRow(w, 0);
         // The row under the pointer counts, not the highlight.
         const QPoint at = cellCentre(w, 1);

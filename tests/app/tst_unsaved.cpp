@@ -236,7 +236,7 @@ private slots:
     {
         SearchEngineServer server;
         for (const QByteArray value : {"%22a%22", "%22b%22"}) {
-            server.count(SearchEngineServer::Google, value, "1" + value.mid(3, 1));
+            server.count(SearchEngineServer::Google, value, value == "%22a%22" ? "10" : "11");
             server.count(SearchEngineServer::Yahoo, value, "2");
             server.count(SearchEngineServer::Msn, value, "3");
         }
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(chooser.asked, 1);
         QCOMPARE(fileBytes(target), QByteArray("\"No\",\"Keywords\",\"Searches\",\"Google\","
                                                "\"Yahoo\",\"Msn\"\r\n"
-                                               "\"1\",\"a\",\"\",\"1a\",\"2\",\"3\"\r\n"
+                                               "\"1\",\"a\",\"\",\"10\",\"2\",\"3\"\r\n"
                                                "\"2\",\"b\",\"\",\"\",\"\",\"\"\r\n"));
         // The run went on: b has its Yahoo and Msn counts, and they are
         // unsaved again.

@@ -100,6 +100,37 @@ private slots:
                      "\"7\",\"soccer\",\"950\",\"\",\"\",\"\"\r\n");
     }
 
+    void blocksHoldTheSameBytesAsLines()
+    {
+        // Rows written in large blocks: the bytes are exactly csvLine's, also
+        // for text captions, quotes at the edges and a field larger than a
+        // block, and across block boundaries.
+        KeywordTableModel m;
+        QByteArray huge(3 * 1024 * 1024, 'x');
+        huge[0] = '"';
+        huge[huge.size() - 1] = '"';
+        const QList<zanthe::KeywordRow> rows{
+            {"abc", {"\"", "\"\"", "a\"", "\"a", ""}, false},
+            {"012", {huge, "1", "", "", "z"}, false},
+            {"-5", {"", "", "", "", ""}, false},
+            {"9223372036854775807", {"caf\xc3\xa9", "", "", "", ""}, false}};
+        QByteArray expected = Header;
+        for (int repeat = 0; repeat < 3000; ++repeat) {
+            for (const zanthe::KeywordRow& r : rows) {
+                if (repeat > 0 && r.caption == "012")
+                    continue; // the huge row once
+                m.appendRow(r.caption, r.texts);
+                expected += zanthe::csvLine(
+                    {r.caption, r.texts[0], r.texts[1], r.texts[2], r.texts[3], r.texts[4]});
+            }
+        }
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const CsvWriteResult result = writeCsv(&buffer, m);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY(buffer.data() == expected);
+    }
+
     void shortWriteFails()
     {
         KeywordTableModel m;

@@ -52,7 +52,7 @@ private slots:
         QVERIFY(keywordFileExists(path));
         const KeywordFileRead read = readKeywordFile(path);
         QVERIFY2(read.ok, qPrintable(read.error));
-        QCOMPARE(read.lines, lines);
+        QCOMPARE(read.lines.toList(), lines);
     }
 
     void existence()
@@ -86,9 +86,9 @@ private slots:
 
     void numbering()
     {
-        const std::vector<KeywordRow> rows =
-            keywordRowsFromLines({"golf", "soccer", "golf clubs"}, 11);
-        QCOMPARE(rows.size(), size_t(3));
+        const zanthe::RowStore rows = keywordRowsFromLines(
+            zanthe::TextColumn::fromTextLines("golf\nsoccer\r\ngolf clubs"), 11);
+        QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].caption, QByteArray("11"));
         QCOMPARE(rows[2].caption, QByteArray("13"));
         QCOMPARE(rows[2].texts[0], QByteArray("golf clubs"));

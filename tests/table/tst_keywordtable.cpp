@@ -4,7 +4,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <numeric>
 
 using zanthe::KeywordTableModel;
 
@@ -122,6 +126,107 @@ private slots:
             QVERIFY(!m.isChecked(i));
         m.clear();
         QCOMPARE(m.count(), 0);
+    }
+
+    void storageKeepsEveryCellThroughEdits_data()
+    {
+        QTest::addColumn<int>("seed");
+        QTest::newRow("seed 1") << 1;
+        QTest::newRow("seed 7") << 7;
+        QTest::newRow("seed 42") << 42;
+    }
+    void storageKeepsEveryCellThroughEdits()
+    {
+        // The column store against plain rows, through appends, edits that
+        // grow, shrink and empty texts (enough to make the store compact
+        // itself), odd captions, deletions and reorderings.
+        QFETCH(int, seed);
+        QRandomGenerator random{quint32(seed)};
+        KeywordTableModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        std::vector<zanthe::KeywordRow> expected;
+        const QByteArrayList captionsToTry{"1",
+                                           "0",
+                                           "-7",
+                                           "012",
+                                           "+3",
+                                           "1,200",
+                                           "abc",
+                                           "",
+                                           "-0",
+                                           "9223372036854775807",
+                                           "-9223372036854775808",
+                                           "99999999999999999999"};
+        const auto someText = [&] {
+            const int size = int(random.bounded(0, 3)) == 0 ? 0 : int(random.bounded(1, 300));
+            QByteArray t(size, 'a' + char(random.bounded(26)));
+            if (size > 2)
+                t[1] = '\0';
+            return t;
+        };
+        const auto compareAll = [&] {
+            QCOMPARE(m.count(), int(expected.size()));
+            for (int i = 0; i < m.count(); ++i) {
+                const zanthe::KeywordRow r = m.row(i);
+                QCOMPARE(r.caption, expected[size_t(i)].caption);
+                for (size_t t = 0; t < 5; ++t)
+                    QCOMPARE(r.texts[t], expected[size_t(i)].texts[t]);
+                QCOMPARE(r.checked, expected[size_t(i)].checked);
+            }
+        };
+        for (int step = 0; step < 400; ++step) {
+            const int n = m.count();
+            const int action = n == 0 ? 0 : int(random.bounded(7));
+            if (action == 0) {
+                zanthe::KeywordRow r{captionsToTry[random.bounded(int(captionsToTry.size()))],
+                                     {someText(), someText(), {}, someText(), {}},
+                                     false};
+                m.appendRow(r.caption, r.texts);
+                expected.push_back(r);
+            } else if (action <= 2) {
+                const int at = int(random.bounded(n));
+                const int text = int(random.bounded(5));
+                const QByteArray t = someText();
+                m.setText(at, text, t);
+                expected[size_t(at)].texts[size_t(text)] = t;
+            } else if (action == 3) {
+                const int at = int(random.bounded(n));
+                const QByteArray c = captionsToTry[random.bounded(int(captionsToTry.size()))];
+                m.setCaption(at, c);
+                expected[size_t(at)].caption = c;
+            } else if (action == 4) {
+                const int at = int(random.bounded(n));
+                m.setChecked(at, true);
+                expected[size_t(at)].checked = true;
+                if (random.bounded(4) == 0) {
+                    m.removeChecked();
+                    std::erase_if(expected, [](const auto& r) { return r.checked; });
+                }
+            } else if (action == 5) {
+                std::vector<int> order(static_cast<size_t>(n));
+                std::iota(order.begin(), order.end(), 0);
+                std::shuffle(order.begin(), order.end(), random);
+                m.applyOrder(order);
+                std::vector<zanthe::KeywordRow> moved;
+                for (int old : order)
+                    moved.push_back(expected[size_t(old)]);
+                expected = moved;
+            } else {
+                const int at = int(random.bounded(n));
+                m.removeAt(at);
+                expected.erase(expected.begin() + at);
+            }
+            compareAll();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Appending a block to a filled table keeps both.
+        zanthe::KeywordTableModel more;
+        more.appendRows(std::vector<zanthe::KeywordRow>(expected.begin(), expected.end()));
+        m.appendRows(more.rows());
+        const std::vector<zanthe::KeywordRow> before = expected;
+        expected.insert(expected.end(), before.begin(), before.end());
+        compareAll();
     }
 
     void itemCountTexts()

@@ -1,0 +1,146 @@
+// The program's own table routines on a keyword list file, one timed step
+// per run, printed as "<subcommand> <milliseconds>" for bench/run.
+#include "table/CsvExport.h"
+#include "table/KeywordFile.h"
+#include "table/KeywordTableModel.h"
+#include "table/Sorting.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace zanthe;
+
+namespace {
+
+// Resident and peak resident memory in kB, from the kernel.
+void printMemory(const char* label)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    long rss = 0, peak = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            rss = line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    std::fprintf(stderr, "%s rss_kb %ld peak_kb %ld\n", label, rss, peak);
+}
+
+bool import(KeywordTableModel& model, const QString& path)
+{
+    // As the window's list import does it: read, split, rows in.
+    const KeywordFileRead read = readKeywordFile(path);
+    if (!read.ok) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(read.error));
+        return false;
+    }
+    model.clear();
+    model.appendRows(keywordRowsFromLines(read.lines, 1));
+    return true;
+}
+
+QByteArray withCommas(quint64 value)
+{
+    QByteArray digits = QByteArray::number(value);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, ',');
+    return digits;
+}
+
+// Deterministic counts from the row number, the way a Gather Data run
+// leaves them: Searches plain with commas, the engines sometimes empty.
+void fillCounts(KeywordTableModel& model)
+{
+    for (int i = 0; i < model.count(); ++i) {
+        const quint64 h = quint64(i + 1) * 0x9E3779B97F4A7C15ull;
+        model.setText(i, KeywordTableModel::SearchesText, withCommas((h >> 40) % 2'000'000));
+        model.setText(i, KeywordTableModel::GoogleText, withCommas((h >> 20) % 3'000'000'000ull));
+        if (i % 7 != 0)
+            model.setText(i, KeywordTableModel::YahooText, withCommas((h >> 8) % 90'000'000));
+        model.setText(i, KeywordTableModel::MsnText, QByteArray::number((h >> 30) % 50'000));
+    }
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: zanthe-bench import FILE\n"
+                         "       zanthe-bench sort FILE searches|keyword\n"
+                         "       zanthe-bench export FILE OUT\n"
+                         "       zanthe-bench delete-checked FILE K\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return usage();
+    const std::string command = argv[1];
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    KeywordTableModel model;
+    QElapsedTimer timer;
+    qint64 elapsed = 0;
+    if (command == "import" && argc == 3) {
+        printMemory("before");
+        timer.start();
+        if (!import(model, file))
+            return 1;
+        elapsed = timer.elapsed();
+        printMemory("after");
+        std::fprintf(stderr, "rows %d\n", model.count());
+    } else if (command == "sort" && argc == 4) {
+        const std::string by = argv[3];
+        if (by != "searches" && by != "keyword")
+            return usage();
+        if (!import(model, file))
+            return 1;
+        fillCounts(model);
+        const int column =
+            by == "searches" ? KeywordTableModel::Searches : KeywordTableModel::Keywords;
+        timer.start();
+        // sortTable's two steps, timed apart for the record on stderr.
+        const std::vector<int> order = sortOrder(model.rows(), column, true, KeywordCollation());
+        const qint64 ordered = timer.elapsed();
+        model.applyOrder(order);
+        elapsed = timer.elapsed();
+        std::fprintf(stderr, "order %lld ms, apply %lld ms\n", static_cast<long long>(ordered),
+                     static_cast<long long>(elapsed - ordered));
+    } else if (command == "export" && argc == 4) {
+        if (!import(model, file))
+            return 1;
+        fillCounts(model);
+        timer.start();
+        const CsvWriteResult saved = saveCsvFile(QString::fromLocal8Bit(argv[3]), model);
+        elapsed = timer.elapsed();
+        if (!saved.ok) {
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(saved.error));
+            return 1;
+        }
+    } else if (command == "delete-checked" && argc == 4) {
+        const int k = std::atoi(argv[3]);
+        if (k < 1)
+            return usage();
+        if (!import(model, file))
+            return 1;
+        model.setAllChecked(true);
+        for (int i = 0; i < model.count(); i += k)
+            model.setChecked(i, false);
+        timer.start();
+        model.removeChecked();
+        elapsed = timer.elapsed();
+        std::fprintf(stderr, "rows left %d\n", model.count());
+    } else {
+        return usage();
+    }
+    std::printf("%s %lld\n", command.c_str(), static_cast<long long>(elapsed));
+    return 0;
+}

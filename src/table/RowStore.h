@@ -1,0 +1,105 @@
+#pragma once
+
+#include "TextColumn.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace zanthe {
+
+// One keyword row: its number (caption), the five texts Keyword, Searches,
+// Google, Yahoo, Msn, and its check mark. Cells are bytes exactly as put in.
+struct KeywordRow {
+    QByteArray caption;
+    std::array<QByteArray, 5> texts;
+    bool checked = false;
+};
+
+// The rows of the keyword table kept column by column: numbers as
+// integers, each text column as one byte buffer with spans, check marks as
+// bytes. A million imported keywords cost about their bytes plus 40 bytes
+// a row. Columns stay in the order rows came in; the table's order is a
+// list of row indexes, so a sort rewrites that list and nothing else.
+class RowStore final {
+public:
+    static constexpr int TextCount = 5;
+
+    RowStore() = default;
+    // Rows numbered from firstNumber on with the given keywords and the
+    // four counts empty (list imports).
+    RowStore(TextColumn keywords, qint64 firstNumber);
+
+    int size() const { return static_cast<int>(m_checked.size()); }
+    bool isEmpty() const { return m_checked.empty(); }
+
+    KeywordRow row(int i) const;
+    QByteArray caption(int i) const;
+    // The caption's number when the caption is a plain decimal number.
+    bool hasNumber(int i) const { return m_numbers[stored(i)] != NotANumber; }
+    qint64 number(int i) const { return m_numbers[stored(i)]; }
+    QByteArrayView text(int i, int textIndex) const
+    {
+        return m_texts[size_t(textIndex)].view(qsizetype(stored(i)));
+    }
+    bool isChecked(int i) const { return m_checked[stored(i)] != 0; }
+    // False when no text in that column holds byte c.
+    bool textsMayContain(int textIndex, char c) const
+    {
+        return m_texts[size_t(textIndex)].mayContain(c);
+    }
+
+    void append(const KeywordRow& row);
+    void append(RowStore other);
+    void setCaption(int i, const QByteArray& caption);
+    void setText(int i, int textIndex, QByteArrayView text);
+    void setChecked(int i, bool checked) { m_checked[stored(i)] = checked; }
+    void setAllChecked(bool checked);
+    // Deletes the checked rows in one pass; returns how many went.
+    int removeChecked();
+    void removeAt(int i);
+    void clear() { *this = RowStore(); }
+    // Row i becomes the row that was at order[i].
+    void permute(const std::vector<int>& order);
+
+    // Range-for over the rows as KeywordRow values.
+    class Iterator {
+    public:
+        Iterator(const RowStore* store, int i)
+            : m_store(store)
+            , m_i(i)
+        {}
+        KeywordRow operator*() const { return m_store->row(m_i); }
+        Iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_i != other.m_i; }
+
+    private:
+        const RowStore* m_store;
+        int m_i;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+    KeywordRow operator[](int i) const { return row(i); }
+
+private:
+    static constexpr qint64 NotANumber = std::numeric_limits<qint64>::min();
+    // Where row i of the table is kept.
+    size_t stored(int i) const { return m_order.empty() ? size_t(i) : size_t(m_order[size_t(i)]); }
+    // Deletes the rows flagged by where they are kept.
+    void removeStored(const std::vector<quint8>& drop);
+
+    std::vector<int> m_order;      // table row -> kept row; empty: the same
+    std::vector<qint64> m_numbers; // NotANumber: the caption is in m_captions
+    TextColumn m_captions;         // captions that are no plain number
+    std::array<TextColumn, TextCount> m_texts;
+    std::vector<quint8> m_checked;
+};
+
+} // namespace zanthe
