@@ -50,15 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expectedPage += line + "\r\n";
     FUZZ_CHECK(toPageText(bytes) == expectedPage);
 
+    // The list import's own split keeps the file's bytes and must agree.
+    const TextColumn column = TextColumn::fromTextLines(bytes);
+    FUZZ_CHECK(column.toList() == lines);
+
     const int firstNumber = int(size % 5) + 1;
-    const std::vector<KeywordRow> rows = keywordRowsFromLines(lines, firstNumber);
-    FUZZ_CHECK(rows.size() == size_t(lines.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        FUZZ_CHECK(rows[i].caption == QByteArray::number(firstNumber + qint64(i)));
-        FUZZ_CHECK(rows[i].texts[0] == lines[qsizetype(i)]);
-        for (size_t t = 1; t < rows[i].texts.size(); ++t)
-            FUZZ_CHECK(rows[i].texts[t].isEmpty());
-        FUZZ_CHECK(!rows[i].checked);
+    const RowStore rows = keywordRowsFromLines(column, firstNumber);
+    FUZZ_CHECK(rows.size() == lines.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const KeywordRow row = rows.row(i);
+        FUZZ_CHECK(row.caption == QByteArray::number(firstNumber + qint64(i)));
+        FUZZ_CHECK(row.texts[0] == lines[i]);
+        for (size_t t = 1; t < row.texts.size(); ++t)
+            FUZZ_CHECK(row.texts[t].isEmpty());
+        FUZZ_CHECK(!row.checked);
     }
     return 0;
 }
