@@ -28,6 +28,12 @@ using namespace zanthe;
 using zanthe::test::FaultServer;
 using End = FaultServer::End;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SanitizedBuild = true;
+#else
+constexpr bool SanitizedBuild = false;
+#endif
+
 namespace {
 
 const QByteArray ConnectionError = "Connection error, check if you are connected and url exists.";
@@ -378,8 +384,11 @@ private slots:
         QVERIFY2(sentAtClick > 1024 * 1024, "the server was not streaming");
         QVERIFY2(residentAtClick - before < 16 * 1024 * 1024,
                  QByteArray::number((residentAtClick - before) >> 20) + " MiB more");
-        QVERIFY2(residentAtClick < 200 * 1024 * 1024,
-                 QByteArray::number(residentAtClick >> 20) + " MiB resident");
+        // AddressSanitizer's shadow memory and quarantine alone pass 200 MiB;
+        // there the growth above is what shows a bounded transfer.
+        if (!SanitizedBuild)
+            QVERIFY2(residentAtClick < 200 * 1024 * 1024,
+                     QByteArray::number(residentAtClick >> 20) + " MiB resident");
         QCOMPARE(statusOf(w), ConnectionError);
         QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
