@@ -6,7 +6,7 @@
 // rows, like bench/run.
 //
 //   zanthe-fetch-bench [fetches per batch] [page bytes] [rounds]
-//                                             (defaults: 500, 20480, 5)
+//                                             (defaults: 300, 20480, 9)
 #include "app/Look.h"
 #include "app/MainWindow.h"
 #include "web/PageFetcher.h"
@@ -74,9 +74,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zanthe::applyStyleSheet(zanthe::builtInStyleSheet()); // the program's own look
-    const int fetches = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int fetches = argc > 1 ? std::atoi(argv[1]) : 300;
     const int size = argc > 2 ? std::atoi(argv[2]) : 20480;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
     if (fetches <= 0 || size <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: %s [fetches per batch] [page bytes] [rounds]\n", argv[0]);
         return 2;
@@ -150,6 +150,9 @@ int main(int argc, char** argv)
             const size_t which = (k + round) % clients.size(); // rotating order
             ms[which] = timeBatch(fetches, failures, clients[which]);
         }
+        std::fprintf(
+            stderr, "round %d%s: DownloadPage %.0f ms, PageFetcher::get %.0f ms, libcurl %.0f ms\n",
+            round, round == 0 ? " (warm-up)" : "", ms[0], ms[1], ms[2]);
         if (round == 0)
             continue;
         for (size_t k = 0; k < clients.size(); ++k)
