@@ -1,10 +1,15 @@
-// Fetches one page many times from a loopback server, first through the main
-// window's downloadPage, then with libcurl (a new connection per fetch, the
-// body written to a file), and prints both times and their ratio.
+// Fetches one page many times from a loopback server through the main
+// window's downloadPage, through the bare PageFetcher::get and with libcurl
+// (a new connection per fetch, the body written to a file). Each round runs
+// one batch of every client, in a rotating order; after a warm-up round it
+// prints medians and the median of the per-round ratios as Markdown table
+// rows, like bench/run.
 //
-//   zanthe-fetch-bench [fetches] [page bytes]      (defaults: 3000, 20480)
+//   zanthe-fetch-bench [fetches per batch] [page bytes] [rounds]
+//                                             (defaults: 300, 20480, 9)
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
 #include <curl/curl.h>
@@ -12,11 +17,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +47,25 @@ size_t toFile(char* data, size_t size, size_t count, void* file)
     return std::fwrite(data, size, count, static_cast<FILE*>(file));
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One batch of fetches; returns the milliseconds and counts failures.
+double timeBatch(int fetches, int& failures, const std::function<bool()>& fetch)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < fetches; ++i) {
+        if (!fetch())
+            ++failures;
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,10 +74,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zanthe::applyStyleSheet(zanthe::builtInStyleSheet()); // the program's own look
-    const int fetches = argc > 1 ? std::atoi(argv[1]) : 3000;
+    const int fetches = argc > 1 ? std::atoi(argv[1]) : 300;
     const int size = argc > 2 ? std::atoi(argv[2]) : 20480;
-    if (fetches <= 0 || size <= 0) {
-        std::fprintf(stderr, "usage: %s [fetches] [page bytes]\n", argv[0]);
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
+    if (fetches <= 0 || size <= 0 || rounds <= 0) {
+        std::fprintf(stderr, "usage: %s [fetches per batch] [page bytes] [rounds]\n", argv[0]);
         return 2;
     }
 
@@ -63,66 +92,86 @@ int main(int argc, char** argv)
     while (!server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page";
+    const QByteArray address = QByteArray::fromStdString(url);
 
     QTemporaryDir folder;
     zanthe::setProgramFolder(folder.path());
-    int failures = 0;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
 
-    // downloadPage, in a shown window, one fetch after another.
-    qint64 ownMs = 0;
-    {
-        zanthe::MainWindow window;
-        window.show();
-        QApplication::processEvents();
-        const QByteArray address = QByteArray::fromStdString(url);
-        QByteArray page;
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < fetches; ++i) {
-            window.m_aborted = false;
-            if (!window.downloadPage(address, page) || page.size() < size)
-                ++failures;
-        }
-        ownMs = clock.elapsed();
-    }
+    // downloadPage in a shown window, scratch file and read-back included.
+    zanthe::MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    QByteArray page;
+    const auto ownFetch = [&] {
+        window.m_aborted = false;
+        return window.downloadPage(address, page) && page.size() >= size;
+    };
+
+    // The window's client on its own, the body written to a file.
+    zanthe::PageFetcher fetcher;
+    const QString barePath = folder.filePath("bare.html");
+    const auto bareFetch = [&] {
+        QFile file(barePath);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               fetcher.get(address, &file) && file.size() == size;
+    };
 
     // libcurl, a new connection each time, the body written to a file.
-    qint64 curlMs = 0;
-    {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        const std::string path = folder.filePath("curl.html").toStdString();
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 0; i < fetches; ++i) {
-            FILE* file = std::fopen(path.c_str(), "wb");
-            CURL* curl = curl_easy_init();
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(curl, CURLOPT_PROXY, "");
-            curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
-            curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-            long status = 0;
-            if (curl_easy_perform(curl) != CURLE_OK ||
-                curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-                status != 200)
-                ++failures;
-            curl_easy_cleanup(curl);
-            std::fclose(file);
-        }
-        curlMs = clock.elapsed();
-        curl_global_cleanup();
-    }
+    const std::string curlPath = folder.filePath("curl.html").toStdString();
+    const auto curlFetch = [&] {
+        FILE* file = std::fopen(curlPath.c_str(), "wb");
+        if (!file)
+            return false;
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        long status = 0;
+        const bool ok = curl_easy_perform(curl) == CURLE_OK &&
+                        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                        status == 200;
+        curl_easy_cleanup(curl);
+        std::fclose(file);
+        return ok;
+    };
 
+    const std::vector<std::function<bool()>> clients = {ownFetch, bareFetch, curlFetch};
+    std::vector<std::vector<double>> times(clients.size());
+    std::vector<double> ownRatio, bareRatio;
+    int failures = 0;
+    // Round 0 warms up (libraries, the server's threads, the file cache).
+    for (int round = 0; round <= rounds; ++round) {
+        std::vector<double> ms(clients.size());
+        for (size_t k = 0; k < clients.size(); ++k) {
+            const size_t which = (k + round) % clients.size(); // rotating order
+            ms[which] = timeBatch(fetches, failures, clients[which]);
+        }
+        std::fprintf(
+            stderr, "round %d%s: DownloadPage %.0f ms, PageFetcher::get %.0f ms, libcurl %.0f ms\n",
+            round, round == 0 ? " (warm-up)" : "", ms[0], ms[1], ms[2]);
+        if (round == 0)
+            continue;
+        for (size_t k = 0; k < clients.size(); ++k)
+            times[k].push_back(ms[k]);
+        ownRatio.push_back(ms[0] / ms[2]);
+        bareRatio.push_back(ms[1] / ms[2]);
+    }
+    curl_global_cleanup();
     server.stop();
     serverThread.join();
 
-    std::printf("fetches: %d of %d bytes each\n", fetches, size);
-    std::printf("DownloadPage: %lld ms (%.3f ms per fetch)\n", static_cast<long long>(ownMs),
-                double(ownMs) / fetches);
-    std::printf("libcurl:      %lld ms (%.3f ms per fetch)\n", static_cast<long long>(curlMs),
-                double(curlMs) / fetches);
-    std::printf("ratio:        %.2f\n", curlMs > 0 ? double(ownMs) / double(curlMs) : 0.0);
+    const double ownMs = median(times[0]), bareMs = median(times[1]), curlMs = median(times[2]);
+    std::printf("| %d fetches of %d bytes: the window's DownloadPage vs libcurl | %.0f ms "
+                "(%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | ≤ 1.3× |\n",
+                fetches, size, ownMs, ownMs / fetches, curlMs, curlMs / fetches, median(ownRatio));
+    std::printf("| %d fetches of %d bytes: the bare PageFetcher::get vs libcurl | %.0f ms "
+                "(%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | — |\n",
+                fetches, size, bareMs, bareMs / fetches, curlMs, curlMs / fetches,
+                median(bareRatio));
     if (failures > 0)
         std::printf("failed fetches: %d\n", failures);
     return failures == 0 ? 0 : 1;

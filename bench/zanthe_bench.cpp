@@ -1,5 +1,10 @@
 // The program's own table routines on a keyword list file, one timed step
-// per run, printed as "<subcommand> <milliseconds>" for bench/run.
+// per run, printed as "<subcommand> <milliseconds>" for bench/run; and the
+// program's start-up to its first painted main window.
+#include "FirstShow.h"
+#include "app/Entry.h"
+#include "app/ErrorReport.h"
+#include "app/MainWindow.h"
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
@@ -8,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
@@ -73,14 +79,44 @@ int usage()
     std::fprintf(stderr, "usage: zanthe-bench import FILE\n"
                          "       zanthe-bench sort FILE searches|keyword\n"
                          "       zanthe-bench export FILE OUT\n"
-                         "       zanthe-bench delete-checked FILE K\n");
+                         "       zanthe-bench delete-checked FILE K\n"
+                         "       zanthe-bench startup\n");
     return 2;
+}
+
+// As runProgram starts the program, up to the first painted window; the
+// recovery copy goes to a scratch folder instead of the user's cache.
+int startup(int argc, char** argv, long long mainNs)
+{
+    ZantheApplication app(argc, argv);
+    prepareApplication(app);
+    const long long preparedNs = zanthebench::realtimeNs();
+    QTemporaryDir recoveryFolder;
+    MainWindow frmMain;
+    const long long builtNs = zanthebench::realtimeNs();
+    zanthebench::FirstShow shown(&frmMain);
+    frmMain.show();
+    frmMain.startRecovery(recoveryFolder.path());
+    const long long startedNs = zanthebench::realtimeNs();
+    app.exec();
+    if (shown.shownNs() == 0)
+        return 1;
+    zanthebench::printStartup(mainNs, shown.shownNs());
+    // Where the time went, for the record on stderr.
+    const auto ms = [](long long from, long long to) { return double(to - from) / 1e6; };
+    std::fprintf(stderr, "application %.1f, window built %.1f, shown %.1f, painted %.1f ms\n",
+                 ms(mainNs, preparedNs), ms(preparedNs, builtNs), ms(builtNs, startedNs),
+                 ms(startedNs, shown.shownNs()));
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const long long mainNs = zanthebench::realtimeNs();
+    if (argc == 2 && std::strcmp(argv[1], "startup") == 0)
+        return startup(argc, argv, mainNs);
     QCoreApplication app(argc, argv);
     if (argc < 3)
         return usage();

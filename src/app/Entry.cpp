@@ -8,14 +8,19 @@
 
 namespace zanthe {
 
-int runProgram(int argc, char** argv)
+void prepareApplication(QApplication& app)
 {
-    ZantheApplication app(argc, argv);
     app.setApplicationName("keyword-zanthe");
     app.setDesktopFileName("keyword-zanthe");
     // The installed theme icon; branding may replace it.
     app.setWindowIcon(QIcon::fromTheme("keyword-zanthe"));
     applyStyleSheet(builtInStyleSheet());
+}
+
+int runProgram(int argc, char** argv)
+{
+    ZantheApplication app(argc, argv);
+    prepareApplication(app);
     MainWindow frmMain;
     frmMain.show();
     // Once the window shows: offers to restore what a crash left unsaved.
