@@ -92,11 +92,11 @@ int startup(int argc, char** argv, long long mainNs)
     prepareApplication(app);
     const long long preparedNs = zanthebench::realtimeNs();
     QTemporaryDir recoveryFolder;
-    MainWindow frmMain;
+    MainWindow window;
     const long long builtNs = zanthebench::realtimeNs();
-    zanthebench::FirstShow shown(&frmMain);
-    frmMain.show();
-    frmMain.startRecovery(recoveryFolder.path());
+    zanthebench::FirstShow shown(&window);
+    window.show();
+    window.startRecovery(recoveryFolder.path());
     const long long startedNs = zanthebench::realtimeNs();
     app.exec();
     if (shown.shownNs() == 0)

@@ -21,10 +21,10 @@ int runProgram(int argc, char** argv)
 {
     ZantheApplication app(argc, argv);
     prepareApplication(app);
-    MainWindow frmMain;
-    frmMain.show();
+    MainWindow window;
+    window.show();
     // Once the window shows: offers to restore what a crash left unsaved.
-    frmMain.startRecovery(MainWindow::defaultRecoveryFolder());
+    window.startRecovery(MainWindow::defaultRecoveryFolder());
     return app.exec();
 }
 
