@@ -151,7 +151,7 @@ int main(int argc, char** argv)
             ms[which] = timeBatch(fetches, failures, clients[which]);
         }
         std::fprintf(
-            stderr, "round %d%s: DownloadPage %.0f ms, PageFetcher::get %.0f ms, libcurl %.0f ms\n",
+            stderr, "round %d%s: downloadPage %.0f ms, PageFetcher::get %.0f ms, libcurl %.0f ms\n",
             round, round == 0 ? " (warm-up)" : "", ms[0], ms[1], ms[2]);
         if (round == 0)
             continue;
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     serverThread.join();
 
     const double ownMs = median(times[0]), bareMs = median(times[1]), curlMs = median(times[2]);
-    std::printf("| %d fetches of %d bytes: the window's DownloadPage vs libcurl | %.0f ms "
+    std::printf("| %d fetches of %d bytes: the window's downloadPage vs libcurl | %.0f ms "
                 "(%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | ≤ 1.3× |\n",
                 fetches, size, ownMs, ownMs / fetches, curlMs, curlMs / fetches, median(ownRatio));
     std::printf("| %d fetches of %d bytes: the bare PageFetcher::get vs libcurl | %.0f ms "
