@@ -1,4 +1,5 @@
 #include "NoPlaceForFiles.h"
+#include "PostedClick.h"
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
 
@@ -21,6 +22,7 @@
 #include <QTest>
 
 using namespace zanthe;
+using zanthe::test::postClick;
 using zanthe::test::SearchEngineServer;
 
 namespace {
@@ -146,19 +148,6 @@ void clickHeader(MainWindow& w, int section)
     QHeaderView* header = w.m_table->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
-}
-
-// A click that waits in the event queue like one the user made meanwhile.
-void postClick(QWidget* widget)
-{
-    const QPointF at(5, 5);
-    const QPointF global = widget->mapToGlobal(at);
-    QCoreApplication::postEvent(widget,
-                                new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(widget,
-                                new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 } // namespace

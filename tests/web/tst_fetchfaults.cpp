@@ -1,5 +1,6 @@
 #include "FaultServer.h"
 #include "ModalScript.h"
+#include "PostedClick.h"
 #include "TestSupport.h"
 
 #include "app/MainWindow.h"
@@ -26,6 +27,7 @@
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
+using zanthe::test::postClick;
 using End = FaultServer::End;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -113,19 +115,6 @@ private:
     QTemporaryFile m_file;
     int m_saved = -1;
 };
-
-// A click that waits in the event queue like one the user made meanwhile.
-void postClick(QWidget* widget)
-{
-    const QPointF at(5, 5);
-    const QPointF global = widget->mapToGlobal(at);
-    QCoreApplication::postEvent(widget,
-                                new QMouseEvent(QEvent::MouseButtonPress, at, global,
-                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(widget,
-                                new QMouseEvent(QEvent::MouseButtonRelease, at, global,
-                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 // Answers the Select Search Type dialog with its defaults (precise search).
 test::ModalScript acceptSearchType()
