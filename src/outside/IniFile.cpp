@@ -49,6 +49,18 @@ IniFile IniFile::parse(const QByteArray& bytes)
     return ini;
 }
 
+QByteArrayList IniFile::keys(const QByteArray& section) const
+{
+    QByteArrayList names;
+    for (const Section& s : m_sections) {
+        if (sameName(s.name, section)) {
+            for (const Entry& e : s.entries)
+                names << e.key;
+        }
+    }
+    return names;
+}
+
 const IniFile::Entry* IniFile::find(const QByteArray& section, const QByteArray& key) const
 {
     for (const Section& s : m_sections) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 
@@ -23,6 +24,8 @@ public:
     QByteArray value(const QByteArray& section, const QByteArray& key,
                      const QByteArray& fallback = {}) const;
     bool contains(const QByteArray& section, const QByteArray& key) const;
+    // The keys of every section of this name, in file order.
+    QByteArrayList keys(const QByteArray& section) const;
 
 private:
     struct Entry {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cctype>
 
 #include <functional>
@@ -219,6 +220,37 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     if (reader.read("Requests", "Proxy", proxyAddress, value) && !value.isEmpty())
         requests.proxy = *proxyFrom(value);
     reader.read("Requests", "UserAgent", userAgent, requests.userAgent);
+
+    // A misspelt key would otherwise leave its built-in value in force
+    // without a word.
+    const auto knownKeys = [&read](const QByteArray& section) -> QByteArrayList {
+        if (section.compare("Suggest", Qt::CaseInsensitive) == 0)
+            return {"URL", "Format", "Key"};
+        if (section.compare("Requests", Qt::CaseInsensitive) == 0)
+            return {"DelayMs", "JitterMs", "Proxy", "UserAgent"};
+        for (const SearchEngine& engine : read.services.engines) {
+            if (section.compare(engine.name, Qt::CaseInsensitive) == 0)
+                return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};
+        }
+        return {};
+    };
+    QByteArrayList sections{"Suggest", "Requests"};
+    for (const SearchEngine& engine : read.services.engines)
+        sections << engine.name;
+    for (const QByteArray& section : sections) {
+        const QByteArrayList known = knownKeys(section);
+        for (const QByteArray& key : ini.keys(section)) {
+            const bool isKnown =
+                std::any_of(known.begin(), known.end(), [&key](const QByteArray& k) {
+                    return k.compare(key, Qt::CaseInsensitive) == 0;
+                });
+            if (!isKnown)
+                read.problems << QStringLiteral("%1 [%2] %3: not a key of this section; it is "
+                                                "ignored.")
+                                     .arg(fileName, QString::fromUtf8(section),
+                                          QString::fromUtf8(key));
+        }
+    }
     return read;
 }
 

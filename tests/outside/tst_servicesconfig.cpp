@@ -162,6 +162,20 @@ private slots:
         }
     }
 
+    // A misspelt key is named, whatever the case of the section; keys in
+    // any letter case and sections the file does not use stay quiet.
+    void unknownKeys()
+    {
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[msn]\nBefor=\"About \"\n[Requests]\ndelayms=5\n[Notes]\nX=1\n"),
+            "services.ini");
+        QCOMPARE(
+            read.problems,
+            QStringList{"services.ini [Msn] Befor: not a key of this section; it is ignored."});
+        QCOMPARE(read.services.requests.pacing.delayMs, 5);
+        QCOMPARE(read.services.engines[2].beforeCount, searchEngines()[2].beforeCount);
+    }
+
     // No file: every built-in value, nothing to report. A variable still
     // wins over the file's address.
     void fileAndEnvironment()
