@@ -323,7 +323,8 @@ void TestTextUtils::replaceAllLongInputWithFormedOccurrences()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(zanthe::replaceAll(text, "<b>", ""), QByteArray());
-    QCOMPARE(zanthe::replaceAll("[" + text + "]", "<b>", "<"), "[" + QByteArray(depth + 1, '<') + "]");
+    QCOMPARE(zanthe::replaceAll("[" + text + "]", "<b>", "<"),
+             "[" + QByteArray(depth + 1, '<') + "]");
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }
 
