@@ -214,6 +214,15 @@ void KeywordTableModel::removeAt(int position)
     endRemoveRows();
 }
 
+void KeywordTableModel::removeAt(const std::vector<int>& positions)
+{
+    if (positions.empty())
+        return;
+    beginResetModel();
+    m_rows.removeAt(positions);
+    endResetModel();
+}
+
 void KeywordTableModel::clear()
 {
     if (m_rows.isEmpty())

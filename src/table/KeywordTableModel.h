@@ -56,6 +56,9 @@ public:
     // Deletes every checked row in one pass; returns how many.
     int removeChecked();
     void removeAt(int position);
+    // Removes the rows at these positions (each valid) in one pass and one
+    // model reset.
+    void removeAt(const std::vector<int>& positions);
     void clear();
 
     // Puts the rows in the order given: order[i] is the old position of the

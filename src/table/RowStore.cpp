@@ -129,6 +129,14 @@ void RowStore::removeAt(int i)
     removeStored(drop);
 }
 
+void RowStore::removeAt(const std::vector<int>& positions)
+{
+    std::vector<quint8> drop(m_checked.size());
+    for (const int i : positions)
+        drop[stored(i)] = 1;
+    removeStored(drop);
+}
+
 void RowStore::removeStored(const std::vector<quint8>& drop)
 {
     // `drop` may be m_checked itself, which therefore closes up last.

@@ -61,6 +61,8 @@ public:
     // Deletes the checked rows in one pass; returns how many went.
     int removeChecked();
     void removeAt(int i);
+    // Removes the rows at these table positions (each valid) in one pass.
+    void removeAt(const std::vector<int>& positions);
     void clear() { *this = RowStore(); }
     // Row i becomes the row that was at order[i].
     void permute(const std::vector<int>& order);

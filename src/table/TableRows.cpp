@@ -55,24 +55,14 @@ int removeRowsAt(KeywordTableModel& model, std::vector<int> positions)
     positions = validPositions(std::move(positions), model.count());
     const int removed = static_cast<int>(positions.size());
     // A few rows go one by one, which keeps the view where it is; many rows
-    // are rebuilt in one pass, as one removal each would cost a copy of the
-    // rest of the table.
+    // go in one pass, as one removal each would close up the rest of the
+    // table.
     if (removed <= 64) {
         for (auto it = positions.rbegin(); it != positions.rend(); ++it)
             model.removeAt(*it);
         return removed;
     }
-    std::vector<KeywordRow> kept;
-    kept.reserve(static_cast<size_t>(model.count() - removed));
-    auto next = positions.begin();
-    for (int i = 0; i < model.count(); ++i) {
-        if (next != positions.end() && *next == i)
-            ++next;
-        else
-            kept.push_back(model.row(i));
-    }
-    model.clear();
-    model.appendRows(std::move(kept));
+    model.removeAt(positions);
     return removed;
 }
 
