@@ -9,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTimer>
 
@@ -52,7 +51,7 @@ void MainWindow::loadServices()
 void MainWindow::useServices(const ServicesConfig& services)
 {
     m_services = services;
-    m_fetcher->manager()->setProxy(m_services.requests.proxy);
+    m_fetcher->setProxy(m_services.requests.proxy);
     m_fetcher->setUserAgent(m_services.requests.userAgent);
 }
 

@@ -1,18 +1,18 @@
 #include "PageFetcher.h"
 
+#include "HttpResponseParser.h"
 #include "TextLines.h"
 #include "web/ProgramFolder.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
+#include <QSslSocket>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
@@ -21,7 +21,8 @@ namespace zanthe {
 
 namespace {
 
-// What Qt may hold of a body before it is drained into the scratch file.
+// What the socket may hold of a body before it is drained into the scratch
+// file.
 constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 QByteArray quoted(const QString& path)
@@ -156,6 +157,8 @@ QString describeFetchFailure(const FetchFailure& f)
     case Kind::BadScheme:
         return QStringLiteral("Only http and https addresses are fetched.");
     case Kind::Cut:
+        if (f.expected < 0)
+            return QStringLiteral("The connection ended before the whole page arrived.");
         return QStringLiteral("The connection ended after %1 of %2 announced bytes.")
             .arg(f.received)
             .arg(f.expected);
@@ -167,53 +170,102 @@ QString describeFetchFailure(const FetchFailure& f)
         return QStringLiteral("Stopped before the whole page arrived.");
     case Kind::WriteFailed:
         return QStringLiteral("The page could not be written: ") + f.detail;
-    case Kind::Network:
-        break;
-    }
-    // An error status: the server's own words, which say more than Qt's.
-    if (f.httpStatus >= 400)
+    case Kind::TooManyRedirects:
+        return QStringLiteral("Too many redirects");
+    case Kind::InsecureRedirect:
+        return QStringLiteral("Redirected from https to http");
+    case Kind::Protocol:
+        return f.detail;
+    case Kind::HttpStatus:
+        // The server's own words, which say more than a number.
         return QStringLiteral("The server answered %1 %2")
             .arg(f.httpStatus)
             .arg(QString::fromLatin1(f.httpReason))
             .trimmed();
-    switch (f.networkError) {
-    case QNetworkReply::HostNotFoundError:
+    case Kind::Network:
+        break;
+    }
+    switch (f.socketError) {
+    case QAbstractSocket::HostNotFoundError:
         return QStringLiteral("Host not found");
-    case QNetworkReply::ConnectionRefusedError:
+    case QAbstractSocket::ConnectionRefusedError:
         return QStringLiteral("Connection refused");
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The server closed the connection before the whole page arrived");
-    case QNetworkReply::TimeoutError:
+    case QAbstractSocket::SocketTimeoutError:
         return QStringLiteral("The connection timed out");
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("The secure connection could not be set up");
-    case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("Too many redirects");
-    case QNetworkReply::InsecureRedirectError:
-        return QStringLiteral("Redirected from https to http");
-    case QNetworkReply::ProtocolFailure:
-        return QStringLiteral("The server's answer is not valid HTTP");
-    case QNetworkReply::ProtocolUnknownError:
-        return QStringLiteral("Only http and https addresses are fetched.");
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("The secure connection could not be set up: ") + f.detail;
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+        return QStringLiteral("The proxy failed: ") + f.detail;
     default:
-        return f.detail.isEmpty() ? QStringLiteral("Network error %1").arg(int(f.networkError))
+        return f.detail.isEmpty() ? QStringLiteral("Network error %1").arg(int(f.socketError))
                                   : f.detail;
     }
 }
 
+namespace {
+
+bool isWebScheme(const QUrl& address)
+{
+    const QString scheme = address.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool isSecure(const QUrl& address)
+{
+    return address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+// The path and query exactly as the caller wrote them: everything after the
+// authority, up to a fragment.
+QByteArray requestTargetOf(const QByteArray& url)
+{
+    const qsizetype authority = url.indexOf("//");
+    qsizetype start = url.size();
+    for (qsizetype i = authority < 0 ? 0 : authority + 2; i < url.size(); ++i) {
+        if (url[i] == '/' || url[i] == '?' || url[i] == '#') {
+            start = i;
+            break;
+        }
+    }
+    QByteArray target = url.mid(start);
+    const qsizetype fragment = target.indexOf('#');
+    if (fragment >= 0)
+        target.truncate(fragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    return target;
+}
+
+// host[:port] for the Host header and absolute addresses.
+QByteArray authorityOf(const QUrl& address)
+{
+    QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (address.port() >= 0)
+        host += ':' + QByteArray::number(address.port());
+    return host;
+}
+
+} // namespace
+
 PageFetcher::PageFetcher(QObject* parent)
     : QObject(parent)
-    , m_manager(new QNetworkAccessManager(this))
+    , m_cookies(new QNetworkCookieJar(this))
     , m_stallTimer(new QTimer(this))
 {
-    // Qt would otherwise route through the http_proxy of the environment.
-    m_manager->setProxy(QNetworkProxy::NoProxy);
-    m_manager->setCookieJar(new QNetworkCookieJar(m_manager));
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Stalls are timed by m_stallTimer, which can tell them from a Stop.
-    m_manager->setTransferTimeout(0);
     m_stallTimer->setSingleShot(true);
-    connect(m_stallTimer, &QTimer::timeout, this, [this] { fail(FetchFailure::Kind::Stalled); });
+    connect(m_stallTimer, &QTimer::timeout, this, [this] {
+        if (m_parser && m_parser->isDone())
+            return;
+        fail(FetchFailure::Kind::Stalled);
+        endWait();
+    });
 }
 
 PageFetcher::~PageFetcher()
@@ -223,6 +275,15 @@ PageFetcher::~PageFetcher()
         m_wait->quit();
 }
 
+void PageFetcher::setUserAgent(const QByteArray& userAgent)
+{
+    // One header line, whatever a settings file holds.
+    m_userAgent.clear();
+    for (const char c : userAgent)
+        if (c != '\r' && c != '\n' && c != '\0')
+            m_userAgent += c;
+}
+
 void PageFetcher::fail(FetchFailure::Kind kind)
 {
     // The first reason wins: an abort() that follows must not hide it.
@@ -230,125 +291,71 @@ void PageFetcher::fail(FetchFailure::Kind kind)
         m_failure.kind = kind;
         m_failure.limit = kind == FetchFailure::Kind::TooLarge ? m_sizeLimit : m_stallLimitMs;
     }
-    if (m_reply && !m_reply->isFinished())
-        m_reply->abort();
+}
+
+void PageFetcher::endWait()
+{
+    if (m_wait)
+        m_wait->quit();
 }
 
 bool PageFetcher::get(const QByteArray& url, QIODevice* out)
 {
     // Refused without a word: failure() belongs to the transfer under way.
-    if (m_reply)
+    if (m_busy)
         return false;
     m_failure = {};
-    // StrictMode keeps the query exactly as built: TolerantMode would rewrite
-    // a stray "%zz" and QUrlQuery would leave a literal "+".
-    const QUrl address = QUrl::fromEncoded(url, QUrl::StrictMode);
-    if (!address.isValid() || address.isRelative()) {
-        m_failure.kind = FetchFailure::Kind::BadAddress;
+    // StrictMode refuses what could not go on a request line as it stands
+    // (blanks, line ends, a stray "%zz").
+    QUrl address = QUrl::fromEncoded(url, QUrl::StrictMode);
+    if (!address.isValid() || address.isRelative() || address.host().isEmpty()) {
+        m_failure.kind = isWebScheme(address) || address.scheme().isEmpty()
+                             ? FetchFailure::Kind::BadAddress
+                             : FetchFailure::Kind::BadScheme;
         return false;
     }
-    // Qt would also read file: and data: addresses, and a page is never one.
-    const QString scheme = address.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+    // A page is never a file: or data: address.
+    if (!isWebScheme(address)) {
         m_failure.kind = FetchFailure::Kind::BadScheme;
         return false;
     }
-    QNetworkRequest request(address);
-    // Only these, the host and the cookies go out. Qt also adds an
-    // Accept-Language header of its own whenever the request has none; its
-    // HTTP client has no way to leave it out.
-    request.setRawHeader("Accept", "text/html, */*");
-    request.setRawHeader("Content-Type", "text/html");
-    request.setRawHeader("User-Agent", m_userAgent);
-    // Qt would ask for gzip on its own; the scratch file holds the body as
-    // sent, and a compressed answer costs a delayed-ACK stall per fetch.
-    request.setRawHeader("Accept-Encoding", "identity");
-    // Qt reuses connections by default; every fetch ends with its own closed.
-    request.setRawHeader("Connection", "close");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(0);
+    QByteArray target = requestTargetOf(url);
 
+    m_busy = true;
     m_out = out;
     m_begun = false;
-    m_bodyComplete = false;
+    m_stopRequested = false;
     m_received = 0;
     m_total = 0;
-
     const QPointer<PageFetcher> self(this);
-    QEventLoop wait;
-    m_wait = &wait;
-    QNetworkReply* reply = m_manager->get(request);
-    m_reply = reply;
-    // Qt reads no further ahead than this, and readyRead drains it, so an
-    // endless body costs a bounded amount of memory.
-    reply->setReadBufferSize(ReadBufferBytes);
-    connect(reply, &QIODevice::readyRead, this, &PageFetcher::onReadyRead);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-        m_stallTimer->start();
-        bool known = false;
-        const qint64 length =
-            m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > m_sizeLimit)
-            fail(FetchFailure::Kind::TooLarge);
-    });
-    // abort() emits finished() from inside itself, possibly deep inside a
-    // Stop handler: the only thing done on finished() is ending the wait.
-    connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-    m_stallTimer->setInterval(m_stallLimitMs);
-    m_stallTimer->start();
-    if (!reply->isFinished())
-        wait.exec();
-    if (!self)
-        return false; // the client was destroyed while we waited
-    m_wait = nullptr;
-    m_stallTimer->stop();
-
-    // Qt ends every event loop when the application quits, so the wait can
-    // be over while the reply still runs.
-    if (!reply->isFinished())
-        reply->abort();
-    // Whatever Qt still holds belongs to the body too.
-    if (m_failure.kind == FetchFailure::Kind::None && reply->error() == QNetworkReply::NoError)
-        onReadyRead();
-
     bool ok = false;
-    bool known = false;
-    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    const QNetworkReply::NetworkError error = reply->error();
-    const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_failure.kind != FetchFailure::Kind::None) {
-        // A stall, the size limit or a failed write ended it.
-    } else if (error == QNetworkReply::NoError) {
-        // Qt takes a connection that drops after the last byte it has read
-        // for the end of the body, announced size or not.
-        if (known && m_received != announced) {
-            m_failure.kind = FetchFailure::Kind::Cut;
-            m_failure.received = m_received;
-            m_failure.expected = announced;
-        } else {
-            ok = true;
+    for (int redirects = 0;; ++redirects) {
+        const Exchange result = exchange(address, target);
+        if (!self)
+            return false; // the client was destroyed while we waited
+        if (result != Exchange::Redirect) {
+            ok = result == Exchange::Whole;
+            break;
         }
-    } else if (error == QNetworkReply::OperationCanceledError) {
-        // abort(): a body cut only at its end counts as arrived; an error
-        // page never does.
-        ok = m_bodyComplete && httpStatus < 400;
-        if (!ok)
-            m_failure.kind = FetchFailure::Kind::Stopped;
-    } else {
-        m_failure.kind = FetchFailure::Kind::Network;
-        m_failure.networkError = error;
-        m_failure.httpStatus = httpStatus;
-        m_failure.httpReason =
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        m_failure.detail = reply->errorString();
+        if (redirects == MaxRedirects) {
+            fail(FetchFailure::Kind::TooManyRedirects);
+            break;
+        }
+        const QUrl next = address.resolved(QUrl::fromEncoded(m_location));
+        if (!next.isValid() || !isWebScheme(next) || next.host().isEmpty()) {
+            fail(FetchFailure::Kind::BadScheme);
+            break;
+        }
+        if (isSecure(address) && !isSecure(next)) {
+            fail(FetchFailure::Kind::InsecureRedirect);
+            break;
+        }
+        address = next;
+        target = requestTargetOf(
+            next.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment));
     }
-
-    // A reply deleteLater()'d here would live until the whole run returns.
-    reply->disconnect(this);
-    m_reply = nullptr;
+    m_busy = false;
     m_out = nullptr;
-    delete reply;
 
     if (ok && !m_begun) { // an empty body still makes one transfer
         m_begun = true;
@@ -361,56 +368,254 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
     return ok;
 }
 
-void PageFetcher::abort()
+QByteArray PageFetcher::request(const QUrl& address, const QByteArray& target,
+                                bool viaHttpProxy) const
 {
-    if (!m_reply || m_reply->isFinished())
-        return;
-    // Everything announced has arrived: only the end of the transfer is cut.
-    if (m_total > 0 && m_received >= m_total)
-        m_bodyComplete = true;
-    m_reply->abort();
+    const QByteArray authority = authorityOf(address);
+    QByteArray head = "GET ";
+    // A plain HTTP proxy is asked for the whole address.
+    if (viaHttpProxy)
+        head += "http://" + authority;
+    head += target + " HTTP/1.1\r\nHost: " + authority +
+            "\r\n"
+            "Accept: text/html, */*\r\n"
+            "Content-Type: text/html\r\n"
+            "User-Agent: " +
+            m_userAgent +
+            "\r\n"
+            // The scratch file holds the body as sent.
+            "Accept-Encoding: identity\r\n"
+            // Every fetch ends with its own connection closed.
+            "Connection: close\r\n";
+    const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(address);
+    if (!cookies.isEmpty()) {
+        QByteArrayList pairs;
+        for (const QNetworkCookie& cookie : cookies)
+            pairs << cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+        head += "Cookie: " + pairs.join("; ") + "\r\n";
+    }
+    if (viaHttpProxy && !m_proxy.user().isEmpty())
+        head += "Proxy-Authorization: Basic " +
+                (m_proxy.user() + ':' + m_proxy.password()).toUtf8().toBase64() + "\r\n";
+    return head + "\r\n";
 }
 
-void PageFetcher::onReadyRead()
+PageFetcher::Exchange PageFetcher::exchange(const QUrl& address, const QByteArray& target)
 {
-    if (!m_reply || !m_out || m_failure.kind != FetchFailure::Kind::None)
-        return;
+    const bool secure = isSecure(address);
+    const bool viaHttpProxy = !secure && m_proxy.type() == QNetworkProxy::HttpProxy;
+    HttpResponseParser parser;
+    parser.onHead = [this, &address] { return headArrived(address); };
+    parser.onBody = [this](QByteArrayView bytes) { return bodyArrived(bytes); };
+
+    QSslSocket* secureSocket = secure ? new QSslSocket(this) : nullptr;
+    QTcpSocket* socket = secure ? secureSocket : new QTcpSocket(this);
+    // QAbstractSocket would tunnel plain http through an HTTP proxy with
+    // CONNECT; such a proxy is talked to directly instead.
+    socket->setProxy(viaHttpProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : m_proxy);
+    // The socket reads no further ahead than this, and every readyRead
+    // drains it, so an endless body costs a bounded amount of memory.
+    socket->setReadBufferSize(ReadBufferBytes);
+    m_socket = socket;
+    m_parser = &parser;
+    m_redirecting = false;
+    m_connectionEnded = false;
+    m_location.clear();
+
+    const QByteArray head = request(address, target, viaHttpProxy);
+    const auto send = [this, head] {
+        m_stallTimer->start();
+        m_socket->write(head);
+    };
+    connect(socket, &QIODevice::readyRead, this, &PageFetcher::readAvailable);
+    connect(socket, &QIODevice::bytesWritten, m_stallTimer, qOverload<>(&QTimer::start));
+    connect(socket, &QAbstractSocket::disconnected, this, &PageFetcher::connectionEnded);
+    connect(socket, &QAbstractSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) {
+                // An error after the whole answer changes nothing.
+                if (!m_parser || m_parser->isDone() || m_parser->hasFailed())
+                    return;
+                if (error == QAbstractSocket::RemoteHostClosedError) {
+                    connectionEnded();
+                    return;
+                }
+                if (m_failure.kind == FetchFailure::Kind::None) {
+                    m_failure.kind = FetchFailure::Kind::Network;
+                    m_failure.socketError = error;
+                    m_failure.detail = m_socket->errorString();
+                }
+                endWait();
+            });
+    if (secureSocket) {
+        connect(secureSocket, &QSslSocket::encrypted, this, send);
+        const quint16 port = quint16(address.port(443));
+        secureSocket->connectToHostEncrypted(address.host(), port);
+    } else {
+        connect(socket, &QAbstractSocket::connected, this, send);
+        if (viaHttpProxy)
+            socket->connectToHost(m_proxy.hostName(), m_proxy.port());
+        else
+            socket->connectToHost(address.host(), quint16(address.port(80)));
+    }
+
+    const QPointer<PageFetcher> self(this);
+    QEventLoop wait;
+    m_wait = &wait;
+    m_stallTimer->setInterval(m_stallLimitMs);
     m_stallTimer->start();
-    // Written as it arrives: after abort() the reply's buffer is gone.
-    const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty())
-        return;
-    if (m_received + chunk.size() > m_sizeLimit) {
+    if (m_failure.kind == FetchFailure::Kind::None && !m_stopRequested)
+        wait.exec();
+    if (!self)
+        return Exchange::Failed; // the socket went with its parent
+    m_wait = nullptr;
+    m_stallTimer->stop();
+    // Whatever ended the wait, the connection ends with this fetch.
+    socket->disconnect(this);
+    m_stallTimer->disconnect(socket);
+    socket->abort();
+    delete socket;
+    m_socket = nullptr;
+    m_parser = nullptr;
+
+    if (m_failure.kind != FetchFailure::Kind::None)
+        return Exchange::Failed; // a stall, the size limit, a failed write or the network
+    if (m_redirecting)
+        return Exchange::Redirect;
+    if (parser.isDone()) {
+        if (parser.status() >= 400) {
+            m_failure.kind = FetchFailure::Kind::HttpStatus;
+            m_failure.httpStatus = parser.status();
+            m_failure.httpReason = parser.reason();
+            return Exchange::Failed;
+        }
+        // abort() after the last byte: only the end of the transfer is cut.
+        return Exchange::Whole;
+    }
+    if (parser.hasFailed() && parser.error() != HttpResponseParser::Error::Refused &&
+        !m_stopRequested) {
+        if (parser.error() == HttpResponseParser::Error::Cut) {
+            m_failure.kind = FetchFailure::Kind::Cut;
+            m_failure.received = parser.bodyReceived();
+            m_failure.expected = parser.contentLength();
+        } else {
+            m_failure.kind = FetchFailure::Kind::Protocol;
+            m_failure.detail = QString::fromLatin1(parser.errorText());
+        }
+        return Exchange::Failed;
+    }
+    // abort(), or the application quitting (Qt then ends every event loop).
+    m_failure.kind = FetchFailure::Kind::Stopped;
+    return Exchange::Failed;
+}
+
+bool PageFetcher::headArrived(const QUrl& address)
+{
+    const HttpResponseParser& parser = *m_parser;
+    for (const QByteArray& value : parser.headerValues("Set-Cookie"))
+        m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(value), address);
+    const int status = parser.status();
+    const bool redirect =
+        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (redirect && !parser.header("Location").isEmpty()) {
+        // Its body is of no use: the next request is made at once.
+        m_redirecting = true;
+        m_location = parser.header("Location");
+        endWait();
+        return false;
+    }
+    if (parser.contentLength() > m_sizeLimit) {
         fail(FetchFailure::Kind::TooLarge);
-        return;
+        endWait();
+        return false;
+    }
+    m_total = std::max<qint64>(parser.contentLength(), 0);
+    return true;
+}
+
+bool PageFetcher::bodyArrived(QByteArrayView bytes)
+{
+    if (m_stopRequested || m_failure.kind != FetchFailure::Kind::None)
+        return false;
+    if (m_received + bytes.size() > m_sizeLimit) {
+        fail(FetchFailure::Kind::TooLarge);
+        endWait();
+        return false;
     }
     // A write cut short (a disk that just filled up) reports its reason
     // only when the rest is tried again.
     qint64 written = 0;
-    while (written < chunk.size()) {
-        const qint64 n = m_out->write(chunk.constData() + written, chunk.size() - written);
+    while (written < bytes.size()) {
+        const qint64 n = m_out->write(bytes.data() + written, bytes.size() - written);
         if (n <= 0)
             break;
         written += n;
     }
-    if (written != chunk.size()) {
+    if (written != bytes.size()) {
         m_failure.detail = m_out->errorString();
         fail(FetchFailure::Kind::WriteFailed);
-        return;
+        endWait();
+        return false;
     }
-    m_received += chunk.size();
+    m_received += bytes.size();
+    const QPointer<PageFetcher> self(this);
     if (!m_begun) {
         m_begun = true;
-        bool known = false;
-        const qint64 length =
-            m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        m_total = known && length > 0 ? length : 0;
-        const QPointer<PageFetcher> self(this);
         emit transferStarted(m_total);
+        if (!self)
+            return false;
+    }
+    emit transferProgress(m_received);
+    // A handler may have stopped the fetch, or closed the window.
+    return self && !m_stopRequested;
+}
+
+void PageFetcher::readAvailable()
+{
+    if (!m_socket || !m_parser)
+        return;
+    m_stallTimer->start();
+    const QPointer<PageFetcher> self(this);
+    HttpResponseParser& parser = *m_parser;
+    // One buffer's worth per call, so a full-speed sender never keeps the
+    // event loop from a Stop click for long.
+    if (m_readBuffer.size() != ReadBufferBytes)
+        m_readBuffer.resize(ReadBufferBytes);
+    qint64 left = m_socket->bytesAvailable();
+    while (left > 0 && !parser.isDone() && !parser.hasFailed() && !m_stopRequested) {
+        const qint64 n = m_socket->read(m_readBuffer.data(), m_readBuffer.size());
+        if (n <= 0)
+            break;
+        left -= n;
+        parser.feed(QByteArrayView(m_readBuffer.constData(), n));
         if (!self)
             return;
     }
-    emit transferProgress(m_received);
+    if (parser.isDone() || parser.hasFailed() || m_stopRequested)
+        endWait();
+}
+
+void PageFetcher::connectionEnded()
+{
+    if (!m_socket || !m_parser || m_connectionEnded)
+        return;
+    m_connectionEnded = true;
+    const QPointer<PageFetcher> self(this);
+    // What arrived before the end still belongs to the answer.
+    while (self && m_socket && m_socket->bytesAvailable() > 0 && !m_parser->isDone() &&
+           !m_parser->hasFailed() && !m_stopRequested)
+        readAvailable();
+    if (!self || !m_parser)
+        return;
+    m_parser->finish();
+    endWait();
+}
+
+void PageFetcher::abort()
+{
+    if (!m_busy)
+        return;
+    m_stopRequested = true;
+    endWait();
 }
 
 } // namespace zanthe

@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QFile>
-#include <QNetworkReply>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
 class QEventLoop;
 class QIODevice;
-class QNetworkAccessManager;
+class QNetworkCookieJar;
+class QTcpSocket;
 class QTimer;
 
 namespace zanthe {
@@ -85,23 +88,27 @@ inline constexpr int StallLimitMs = 60 * 1000;
 struct FetchFailure {
     enum class Kind {
         None,
-        BadAddress,  // not an address at all
-        BadScheme,   // not http or https
-        Network,     // the network's own error (networkError, httpStatus)
-        Cut,         // the connection ended before the announced size
-        TooLarge,    // the body passed the size limit
-        Stalled,     // nothing arrived within the stall limit
-        Stopped,     // abort() before the body was whole
-        WriteFailed, // the body could not be written (detail: the reason)
+        BadAddress,       // not an address at all
+        BadScheme,        // not http or https
+        Network,          // the connection's own error (socketError, detail)
+        HttpStatus,       // the server answered with an error (httpStatus)
+        Protocol,         // the answer is not valid HTTP (detail)
+        Cut,              // the connection ended before the body did
+        TooLarge,         // the body passed the size limit
+        Stalled,          // nothing arrived within the stall limit
+        Stopped,          // abort() before the body was whole
+        WriteFailed,      // the body could not be written (detail: the reason)
+        TooManyRedirects, // more redirects than MaxRedirects
+        InsecureRedirect, // from https to http
     };
     Kind kind = Kind::None;
-    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
     int httpStatus = 0;
     QByteArray httpReason;
     qint64 received = 0;
-    qint64 expected = -1;
+    qint64 expected = -1; // the announced size; -1 when none was announced
     qint64 limit = 0;
-    QString detail; // Qt's own text, or the file's reason
+    QString detail; // the system's own text, or the file's reason
 };
 
 // The one sentence that says why a fetch failed ("Host not found",
@@ -110,20 +117,28 @@ QString describeFetchFailure(const FetchFailure& failure);
 
 // The program's HTTP client: one per main window, for the window's whole life,
 // so its cookies last as long as the window. A fetch sends one GET with the
-// program's fixed headers, follows redirects, and closes its connection at the
-// end. get() waits in a nested event loop, so the window keeps repainting and
-// handling clicks (the Stop click among them) while a page arrives.
+// program's fixed headers over a connection of its own, follows redirects,
+// and closes its connection at the end. get() waits in a nested event loop,
+// so the window keeps repainting and handling clicks (the Stop click among
+// them) while a page arrives.
+//
+// It speaks HTTP/1.1 itself (HttpResponseParser) over QTcpSocket/QSslSocket:
+// Qt's QNetworkAccessManager cannot tell a broken chunked body from a whole
+// one and always adds an Accept-Language header.
 class PageFetcher final : public QObject {
     Q_OBJECT
 public:
+    // Redirects followed within one get().
+    static constexpr int MaxRedirects = 20;
+
     explicit PageFetcher(QObject* parent = nullptr);
     ~PageFetcher() override;
 
     // Sends the address exactly as given (no second encoding) and writes the
     // body of the final answer into `out` as it arrives, so `out` holds what
     // arrived whatever ends the transfer. Returns true only when the whole
-    // body of a successful answer arrived: the reply ended without error, its
-    // announced size (if any) arrived, and every write succeeded. Otherwise
+    // body of a successful answer arrived: its framing (announced length or
+    // chunked) ended properly, and every write succeeded. Otherwise
     // failure() and errorString() say why. Only http and https are fetched.
     // One fetch at a time: a call while one runs fails at once, leaving
     // failure() to the one under way.
@@ -134,13 +149,17 @@ public:
     // called from a handler of the progress signals.
     void abort();
 
-    bool isBusy() const { return m_reply != nullptr; }
+    bool isBusy() const { return m_busy; }
     const FetchFailure& failure() const { return m_failure; }
     QString errorString() const { return describeFetchFailure(m_failure); }
-    QNetworkAccessManager* manager() const { return m_manager; }
     // The User-Agent header of every later fetch.
-    void setUserAgent(const QByteArray& userAgent) { m_userAgent = userAgent; }
+    void setUserAgent(const QByteArray& userAgent);
     QByteArray userAgent() const { return m_userAgent; }
+    // Where later fetches connect: straight to the server (the default; the
+    // environment's http_proxy is not followed), an HTTP proxy or SOCKS5.
+    void setProxy(const QNetworkProxy& proxy) { m_proxy = proxy; }
+    QNetworkProxy proxy() const { return m_proxy; }
+    QNetworkCookieJar* cookieJar() const { return m_cookies; }
 
     // Limits, changeable so tests need not send 32 MiB or wait a minute.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
@@ -154,16 +173,31 @@ signals:
     void transferFinished();
 
 private:
-    void onReadyRead();
+    enum class Exchange { Whole, Redirect, Failed };
+    // One request and its answer on a connection of its own.
+    Exchange exchange(const QUrl& address, const QByteArray& target);
+    QByteArray request(const QUrl& address, const QByteArray& target, bool viaHttpProxy) const;
+    bool headArrived(const QUrl& address);
+    bool bodyArrived(QByteArrayView bytes);
+    void readAvailable();
+    void connectionEnded();
     void fail(FetchFailure::Kind kind);
+    void endWait();
 
-    QNetworkAccessManager* m_manager = nullptr;
-    QNetworkReply* m_reply = nullptr;
+    QNetworkCookieJar* m_cookies = nullptr;
+    QNetworkProxy m_proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+    QTcpSocket* m_socket = nullptr;
+    class HttpResponseParser* m_parser = nullptr;
     QEventLoop* m_wait = nullptr;
     QTimer* m_stallTimer = nullptr;
     QIODevice* m_out = nullptr;
+    QByteArray m_readBuffer;
+    QByteArray m_location; // of a redirect answer
+    bool m_busy = false;
     bool m_begun = false;
-    bool m_bodyComplete = false;
+    bool m_stopRequested = false;
+    bool m_redirecting = false;
+    bool m_connectionEnded = false;
     qint64 m_received = 0;
     qint64 m_total = 0;
     qint64 m_sizeLimit = PageSizeLimit;

@@ -211,6 +211,28 @@ private slots:
             << chunk(CountPage.left(60)) + "zz\r\n" + CountPage.mid(60) + "\r\n0\r\n\r\n"
             << close << none << 0LL << false << ConnectionError << none << CountPage
             << QByteArray("old g");
+        QTest::newRow("interim answer, then the page")
+            << "HTTP/1.1 100 Continue\r\n\r\n" + head("200 OK", "Transfer-Encoding: chunked\r\n")
+            << chunk(CountPage) + "0\r\nX-Trailer: 1\r\n\r\n"
+            << close << none << 0LL << true << Completed << none << CountPage
+            << QByteArray("1,234");
+        QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << none << close
+                                  << none << 0LL << false << ConnectionError
+                                  << QByteArray("The server's answer is not valid HTTP.") << none
+                                  << QByteArray("old g");
+        QTest::newRow("head past its limit")
+            << head("200 OK", "X-Big: " + QByteArray(300 * 1024, 'a') + "\r\n") << CountPage
+            << close << none << 0LL << false << ConnectionError
+            << QByteArray("The server's headers are larger than 256 KiB.") << none
+            << QByteArray("old g");
+        QTest::newRow("lengths that disagree")
+            << head("200 OK", length(CountPage.size()) + length(CountPage.size() + 1)) << CountPage
+            << close << none << 0LL << false << ConnectionError
+            << QByteArray("The server's answer is not valid HTTP.") << none << QByteArray("old g");
+        QTest::newRow("redirect loop")
+            << head("302 Found", "Location: /again\r\n" + length(0)) << none << close << none << 0LL
+            << false << ConnectionError << QByteArray("Too many redirects") << none
+            << QByteArray("old g");
         QTest::newRow("empty 200") << head("200 OK", length(0)) << none << close << none << 0LL
                                    << true << Completed << none << none << QByteArray();
         QTest::newRow("204") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << none << close
@@ -283,19 +305,6 @@ private slots:
         clock.start();
         const QByteArray address = url + "/search?q=%22a%22";
         const bool result = w.downloadPage(address, page);
-        // A chunked body says where it ends only in its framing, which Qt's
-        // client does not check (and, when the connection closes, checks or
-        // not depending on which socket event it handles first): these rows
-        // show the gap when it opens rather than hide it.
-        const QByteArray tag = QTest::currentDataTag();
-        if (tag.startsWith("chunked, cut") && result != ok)
-            QEXPECT_FAIL("",
-                         "Qt's HTTP client may take a connection closed inside a chunked "
-                         "body for the end of the body",
-                         Abort);
-        if (tag == "chunked, size not hex")
-            QEXPECT_FAIL(
-                "", "Qt's HTTP client reads a chunk size that is not hex as the last chunk", Abort);
         QCOMPARE(result, ok);
         QVERIFY2(clock.elapsed() < 5000, "the fetch took too long to end");
         QCOMPARE(statusOf(w).left(status.size()), status);
@@ -325,8 +334,6 @@ private slots:
         const test::ModalScript answers = acceptSearchType();
         QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
-        if (tag.startsWith("chunked, cut") && engineTexts(w).value(0) != google)
-            QEXPECT_FAIL("", "the same gap in Qt's HTTP client, met in the count run", Abort);
         QCOMPARE(engineTexts(w).value(0), google);
         if (!ok)
             QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
@@ -471,14 +478,8 @@ private slots:
         for (const QByteArray& line : request.split('\n').mid(1))
             if (line.contains(':'))
                 names << line.left(line.indexOf(':')).trimmed().toLower();
-        const bool acceptLanguage = names.remove("accept-language");
         QCOMPARE(names, (QSet<QByteArray>{"host", "accept", "content-type", "user-agent",
                                           "accept-encoding", "connection"}));
-        QEXPECT_FAIL("",
-                     "Qt's HTTP client adds Accept-Language to every request that has none "
-                     "and offers no way to leave it out",
-                     Continue);
-        QVERIFY2(!acceptLanguage, request);
     }
 
     // A service address from the environment that is not http or https is

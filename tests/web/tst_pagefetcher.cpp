@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -83,7 +82,7 @@ private slots:
         QCOMPARE(seen[0].header("Connection").toLower(), QByteArray("close"));
         // Loopback is never proxied, so only the setting can show that the
         // environment's http_proxy is not followed to other hosts.
-        QCOMPARE(w.m_fetcher->manager()->proxy().type(), QNetworkProxy::NoProxy);
+        QCOMPARE(w.m_fetcher->proxy().type(), QNetworkProxy::NoProxy);
 
         // The next fetch rewrites the scratch file and uses a new connection.
         QVERIFY(w.downloadPage(server.base() + "/short", page));
