@@ -94,7 +94,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     QByteArray status = "Connection error, check if you are connected and url exists.";
     QString reason = m_fetcher->errorString();
     if (arrived && written) {
-        PageReadBack readBack = readScratchFile(scratch.fileName());
+        PageReadBack readBack = scratch.pageText();
         if (readBack.ok) {
             page = std::move(readBack.page);
             setStatusText("Process completed sucessfull!");

@@ -32,6 +32,73 @@ QByteArray quoted(const QString& path)
 
 } // namespace
 
+// Writes to the scratch file and keeps a copy of what it wrote while that
+// stays small.
+class ScratchWriter final : public QIODevice {
+public:
+    // A results page is far below this; larger bodies are read back.
+    static constexpr qint64 CopyLimit = 1024 * 1024;
+
+    explicit ScratchWriter(QFile* file)
+        : m_file(file)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool copyKept() const { return m_copying; }
+    const QByteArray& copy() const { return m_copy; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 n = m_file->write(data, size);
+        if (n < 0) {
+            setErrorString(m_file->errorString());
+            return -1;
+        }
+        if (m_copying && m_copy.size() + n <= CopyLimit) {
+            m_copy.append(data, n);
+        } else if (m_copying) {
+            m_copying = false;
+            m_copy = QByteArray();
+        }
+        return n;
+    }
+
+private:
+    QFile* m_file;
+    QByteArray m_copy;
+    bool m_copying = true;
+};
+
+ScratchFile::ScratchFile() = default;
+ScratchFile::ScratchFile(ScratchFile&&) noexcept = default;
+ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_writer = std::move(other.m_writer); // before the file it writes to
+        m_file = std::move(other.m_file);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+ScratchFile::~ScratchFile()
+{
+    close();
+}
+
+PageReadBack ScratchFile::pageText() const
+{
+    if (!m_writer || !m_writer->copyKept())
+        return readScratchFile(fileName());
+    PageReadBack result;
+    result.ok = true;
+    result.page = toPageText(m_writer->copy());
+    return result;
+}
+
 bool ScratchFile::isOpen() const
 {
     return m_file && m_file->isOpen();
@@ -39,7 +106,7 @@ bool ScratchFile::isOpen() const
 
 QIODevice* ScratchFile::device() const
 {
-    return m_file.get();
+    return m_writer.get();
 }
 
 QString ScratchFile::fileName() const
@@ -79,11 +146,15 @@ ScratchFile createScratchFile(const QString& programFolder,
         }
         auto file = std::make_unique<QFile>(path);
         // Emptied now: a fetch that dies half-way must not leave its bytes
-        // in front of the rest of an older page.
+        // in front of the rest of an older page. The old file is removed
+        // rather than truncated: ext4 flushes a file rewritten after a
+        // truncation to the disk when it is closed, every fetch.
+        QFile::remove(path);
         if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             failures << quoted(path) + " (" + file->errorString().toUtf8() + ")";
             return false;
         }
+        result.m_writer = std::make_unique<ScratchWriter>(file.get());
         result.m_file = std::move(file);
         return true;
     };

@@ -19,9 +19,22 @@ class QTimer;
 
 namespace zanthe {
 
+class HttpResponseParser;
+class ScratchWriter;
+
 inline constexpr const char* ScratchFileName = "test.html";
 // What the fetcher calls itself unless told otherwise (services.ini).
 inline constexpr const char* DefaultUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+// The scratch file read back as page text: every line end CR LF, the text
+// cut at the first NUL byte. Read in blocks, so memory peaks at the page text
+// plus one block, not at file, line list and page together.
+struct PageReadBack {
+    bool ok = false;
+    QByteArray page;
+    QByteArray error;
+};
+PageReadBack readScratchFile(const QString& path);
 
 // The file a fetch lands its body in, made afresh for every fetch: it is
 // emptied when opened, so a fetch killed half-way never leaves its bytes in
@@ -29,22 +42,18 @@ inline constexpr const char* DefaultUserAgent = "Mozilla/3.0 (compatible; Indy L
 // at the write that hits it.
 class ScratchFile final {
 public:
-    ScratchFile() = default;
-    ScratchFile(ScratchFile&&) noexcept = default;
-    ScratchFile& operator=(ScratchFile&& other) noexcept
-    {
-        if (this != &other) {
-            close();
-            m_file = std::move(other.m_file);
-            m_error = std::move(other.m_error);
-        }
-        return *this;
-    }
-    ~ScratchFile() { close(); }
+    ScratchFile();
+    ScratchFile(ScratchFile&&) noexcept;
+    ScratchFile& operator=(ScratchFile&& other) noexcept;
+    ~ScratchFile();
 
     bool isOpen() const;
     QIODevice* device() const; // where the body goes
     QString fileName() const;
+    // The page text of what was written: from a copy kept in memory while
+    // the body is small (a results page; no second trip to the disk), else
+    // read back from the file. Call after close().
+    PageReadBack pageText() const;
     // Why it could not be created (the files tried and the system's
     // reasons), or why a write or the close failed.
     const QByteArray& error() const { return m_error; }
@@ -55,6 +64,7 @@ public:
 private:
     friend ScratchFile createScratchFile(const QString&, const std::function<QString()>&);
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<ScratchWriter> m_writer;
     QByteArray m_error;
 };
 
@@ -68,16 +78,6 @@ ScratchFile createScratchFile();
 // needed, and an empty one is not tried.
 ScratchFile createScratchFile(const QString& programFolder,
                               const std::function<QString()>& cacheFolder);
-
-// The scratch file read back as page text: every line end CR LF, the text
-// cut at the first NUL byte. Read in blocks, so memory peaks at the page text
-// plus one block, not at file, line list and page together.
-struct PageReadBack {
-    bool ok = false;
-    QByteArray page;
-    QByteArray error;
-};
-PageReadBack readScratchFile(const QString& path);
 
 // Largest body a fetch accepts; a results page is far below 1 MiB.
 inline constexpr qint64 PageSizeLimit = 32 * 1024 * 1024;
@@ -187,7 +187,7 @@ private:
     QNetworkCookieJar* m_cookies = nullptr;
     QNetworkProxy m_proxy = QNetworkProxy(QNetworkProxy::NoProxy);
     QTcpSocket* m_socket = nullptr;
-    class HttpResponseParser* m_parser = nullptr;
+    HttpResponseParser* m_parser = nullptr;
     QEventLoop* m_wait = nullptr;
     QTimer* m_stallTimer = nullptr;
     QIODevice* m_out = nullptr;

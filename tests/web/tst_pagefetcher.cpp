@@ -107,6 +107,15 @@ private slots:
         QTest::newRow("empty") << QByteArray() << QByteArray();
         QTest::newRow("bytes unchanged")
             << QByteArray("caf\xe9 \xc3\xa9\t<b>") << QByteArray("caf\xe9 \xc3\xa9\t<b>\r\n");
+        // Past the size kept in memory while it arrives, the page is read
+        // back from the file: the same rule either way.
+        QByteArray large;
+        QByteArray largePage;
+        for (int i = 0; large.size() <= 1024 * 1024; ++i) {
+            large += "line " + QByteArray::number(i) + (i % 2 ? "\n" : "\r");
+            largePage += "line " + QByteArray::number(i) + "\r\n";
+        }
+        QTest::newRow("larger than the copy kept") << large + "end" << largePage + "end\r\n";
     }
     void pageText()
     {
