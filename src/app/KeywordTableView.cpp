@@ -1,4 +1,5 @@
 #include "app/KeywordTableView.h"
+#include "app/SortHeader.h"
 
 #include "dialogs/MessageBox.h"
 #include "table/ByteText.h"
@@ -31,6 +32,7 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     , m_messages(messages)
 {
     setObjectName("lvwItems");
+    setHorizontalHeader(new SortHeader(this));
     setModel(model);
     setShowGrid(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

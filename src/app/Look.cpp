@@ -33,11 +33,11 @@ QHeaderView::section {
     border: none; border-right: 1px solid #c5ced9; border-bottom: 1px solid #b8c3cf;
     padding: 2px 4px; font-weight: bold;
 }
+QHeaderView { qproperty-sortArrowColor: #2f4f7a; }
 QHeaderView::up-arrow, QHeaderView::down-arrow {
     subcontrol-origin: padding; subcontrol-position: center right; width: 9px; height: 6px;
+    background: transparent; /* room only: the header draws its own arrow there */
 }
-QHeaderView::up-arrow { image: url(:/look/sort-up.png); }
-QHeaderView::down-arrow { image: url(:/look/sort-down.png); }
 QLineEdit { background: #ffffff; border: 1px solid #9aa8b9; border-radius: 2px; padding: 1px 3px; }
 QLineEdit:focus { border-color: #3d7bd9; }
 QLabel[link="true"] { color: #1a56b8; text-decoration: underline; }
