@@ -1,16 +1,24 @@
 // Start-up baseline: a bare QWidget of the main window's size, shown and
 // painted once, timed the way zanthe-bench startup times the program.
+// With "--text" the window also shows one line of text in a QLabel: the least
+// a window with words on it pays (the font database and one font loaded).
 #include "FirstShow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
+
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     const long long mainNs = zanthebench::realtimeNs();
+    const bool withText = argc > 1 && std::strcmp(argv[1], "--text") == 0;
     QApplication app(argc, argv);
     QWidget window;
     window.resize(833, 516);
+    if (withText)
+        (new QLabel(QStringLiteral("Gather Keywords"), &window))->move(10, 10);
     zanthebench::FirstShow shown(&window);
     window.show();
     app.exec();

@@ -33,7 +33,7 @@ QHeaderView::section {
     border: none; border-right: 1px solid #c5ced9; border-bottom: 1px solid #b8c3cf;
     padding: 2px 4px; font-weight: bold;
 }
-QHeaderView { qproperty-sortArrowColor: #2f4f7a; }
+zanthe--SortHeader { qproperty-sortArrowColor: #2f4f7a; }
 QHeaderView::up-arrow, QHeaderView::down-arrow {
     subcontrol-origin: padding; subcontrol-position: center right; width: 9px; height: 6px;
     background: transparent; /* room only: the header draws its own arrow there */
