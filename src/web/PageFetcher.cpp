@@ -541,8 +541,7 @@ PageFetcher::Exchange PageFetcher::exchange(const QUrl& address, const QByteArra
     m_wait = nullptr;
     m_stallTimer->stop();
     // Whatever ended the wait, the connection ends with this fetch.
-    socket->disconnect(this);
-    m_stallTimer->disconnect(socket);
+    socket->disconnect();
     socket->abort();
     delete socket;
     m_socket = nullptr;
