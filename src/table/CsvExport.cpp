@@ -97,8 +97,10 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
     for (int t = 0; t < RowStore::TextCount; ++t)
         quoted[size_t(t) + 1] = rows.textsMayContain(t, '"');
     char number[24];
+    // Out of the loop: every field is set for every row, and clearing six
+    // views per row cost a fifth of the formatting.
+    std::array<QByteArrayView, KeywordTableModel::ColumnCount> fields;
     for (int i = 0; i < rows.size(); ++i) {
-        std::array<QByteArrayView, KeywordTableModel::ColumnCount> fields;
         QByteArray caption;
         if (rows.hasNumber(i)) {
             const auto end = std::to_chars(number, number + sizeof number, rows.number(i)).ptr;

@@ -31,15 +31,6 @@ TextColumn TextColumn::fromTextLines(QByteArray bytes)
     return column;
 }
 
-QByteArrayView TextColumn::view(qsizetype i) const
-{
-    Q_ASSERT(i >= 0 && i < m_count);
-    if (m_spans.isEmpty())
-        return {};
-    const Span& s = m_spans[i];
-    return QByteArrayView(m_bytes.constData() + s.start, s.size);
-}
-
 QByteArrayList TextColumn::toList() const
 {
     QByteArrayList list;

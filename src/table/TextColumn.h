@@ -50,7 +50,15 @@ public:
 
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
-    QByteArrayView view(qsizetype i) const;
+    // Inline: an export or a sort asks for millions of these.
+    QByteArrayView view(qsizetype i) const
+    {
+        Q_ASSERT(i >= 0 && i < m_count);
+        if (m_spans.isEmpty())
+            return {};
+        const Span& s = m_spans.constData()[i];
+        return QByteArrayView(m_bytes.constData() + s.start, s.size);
+    }
     QByteArray at(qsizetype i) const { return view(i).toByteArray(); }
     QByteArrayList toList() const;
     // False when no text of the column holds byte c (one scan of the buffer,
