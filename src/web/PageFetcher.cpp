@@ -323,11 +323,37 @@ QByteArray authorityOf(const QUrl& address)
     return host;
 }
 
+// Cookies as a browser keeps them, with a browser's bounds: a server cannot
+// grow the store, or the Cookie header of every later request, without end.
+class BoundedCookieJar final : public QNetworkCookieJar {
+public:
+    static constexpr qsizetype MaxCookies = 300;
+    static constexpr qsizetype MaxCookieBytes = 4096;
+
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override
+    {
+        QList<QNetworkCookie> kept;
+        for (const QNetworkCookie& cookie : cookies)
+            if (cookie.name().size() + cookie.value().size() <= MaxCookieBytes)
+                kept << cookie;
+        const bool added = QNetworkCookieJar::setCookiesFromUrl(kept, url);
+        QList<QNetworkCookie> all = allCookies();
+        if (all.size() > MaxCookies) {
+            // The oldest go first: the jar keeps them in the order set.
+            all.erase(all.begin(), all.end() - MaxCookies);
+            setAllCookies(all);
+        }
+        return added;
+    }
+};
+
 } // namespace
 
 PageFetcher::PageFetcher(QObject* parent)
     : QObject(parent)
-    , m_cookies(new QNetworkCookieJar(this))
+    , m_cookies(new BoundedCookieJar(this))
     , m_stallTimer(new QTimer(this))
 {
     m_stallTimer->setSingleShot(true);

@@ -10,6 +10,7 @@
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -480,6 +481,30 @@ private slots:
                 names << line.left(line.indexOf(':')).trimmed().toLower();
         QCOMPARE(names, (QSet<QByteArray>{"host", "accept", "content-type", "user-agent",
                                           "accept-encoding", "connection"}));
+    }
+
+    // A server cannot grow the cookie store, or the Cookie header of later
+    // requests, without end: an oversized cookie is dropped, and past 300
+    // the oldest go.
+    void cookieStoreBounded()
+    {
+        QByteArray cookies = "Set-Cookie: huge=" + QByteArray(5000, 'h') + "; Path=/\r\n";
+        for (int i = 0; i < 400; ++i)
+            cookies += "Set-Cookie: c" + QByteArray::number(i) + "=v; Path=/\r\n";
+        FaultServer server({head("200 OK", cookies + length(2)), "ok", End::Close});
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(fetcher.get(server.base() + "/a", &out));
+        QVERIFY(fetcher.get(server.base() + "/b", &out));
+        const QByteArray request = server.requests().value(1);
+        const qsizetype at = request.indexOf("\r\nCookie: ");
+        QVERIFY2(at >= 0, request.left(300));
+        const QByteArray sent = request.mid(at + 10, request.indexOf("\r\n", at + 2) - at - 10);
+        const QByteArrayList pairs = sent.split(';');
+        QCOMPARE(pairs.size(), 300);
+        QVERIFY(!sent.contains("huge="));
+        QVERIFY(!sent.contains("c99=") && sent.contains("c100=") && sent.contains("c399="));
     }
 
     // A service address from the environment that is not http or https is
