@@ -2,23 +2,14 @@
 // then the platform's 64-bit text-to-integer rule, 0 for anything else.
 #include "CountValue.h"
 
+#include "web/TextUtils.h"
+
 #include <limits>
 #include <optional>
 
 namespace zanthe {
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The text of a count with its commas removed, read without copying.
 class DigitCursor {
@@ -80,7 +71,7 @@ std::optional<qint64> toInt64(DigitCursor in)
     if (hex) {
         // A bit pattern: up to 16 significant digits, sign applied after.
         for (; !in.atEnd(); in.advance()) {
-            const int d = hexDigit(in.peek());
+            const int d = hexDigitValue(in.peek());
             if (d < 0 || value > (std::numeric_limits<quint64>::max() >> 4))
                 return std::nullopt;
             value = (value << 4) | static_cast<quint64>(d);

@@ -1,4 +1,5 @@
 #include "HttpResponseParser.h"
+#include "TextUtils.h"
 
 #include <algorithm>
 #include <limits>
@@ -40,17 +41,6 @@ qint64 decimalLength(QByteArrayView text)
         value = value * 10 + (c - '0');
     }
     return value <= LargestLength ? value : -1;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -316,7 +306,7 @@ void HttpResponseParser::chunkSizeLine(const QByteArray& line)
     size = trimmed(size);
     qint64 value = 0;
     for (const char c : size) {
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0 || value > (LargestLength >> 4)) {
             fail(Error::BadChunk);
             return;

@@ -9,6 +9,18 @@ namespace zanthe {
 
 class PageCursor;
 
+// The value of a hex digit (0-9, a-f, A-F), -1 for any other byte.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Takes the text between the first startMarker and the first endMarker after
 // it out of the cursor, both found ignoring the case of a-z/A-Z only.
 // - No start marker (an empty one never occurs): returns empty text and
