@@ -14,6 +14,9 @@ namespace {
 
 // A security image is a few kilobytes; anything far bigger is not one.
 constexpr qint64 MaxImageBytes = 4 * 1024 * 1024;
+// Nor does it unpack to more than this (a few kilobytes of PNG can claim
+// gigabytes of pixels).
+constexpr int MaxImagePixels = 2048 * 2048;
 constexpr int TransferTimeoutMs = 30000;
 
 bool isWebAddress(const QUrl& url)
@@ -124,7 +127,10 @@ void ImageView::replyFinished(QNetworkReply* reply)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     QImage image;
-    if (!isShownFormat(reader.format()) || !reader.read(&image) || image.isNull()) {
+    const QSize claimed = reader.size();
+    if (!isShownFormat(reader.format()) || !claimed.isValid() ||
+        qint64(claimed.width()) * claimed.height() > MaxImagePixels || !reader.read(&image) ||
+        image.isNull()) {
         fail();
         return;
     }

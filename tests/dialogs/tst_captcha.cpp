@@ -215,6 +215,11 @@ private slots:
         QTest::newRow("not found") << 404 << encoded(picture(10, 10), "PNG");
         QTest::newRow("not a picture") << 200 << QByteArray("<html>nope</html>");
         QTest::newRow("empty body") << 200 << QByteArray();
+        // A few kilobytes that would unpack to 64 MB: refused, not decoded.
+        QImage huge(8000, 8000, QImage::Format_Indexed8);
+        huge.setColorTable({qRgb(255, 255, 255)});
+        huge.fill(0);
+        QTest::newRow("picture too large to unpack") << 200 << encoded(huge, "PNG");
     }
     void failedLoadThenRefresh()
     {
