@@ -292,12 +292,12 @@ bool isSecure(const QUrl& address)
 }
 
 // The path and query exactly as the caller wrote them: everything after the
-// authority, up to a fragment.
+// authority, up to a fragment. `url` is a valid absolute http(s) address.
 QByteArray requestTargetOf(const QByteArray& url)
 {
-    const qsizetype authority = url.indexOf("//");
+    const qsizetype authority = url.indexOf("://") + 3;
     qsizetype start = url.size();
-    for (qsizetype i = authority < 0 ? 0 : authority + 2; i < url.size(); ++i) {
+    for (qsizetype i = authority; i < url.size(); ++i) {
         if (url[i] == '/' || url[i] == '?' || url[i] == '#') {
             start = i;
             break;
@@ -307,6 +307,16 @@ QByteArray requestTargetOf(const QByteArray& url)
     const qsizetype fragment = target.indexOf('#');
     if (fragment >= 0)
         target.truncate(fragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    return target;
+}
+
+// The same for an address Qt resolved (a redirect's), in its encoded form.
+QByteArray requestTargetOf(const QUrl& address)
+{
+    QByteArray target =
+        address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (!target.startsWith('/'))
         target.prepend('/');
     return target;
@@ -448,8 +458,7 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
             break;
         }
         address = next;
-        target = requestTargetOf(
-            next.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment));
+        target = requestTargetOf(next);
     }
     m_busy = false;
     m_out = nullptr;

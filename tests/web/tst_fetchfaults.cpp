@@ -483,6 +483,25 @@ private slots:
                                           "accept-encoding", "connection"}));
     }
 
+    // The request line carries the path and query as written, a doubled
+    // slash included, on the first request and on a redirect's.
+    void requestTargetKeptExactly()
+    {
+        FaultServer server(
+            {head("302 Found", "Location: /deep//path?q=%22a%22#top\r\n" + length(0)),
+             {},
+             End::Close});
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(!fetcher.get(server.base() + "/a//b?x=%2F%2f#frag", &out));
+        QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::TooManyRedirects);
+        const QList<QByteArray> requests = server.requests();
+        QCOMPARE(requests.size(), PageFetcher::MaxRedirects + 1);
+        QVERIFY2(requests[0].startsWith("GET /a//b?x=%2F%2f HTTP/1.1\r\n"), requests[0]);
+        QVERIFY2(requests[1].startsWith("GET /deep//path?q=%22a%22 HTTP/1.1\r\n"), requests[1]);
+    }
+
     // A server cannot grow the cookie store, or the Cookie header of later
     // requests, without end: an oversized cookie is dropped, and past 300
     // the oldest go.
