@@ -1,5 +1,7 @@
 #include "ImageView.h"
 
+#include "web/PageFetcher.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -18,12 +20,6 @@ constexpr qint64 MaxImageBytes = 4 * 1024 * 1024;
 // gigabytes of pixels).
 constexpr int MaxImagePixels = 2048 * 2048;
 constexpr int TransferTimeoutMs = 30000;
-
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
-}
 
 // Only the picture formats a challenge page uses are decoded.
 bool isShownFormat(const QByteArray& format)

@@ -1,5 +1,6 @@
 #include "Challenge.h"
 
+#include "web/PageFetcher.h"
 #include "web/TextUtils.h"
 
 namespace zanthe {
@@ -30,10 +31,7 @@ QUrl imageAddress(const QByteArray& imageUrl, const QByteArray& serviceBase)
         const QUrl pages = QUrl::fromEncoded(serviceBase + '/', QUrl::TolerantMode);
         url = pages.resolved(url);
     }
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
-        return {};
-    return url;
+    return isWebAddress(url) ? url : QUrl();
 }
 
 } // namespace zanthe

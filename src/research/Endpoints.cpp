@@ -1,5 +1,7 @@
 #include "Endpoints.h"
 
+#include "web/PageFetcher.h"
+
 #include <QUrl>
 #include <QtGlobal>
 
@@ -9,10 +11,7 @@ namespace zanthe {
 
 bool isWebAddress(const QByteArray& address)
 {
-    const QUrl url = QUrl::fromEncoded(address, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return isWebAddress(QUrl::fromEncoded(address, QUrl::TolerantMode));
 }
 
 namespace {

@@ -286,6 +286,16 @@ bool isWebScheme(const QUrl& address)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+} // namespace
+
+bool isWebAddress(const QUrl& address)
+{
+    return address.isValid() && !address.isRelative() && !address.host().isEmpty() &&
+           isWebScheme(address);
+}
+
+namespace {
+
 bool isSecure(const QUrl& address)
 {
     return address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -415,15 +425,11 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
     // StrictMode refuses what could not go on a request line as it stands
     // (blanks, line ends, a stray "%zz").
     QUrl address = QUrl::fromEncoded(url, QUrl::StrictMode);
-    if (!address.isValid() || address.isRelative() || address.host().isEmpty()) {
+    // A page is never a file: or data: address.
+    if (!isWebAddress(address)) {
         m_failure.kind = isWebScheme(address) || address.scheme().isEmpty()
                              ? FetchFailure::Kind::BadAddress
                              : FetchFailure::Kind::BadScheme;
-        return false;
-    }
-    // A page is never a file: or data: address.
-    if (!isWebScheme(address)) {
-        m_failure.kind = FetchFailure::Kind::BadScheme;
         return false;
     }
     QByteArray target = requestTargetOf(url);
@@ -449,7 +455,7 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
             break;
         }
         const QUrl next = address.resolved(QUrl::fromEncoded(m_location));
-        if (!next.isValid() || !isWebScheme(next) || next.host().isEmpty()) {
+        if (!isWebAddress(next)) {
             fail(FetchFailure::Kind::BadScheme);
             break;
         }

@@ -111,6 +111,10 @@ struct FetchFailure {
     QString detail; // the system's own text, or the file's reason
 };
 
+// An absolute http or https address with a host: the only kind the program
+// fetches, or lets a setting, a variable or a page point it at.
+bool isWebAddress(const QUrl& address);
+
 // The one sentence that says why a fetch failed ("Host not found",
 // "Connection refused", "The server answered 404 Not Found", ...).
 QString describeFetchFailure(const FetchFailure& failure);
