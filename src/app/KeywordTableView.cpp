@@ -145,8 +145,9 @@ void KeywordTableView::copyHighlighted()
 
 void KeywordTableView::setHighlightedChecked(bool checked)
 {
-    for (int row : highlightedRows())
-        m_model->setChecked(row, checked);
+    // One change for the model however many rows: a signal per row costs
+    // a third of a second at a million rows.
+    m_model->setChecked(highlightedRows(), checked);
 }
 
 void KeywordTableView::tickHighlighted()

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/RecoveryKeeper.h"
+
 #include "Branding.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
@@ -233,7 +235,9 @@ void MainWindow::buildWindow()
 
     createFetcher();
     loadServices();
-    watchTableChanges();
+    m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
+    connect(m_recoveryKeeper, &RecoveryKeeper::restored, this,
+            [this] { setItemCountText(itemsListedText(m_model->count())); });
     fitButtons();
     setAcceptDrops(true);
 
@@ -481,8 +485,6 @@ void MainWindow::endRun()
           m_saveResultsButton, m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(true);
     m_table->horizontalHeader()->setSectionsClickable(true);
-    // Counts gathered in the last seconds of the run go into the copy now.
-    scheduleRecoveryWrite();
     m_table->setRowsLocked(false);
     if (!m_runCaption.isEmpty())
         setWindowTitle(m_runCaption);

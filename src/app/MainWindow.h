@@ -25,6 +25,7 @@ namespace zanthe {
 
 class KeywordTableModel;
 class PageFetcher;
+class RecoveryKeeper;
 class MessageBox;
 
 // A label that reports clicks (the banners).
@@ -138,15 +139,16 @@ public:
     enum class ImportStep { Read, RowsBuilt };
     std::function<void(ImportStep)> m_importStepHook;
 
-    // Unsaved results and the recovery copy (MainWindowRecovery.cpp).
+    // Unsaved results and the recovery copy (RecoveryKeeper).
     // True while the table holds changes since start or the last save.
-    bool hasUnsavedChanges() const { return m_unsaved; }
+    bool hasUnsavedChanges() const;
     // Keeps a recovery copy in `folder` from now on and offers to restore
     // one left there by an earlier session. Without this call the window
     // keeps none.
     void startRecovery(const QString& folder);
     static QString defaultRecoveryFolder();
-    RecoveryStore* recoveryStore() const { return m_recovery.get(); }
+    RecoveryStore* recoveryStore() const;
+    RecoveryKeeper* recoveryKeeper() const { return m_recoveryKeeper; }
 
     // Takes these services for the next runs: proxy and user agent go to the
     // fetcher at once (MainWindowServices.cpp).
@@ -216,15 +218,6 @@ private:
     void showGatherDataRunning(bool running);
     void showGatherKeywordsRunning(bool running);
 
-    // MainWindowRecovery.cpp.
-    void watchTableChanges();
-    void tableContentChanged();
-    void tableArrangementChanged();
-    void scheduleRecoveryWrite();
-    void writeRecoveryCopy();
-    void markSaved();
-    void dropRecoveryCopy();
-    void offerRestore();
     // Asks before a close that would lose unsaved results; true to close.
     bool confirmClose();
     void fitButtons();
@@ -240,11 +233,7 @@ private:
     // confirmed export, empty before the first (FMainEntry.cpp).
     QString m_lastExportPath;
 
-    bool m_unsaved = false;
-    std::unique_ptr<RecoveryStore> m_recovery;
-    QTimer* m_recoveryTimer = nullptr;
-    QElapsedTimer m_sinceRecoveryWrite;
-    bool m_recoveryFailureShown = false;
+    RecoveryKeeper* m_recoveryKeeper = nullptr;
     // The status text as set, before eliding, and the tooltip eliding put
     // on the panel (a tooltip set by anyone else stays).
     QString m_statusFullText;

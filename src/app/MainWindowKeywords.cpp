@@ -1,6 +1,8 @@
 // Keyword entry, list import, column sorting and export handlers.
 #include "app/MainWindow.h"
 
+#include "app/RecoveryKeeper.h"
+
 #include "dialogs/AddKeywordsDialog.h"
 #include "dialogs/FileChooser.h"
 #include "dialogs/MainKeywordDialog.h"
@@ -133,7 +135,7 @@ bool MainWindow::exportResults()
             MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
-    markSaved();
+    m_recoveryKeeper->markSaved();
     return true;
 }
 

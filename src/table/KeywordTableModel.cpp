@@ -2,6 +2,7 @@
 
 #include "ByteText.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -101,7 +102,7 @@ Qt::ItemFlags KeywordTableModel::flags(const QModelIndex& index) const
     return f;
 }
 
-int KeywordTableModel::checkedPosition(int position) const
+int KeywordTableModel::requireRow(int position) const
 {
     if (position < 0 || position >= count())
         throw std::out_of_range("KeywordTableModel: no row " + std::to_string(position));
@@ -113,6 +114,8 @@ void KeywordTableModel::appendRow(const QByteArray& caption, const std::array<QB
     const int at = count();
     beginInsertRows({}, at, at);
     m_rows.append(KeywordRow{caption, texts, false});
+    if (m_listener)
+        m_listener->rowsAppended(m_rows, at);
     endInsertRows();
 }
 
@@ -125,6 +128,8 @@ void KeywordTableModel::appendRows(RowStore rows)
         // Into an empty table the rows are taken as they are, not copied.
         beginInsertRows({}, 0, rows.size() - 1);
         m_rows = std::move(rows);
+        if (m_listener)
+            m_listener->rowsAppended(m_rows, 0);
         endInsertRows();
         return;
     }
@@ -134,6 +139,8 @@ void KeywordTableModel::appendRows(RowStore rows)
     joined.append(std::move(rows));
     beginInsertRows({}, at, joined.size() - 1);
     m_rows = std::move(joined);
+    if (m_listener)
+        m_listener->rowsAppended(m_rows, at);
     endInsertRows();
 }
 
@@ -149,6 +156,8 @@ void KeywordTableModel::replaceRows(RowStore rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    if (m_listener)
+        m_listener->rowsReplaced();
     endResetModel();
 }
 
@@ -156,7 +165,9 @@ void KeywordTableModel::setText(int position, int textIndex, const QByteArray& t
 {
     if (textIndex < 0 || textIndex >= RowStore::TextCount)
         throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
-    m_rows.setText(checkedPosition(position), textIndex, text);
+    m_rows.setText(requireRow(position), textIndex, text);
+    if (m_listener)
+        m_listener->textWritten(position, textIndex, text);
     const QModelIndex cell = index(position, textIndex + 1);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
 }
@@ -165,21 +176,42 @@ QByteArray KeywordTableModel::text(int position, int textIndex) const
 {
     if (textIndex < 0 || textIndex >= RowStore::TextCount)
         throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
-    return m_rows.text(checkedPosition(position), textIndex).toByteArray();
+    return m_rows.text(requireRow(position), textIndex).toByteArray();
 }
 
 void KeywordTableModel::setCaption(int position, const QByteArray& caption)
 {
-    m_rows.setCaption(checkedPosition(position), caption);
+    m_rows.setCaption(requireRow(position), caption);
+    if (m_listener)
+        m_listener->captionWritten(position, caption);
     const QModelIndex cell = index(position, No);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
 }
 
 void KeywordTableModel::setChecked(int position, bool checked)
 {
-    m_rows.setChecked(checkedPosition(position), checked);
+    m_rows.setChecked(requireRow(position), checked);
+    if (m_listener)
+        m_listener->checksSet({position}, checked);
     const QModelIndex cell = index(position, No);
     emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+void KeywordTableModel::setChecked(std::vector<int> positions, bool checked)
+{
+    if (positions.empty())
+        return;
+    if (!std::is_sorted(positions.begin(), positions.end()))
+        std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    requireRow(positions.front());
+    requireRow(positions.back());
+    for (const int position : positions)
+        m_rows.setChecked(position, checked);
+    if (m_listener)
+        m_listener->checksSet(positions, checked);
+    emit dataChanged(index(positions.front(), No), index(positions.back(), No),
+                     {Qt::CheckStateRole});
 }
 
 void KeywordTableModel::setAllChecked(bool checked)
@@ -187,6 +219,8 @@ void KeywordTableModel::setAllChecked(bool checked)
     if (m_rows.isEmpty())
         return;
     m_rows.setAllChecked(checked);
+    if (m_listener)
+        m_listener->allChecksSet(checked);
     emit dataChanged(index(0, No), index(count() - 1, No), {Qt::CheckStateRole});
 }
 
@@ -201,6 +235,8 @@ int KeywordTableModel::removeChecked()
     // the tail and updates the view once per run.
     beginResetModel();
     const int removed = m_rows.removeChecked();
+    if (m_listener)
+        m_listener->checkedRowsRemoved();
     endResetModel();
     return removed;
 }
@@ -211,6 +247,8 @@ void KeywordTableModel::removeAt(int position)
         return;
     beginRemoveRows({}, position, position);
     m_rows.removeAt(position);
+    if (m_listener)
+        m_listener->rowsRemoved({position});
     endRemoveRows();
 }
 
@@ -220,6 +258,12 @@ void KeywordTableModel::removeAt(const std::vector<int>& positions)
         return;
     beginResetModel();
     m_rows.removeAt(positions);
+    if (m_listener) {
+        std::vector<int> ascending = positions;
+        std::sort(ascending.begin(), ascending.end());
+        ascending.erase(std::unique(ascending.begin(), ascending.end()), ascending.end());
+        m_listener->rowsRemoved(ascending);
+    }
     endResetModel();
 }
 
@@ -229,10 +273,12 @@ void KeywordTableModel::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    if (m_listener)
+        m_listener->rowsReplaced();
     endResetModel();
 }
 
-void KeywordTableModel::applyOrder(const std::vector<int>& order)
+void KeywordTableModel::applyOrder(const std::vector<int>& order, std::optional<SortedBy> sortedBy)
 {
     Q_ASSERT(order.size() == size_t(count()));
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -248,6 +294,10 @@ void KeywordTableModel::applyOrder(const std::vector<int>& order)
         changePersistentIndexList(before, after);
     }
     m_rows.permute(order);
+    if (m_listener && sortedBy)
+        m_listener->sorted(sortedBy->column, sortedBy->ascending);
+    else if (m_listener)
+        m_listener->rowsReplaced();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "RowStore.h"
-#include <QAbstractTableModel>
+#include "TableChangeListener.h"
 
+#include <QAbstractTableModel>
 #include <QByteArray>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace zanthe {
@@ -31,14 +33,16 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Told of every change to the rows (the recovery copy); none when null.
+    void setChangeListener(TableChangeListener* listener) { m_listener = listener; }
+
     int count() const { return m_rows.size(); }
-    KeywordRow row(int position) const { return m_rows.row(checkedPosition(position)); }
+    KeywordRow row(int position) const { return m_rows.row(requireRow(position)); }
     // The rows, for range-for as KeywordRow values, and column by column.
     const RowStore& rows() const { return m_rows; }
 
     // Appends one row with its number (caption) and its five texts.
     void appendRow(const QByteArray& caption, const std::array<QByteArray, 5>& texts);
-    // Appends many rows in one model change (imports).
     // Appends many rows in one model change (imports). A failed allocation
     // leaves the rows and the view as they were.
     void appendRows(RowStore rows);
@@ -50,7 +54,10 @@ public:
     QByteArray text(int position, int textIndex) const;
     void setCaption(int position, const QByteArray& caption);
     void setChecked(int position, bool checked);
-    bool isChecked(int position) const { return m_rows.isChecked(checkedPosition(position)); }
+    bool isChecked(int position) const { return m_rows.isChecked(requireRow(position)); }
+    // Ticks or unticks the rows at these positions (each valid) as one
+    // change: one dataChanged from the first to the last, however many.
+    void setChecked(std::vector<int> positions, bool checked);
 
     void setAllChecked(bool checked);
     // Deletes every checked row in one pass; returns how many.
@@ -63,11 +70,19 @@ public:
 
     // Puts the rows in the order given: order[i] is the old position of the
     // row that ends at position i. Check marks and numbers move with rows.
-    void applyOrder(const std::vector<int>& order);
+    // `sortedBy` names the column and direction when the order is the
+    // table's own sort of that column, which lets a listener replay it.
+    struct SortedBy {
+        int column = 0;
+        bool ascending = true;
+    };
+    void applyOrder(const std::vector<int>& order, std::optional<SortedBy> sortedBy = {});
 
 private:
-    int checkedPosition(int position) const;
+    // The position itself; throws std::out_of_range when there is no such row.
+    int requireRow(int position) const;
     RowStore m_rows;
+    TableChangeListener* m_listener = nullptr;
 };
 
 // Item-count texts of the status bar.

@@ -10,12 +10,20 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include "Sorting.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace zanthe {
 
 namespace {
 
 constexpr char Magic[] = "KEYWORD ZANTHE RECOVERY 1\n";
+constexpr char ChangesMagic[] = "KEYWORD ZANTHE CHANGES 1";
 constexpr char CopyName[] = "recovery.kzr";
+constexpr char ChangeLogName[] = "recovery.kzj";
 constexpr char LockName[] = "recovery.lock";
 constexpr int FieldCount = 6;
 
@@ -98,14 +106,34 @@ QByteArray recoveryBytes(const std::vector<KeywordRow>& rows)
     return bytesOf(rows);
 }
 
-RecoveryWriteResult writeRecovery(QIODevice* device, const QByteArray& bytes)
+namespace {
+
+// One row as the base and the "a" change write it, from `at`; false when
+// it does not fit before `end`.
+bool parseRow(const QByteArray& bytes, qsizetype& at, qsizetype end, KeywordRow& row)
 {
-    if (device->write(bytes) != bytes.size())
-        return {false, device->errorString()};
-    return {true, {}};
+    QByteArray line;
+    if (!takeLine(bytes, at, end, line))
+        return false;
+    const QByteArrayList parts = line.split(' ');
+    if (parts.size() != FieldCount + 1 || (parts[0] != "0" && parts[0] != "1"))
+        return false;
+    row.checked = parts[0] == "1";
+    for (int i = 0; i < FieldCount; ++i) {
+        qsizetype length = 0;
+        if (!parseCount(parts[i + 1], length) || length > end - at)
+            return false;
+        field(row, i) = bytes.mid(at, length);
+        at += length;
+    }
+    if (at >= end || bytes[at] != '\n')
+        return false;
+    ++at;
+    return true;
 }
 
-RecoveryRead readRecovery(const QByteArray& bytes)
+// The base's rows, and its checksum, which names it in its change log.
+RecoveryRead parseBase(const QByteArray& bytes, QByteArray* id)
 {
     const QByteArray magic(Magic);
     if (!bytes.startsWith(magic))
@@ -119,6 +147,8 @@ RecoveryRead readRecovery(const QByteArray& bytes)
     const QByteArray stated = bytes.mid(endLine + 4, bytes.size() - endLine - 5);
     if (stated != checksum(QByteArrayView(bytes).first(endLine)))
         return failed("its contents do not match its checksum");
+    if (id)
+        *id = stated;
 
     qsizetype at = magic.size();
     QByteArray line;
@@ -133,30 +163,291 @@ RecoveryRead readRecovery(const QByteArray& bytes)
     RecoveryRead read;
     read.rows.reserve(static_cast<size_t>(count));
     for (qsizetype n = 0; n < count; ++n) {
-        const QString damaged = QString("row %1 of %2 is damaged").arg(n + 1).arg(count);
-        if (!takeLine(bytes, at, endLine, line))
-            return failed(damaged);
-        const QByteArrayList parts = line.split(' ');
-        if (parts.size() != FieldCount + 1 || (parts[0] != "0" && parts[0] != "1"))
-            return failed(damaged);
         KeywordRow row;
-        row.checked = parts[0] == "1";
-        for (int i = 0; i < FieldCount; ++i) {
-            qsizetype length = 0;
-            if (!parseCount(parts[i + 1], length) || length > endLine - at)
-                return failed(damaged);
-            field(row, i) = bytes.mid(at, length);
-            at += length;
-        }
-        if (at >= endLine || bytes[at] != '\n')
-            return failed(damaged);
-        ++at;
+        if (!parseRow(bytes, at, endLine, row))
+            return failed(QString("row %1 of %2 is damaged").arg(n + 1).arg(count));
         read.rows.push_back(std::move(row));
     }
     if (at != endLine)
         return failed("it holds more than its rows");
     read.ok = true;
     return read;
+}
+
+// "FIRST LAST" lines: ascending, apart, inside a table of `size` rows.
+bool parseRanges(const QByteArray& bytes, qsizetype& at, qsizetype end, qsizetype count, int size,
+                 std::vector<std::pair<int, int>>& ranges)
+{
+    if (count > (end - at) / 4 + 1)
+        return false;
+    ranges.clear();
+    QByteArray line;
+    qsizetype after = 0;
+    for (qsizetype n = 0; n < count; ++n) {
+        qsizetype first = 0;
+        qsizetype last = 0;
+        if (!takeLine(bytes, at, end, line))
+            return false;
+        const QByteArrayList parts = line.split(' ');
+        if (parts.size() != 2 || !parseCount(parts[0], first) || !parseCount(parts[1], last) ||
+            first < after || last < first || last >= size)
+            return false;
+        ranges.emplace_back(int(first), int(last));
+        after = last + 1;
+    }
+    return true;
+}
+
+// Applies the changes of one batch to `rows`; false at the first that does
+// not fit them.
+bool applyChanges(const QByteArray& bytes, std::vector<KeywordRow>& rows)
+{
+    const qsizetype end = bytes.size();
+    qsizetype at = 0;
+    QByteArray line;
+    std::vector<std::pair<int, int>> ranges;
+    while (at < end) {
+        if (!takeLine(bytes, at, end, line) || line.isEmpty())
+            return false;
+        const QByteArrayList parts = line.split(' ');
+        const QByteArray& op = parts[0];
+        const auto size = static_cast<int>(rows.size());
+        qsizetype a = 0;
+        qsizetype b = 0;
+        qsizetype c = 0;
+        const auto number = [&parts](int i, qsizetype& value) {
+            return i < parts.size() && parseCount(parts[i], value);
+        };
+        const auto bit = [&parts](int i) {
+            return i < parts.size() && (parts[i] == "0" || parts[i] == "1");
+        };
+        if (op == "a" && parts.size() == 2 && number(1, a)) {
+            if (a > (end - at) / 15 + 1)
+                return false;
+            for (qsizetype n = 0; n < a; ++n) {
+                KeywordRow row;
+                if (!parseRow(bytes, at, end, row))
+                    return false;
+                rows.push_back(std::move(row));
+            }
+        } else if (op == "t" && parts.size() == 4 && number(1, a) && number(2, b) && number(3, c)) {
+            if (a >= size || b >= RowStore::TextCount || c > end - at - 1 || bytes[at + c] != '\n')
+                return false;
+            rows[size_t(a)].texts[size_t(b)] = bytes.mid(at, c);
+            at += c + 1;
+        } else if (op == "c" && parts.size() == 3 && number(1, a) && number(2, c)) {
+            if (a >= size || c > end - at - 1 || bytes[at + c] != '\n')
+                return false;
+            rows[size_t(a)].caption = bytes.mid(at, c);
+            at += c + 1;
+        } else if (op == "k" && parts.size() == 3 && bit(1) && number(2, a)) {
+            if (!parseRanges(bytes, at, end, a, size, ranges))
+                return false;
+            for (const auto& [first, last] : ranges)
+                for (int i = first; i <= last; ++i)
+                    rows[size_t(i)].checked = parts[1] == "1";
+        } else if (op == "K" && parts.size() == 2 && bit(1)) {
+            for (KeywordRow& r : rows)
+                r.checked = parts[1] == "1";
+        } else if (op == "x" && parts.size() == 1) {
+            std::erase_if(rows, [](const KeywordRow& r) { return r.checked; });
+        } else if (op == "r" && parts.size() == 2 && number(1, a)) {
+            if (!parseRanges(bytes, at, end, a, size, ranges))
+                return false;
+            std::vector<quint8> drop(rows.size());
+            for (const auto& [first, last] : ranges)
+                std::fill(drop.begin() + first, drop.begin() + last + 1, quint8(1));
+            size_t kept = 0;
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (!drop[i])
+                    rows[kept++] = std::move(rows[i]);
+            rows.resize(kept);
+        } else if (op == "s" && parts.size() == 3 && number(1, a) && bit(2)) {
+            if (a >= KeywordTableModel::ColumnCount)
+                return false;
+            const std::vector<int> order =
+                sortOrder(rows, int(a), parts[2] == "1", KeywordCollation());
+            std::vector<KeywordRow> sorted;
+            sorted.reserve(rows.size());
+            for (const int from : order)
+                sorted.push_back(std::move(rows[size_t(from)]));
+            rows = std::move(sorted);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows, QByteArray* id)
+{
+    constexpr qsizetype Piece = 1 << 20;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray out;
+    out.reserve(Piece + 4096);
+    const auto put = [&](bool last) {
+        if (out.size() < Piece && !last)
+            return true;
+        hash.addData(out);
+        if (device->write(out) != out.size())
+            return false;
+        out.clear();
+        return true;
+    };
+    out += Magic;
+    out += "rows " + QByteArray::number(rows.size()) + '\n';
+    for (int i = 0; i < rows.size(); ++i) {
+        out += rows.isChecked(i) ? '1' : '0';
+        const QByteArray caption = rows.caption(i);
+        out += ' ' + QByteArray::number(caption.size());
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            out += ' ' + QByteArray::number(rows.text(i, t).size());
+        out += '\n';
+        out += caption;
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            out += rows.text(i, t);
+        out += '\n';
+        if (!put(false))
+            return {false, device->errorString()};
+    }
+    if (!put(true))
+        return {false, device->errorString()};
+    const QByteArray sum = hash.result().toHex();
+    const QByteArray endLine = "end " + sum + '\n';
+    if (device->write(endLine) != endLine.size())
+        return {false, device->errorString()};
+    if (id)
+        *id = sum;
+    return {true, {}};
+}
+
+RecoveryRead readRecovery(const QByteArray& bytes)
+{
+    return parseBase(bytes, nullptr);
+}
+
+RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog)
+{
+    QByteArray id;
+    RecoveryRead read = parseBase(base, &id);
+    if (!read.ok || changeLog.isEmpty())
+        return read;
+    const QByteArray header = QByteArray(ChangesMagic) + ' ' + id + '\n';
+    // Left over from before this base, or cut before its header was whole.
+    if (!changeLog.startsWith(header))
+        return read;
+    qsizetype at = header.size();
+    QByteArray line;
+    for (int batch = 1; at < changeLog.size(); ++batch) {
+        const QString damaged = QString("its change log is damaged at batch %1").arg(batch);
+        // A batch cut short is the last thing in the file: a kill during
+        // its append, which loses only that batch.
+        if (!takeLine(changeLog, at, changeLog.size(), line))
+            return read;
+        qsizetype length = 0;
+        if (!line.startsWith("batch ") || !parseCount(line.mid(6), length))
+            return failed(damaged);
+        if (length > changeLog.size() - at)
+            return read;
+        qsizetype endAt = at + length;
+        QByteArray endText;
+        if (!takeLine(changeLog, endAt, changeLog.size(), endText))
+            return read;
+        const QByteArray changes = changeLog.mid(at, length);
+        if (endText != "end " + checksum(changes)) {
+            if (endAt == changeLog.size())
+                return read; // the last batch, written only in part
+            return failed(damaged);
+        }
+        if (!applyChanges(changes, read.rows))
+            return failed(QString("its change log does not fit its rows at batch %1").arg(batch));
+        at = endAt;
+    }
+    return read;
+}
+
+void RecoveryChanges::rowsAppended(const RowStore& rows, int first)
+{
+    m_bytes += "a " + QByteArray::number(rows.size() - first) + '\n';
+    for (int i = first; i < rows.size(); ++i) {
+        const QByteArray caption = rows.caption(i);
+        m_bytes += rows.isChecked(i) ? '1' : '0';
+        m_bytes += ' ' + QByteArray::number(caption.size());
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            m_bytes += ' ' + QByteArray::number(rows.text(i, t).size());
+        m_bytes += '\n';
+        m_bytes += caption;
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            m_bytes += rows.text(i, t);
+        m_bytes += '\n';
+    }
+}
+
+void RecoveryChanges::textWritten(int position, int textIndex, QByteArrayView text)
+{
+    m_bytes += "t " + QByteArray::number(position) + ' ' + QByteArray::number(textIndex) + ' ' +
+               QByteArray::number(text.size()) + '\n';
+    m_bytes += text;
+    m_bytes += '\n';
+}
+
+void RecoveryChanges::captionWritten(int position, QByteArrayView caption)
+{
+    m_bytes +=
+        "c " + QByteArray::number(position) + ' ' + QByteArray::number(caption.size()) + '\n';
+    m_bytes += caption;
+    m_bytes += '\n';
+}
+
+qsizetype RecoveryChanges::rangeCount(const std::vector<int>& positions)
+{
+    qsizetype count = 0;
+    for (size_t i = 0; i < positions.size(); ++i)
+        if (i == 0 || positions[i] != positions[i - 1] + 1)
+            ++count;
+    return count;
+}
+
+void RecoveryChanges::ranges(const std::vector<int>& positions)
+{
+    m_bytes += QByteArray::number(rangeCount(positions)) + '\n';
+    for (size_t i = 0; i < positions.size();) {
+        size_t last = i;
+        while (last + 1 < positions.size() && positions[last + 1] == positions[last] + 1)
+            ++last;
+        m_bytes +=
+            QByteArray::number(positions[i]) + ' ' + QByteArray::number(positions[last]) + '\n';
+        i = last + 1;
+    }
+}
+
+void RecoveryChanges::checksSet(const std::vector<int>& positions, bool checked)
+{
+    m_bytes += checked ? "k 1 " : "k 0 ";
+    ranges(positions);
+}
+
+void RecoveryChanges::allChecksSet(bool checked)
+{
+    m_bytes += checked ? "K 1\n" : "K 0\n";
+}
+
+void RecoveryChanges::checkedRowsRemoved()
+{
+    m_bytes += "x\n";
+}
+
+void RecoveryChanges::rowsRemoved(const std::vector<int>& positions)
+{
+    m_bytes += "r ";
+    ranges(positions);
+}
+
+void RecoveryChanges::sorted(int column, bool ascending)
+{
+    m_bytes += "s " + QByteArray::number(column) + (ascending ? " 1\n" : " 0\n");
 }
 
 RecoveryStore::RecoveryStore(const QString& folder)
@@ -196,6 +487,11 @@ QString RecoveryStore::copyPath() const
     return QDir(m_folder).filePath(CopyName);
 }
 
+QString RecoveryStore::changeLogPath() const
+{
+    return QDir(m_folder).filePath(ChangeLogName);
+}
+
 bool RecoveryStore::hasCopy() const
 {
     return QFileInfo::exists(copyPath());
@@ -203,64 +499,133 @@ bool RecoveryStore::hasCopy() const
 
 RecoveryRead RecoveryStore::read() const
 {
-    const FileBytes file = readFileBytes(copyPath());
-    if (!file.ok)
-        return failed(file.error);
-    return readRecovery(file.bytes);
-}
-
-RecoveryWriteResult RecoveryStore::write(const RowStore& rows)
-{
-    return writeBytes(recoveryBytes(rows));
+    const FileBytes base = readFileBytes(copyPath());
+    if (!base.ok)
+        return failed(base.error);
+    QByteArray changes;
+    if (QFileInfo::exists(changeLogPath())) {
+        const FileBytes log = readFileBytes(changeLogPath());
+        if (!log.ok)
+            return failed(log.error);
+        changes = log.bytes;
+    }
+    return readRecovery(base.bytes, changes);
 }
 
 RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows)
 {
-    return writeBytes(recoveryBytes(rows));
+    RowStore store;
+    for (const KeywordRow& r : rows)
+        store.append(r);
+    return write(store);
 }
 
-RecoveryWriteResult RecoveryStore::writeBytes(const QByteArray& bytes)
+RecoveryWriteResult RecoveryStore::write(const RowStore& rows)
 {
     if (!isOpen())
         return {false, "the recovery folder is not open"};
-    QSaveFile file(copyPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    RecoveryWriteResult written = writeRecovery(&file, bytes);
+    m_changeLog.close();
+    m_baseId.clear();
+    // Unbuffered: a write that fails (a full disk) fails here, not in a
+    // flush whose error commit() would not see.
+    QSaveFile base(copyPath());
+    if (!base.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {false, base.errorString()};
+    QByteArray id;
+    const RecoveryWriteResult written = writeRecoveryBase(&base, rows, &id);
     if (!written.ok) {
-        file.cancelWriting();
+        base.cancelWriting();
         return written;
     }
-    if (!file.commit())
-        return {false, file.errorString()};
+    if (!base.commit())
+        return {false, base.errorString()};
+
+    // A fresh change log naming this base. Until it is in place the old
+    // one names the old base and is ignored, so the copy is the base alone.
+    QSaveFile log(changeLogPath());
+    const QByteArray header = QByteArray(ChangesMagic) + ' ' + id + '\n';
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return {false, log.errorString()};
+    if (log.write(header) != header.size()) {
+        log.cancelWriting();
+        return {false, log.errorString()};
+    }
+    if (!log.commit())
+        return {false, log.errorString()};
+    m_changeLog.setFileName(changeLogPath());
+    if (!m_changeLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return {false, m_changeLog.errorString()};
+    m_baseId = id;
+    return {true, {}};
+}
+
+RecoveryWriteResult RecoveryStore::append(const QByteArray& changes)
+{
+    if (!m_changeLog.isOpen())
+        return {false, "there is no recovery copy to add to"};
+    const qint64 before = m_changeLog.size();
+    QByteArray batch = "batch " + QByteArray::number(changes.size()) + '\n';
+    batch += changes;
+    batch += "end " + checksum(changes) + '\n';
+    if (m_changeLog.write(batch) != batch.size() || ::fdatasync(m_changeLog.handle()) != 0) {
+        const QString why = m_changeLog.errorString();
+        // Cut back to the last whole batch; if even that fails, the log
+        // takes no more batches, so nothing is added after a broken one.
+        if (!m_changeLog.resize(before))
+            m_changeLog.close();
+        return {false, why.isEmpty() ? QString("the change log could not be written") : why};
+    }
     return {true, {}};
 }
 
 bool RecoveryStore::remove()
 {
-    if (!hasCopy())
-        return true;
-    QFile file(copyPath());
-    if (!file.remove()) {
-        m_error = file.errorString();
-        return false;
+    m_changeLog.close();
+    m_baseId.clear();
+    bool none = true;
+    for (const QString& path : {changeLogPath(), copyPath()}) {
+        QFile file(path);
+        if (file.exists() && !file.remove()) {
+            m_error = file.errorString();
+            none = false;
+        }
     }
-    return true;
+    return none;
 }
 
-QString RecoveryStore::moveAside(const QDateTime& when)
+QString RecoveryStore::moveAside(const QDateTime& when, const QString& kind)
 {
+    m_changeLog.close();
+    m_baseId.clear();
     const QString stamp = when.toString("yyyy-MM-dd-HHmmss");
-    QString target = QDir(m_folder).filePath(QString("recovery-unreadable-%1.kzr").arg(stamp));
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target =
-            QDir(m_folder).filePath(QString("recovery-unreadable-%1-%2.kzr").arg(stamp).arg(n));
-    QFile file(copyPath());
-    if (!file.rename(target)) {
-        m_error = file.errorString();
+    QString stem = QDir(m_folder).filePath(QString("recovery-%1-%2").arg(kind, stamp));
+    for (int n = 2; QFileInfo::exists(stem + ".kzr"); ++n)
+        stem = QDir(m_folder).filePath(QString("recovery-%1-%2-%3").arg(kind, stamp).arg(n));
+    QFile base(copyPath());
+    if (!base.rename(stem + ".kzr")) {
+        m_error = base.errorString();
         return {};
     }
-    return target;
+    // The change log goes with its base; without it the base alone is a
+    // whole earlier state, so a failure here loses nothing that was read.
+    QFile log(changeLogPath());
+    if (log.exists() && !log.rename(stem + ".kzj"))
+        log.remove();
+    dropAsideBeyondFive(kind);
+    return stem + ".kzr";
+}
+
+void RecoveryStore::dropAsideBeyondFive(const QString& kind)
+{
+    QDir dir(m_folder);
+    // Dated names sort by time.
+    QStringList aside =
+        dir.entryList({QString("recovery-%1-*.kzr").arg(kind)}, QDir::Files, QDir::Name);
+    while (aside.size() > 5) {
+        const QString oldest = aside.takeFirst();
+        dir.remove(oldest);
+        dir.remove(oldest.chopped(4) + ".kzj");
+    }
 }
 
 } // namespace zanthe

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -15,9 +16,11 @@ class QLockFile;
 namespace zanthe {
 
 // The recovery copy: every row of a table with unsaved changes, kept so that
-// a crash or a power cut costs nothing. The format states its row count and
-// each field's length, and ends with a checksum of everything before it, so
-// a copy cut short or damaged is told apart from a good one:
+// a crash or a power cut costs nothing. It is two files.
+//
+// The base (recovery.kzr) states its row count and each field's length, and
+// ends with a checksum of everything before it, so a base cut short or
+// damaged is told apart from a good one:
 //
 //   KEYWORD ZANTHE RECOVERY 1\n
 //   rows N\n
@@ -25,6 +28,27 @@ namespace zanthe {
 //            back (C: check mark 0/1; L0: the number's length; L1..L5:
 //            the five texts' lengths), then "\n"
 //   end SHA256-HEX\n
+//
+// The change log (recovery.kzj) holds what changed since that base, so a
+// tick, a cell or a sort costs a few bytes instead of a new base:
+//
+//   KEYWORD ZANTHE CHANGES 1 <the base's SHA256-HEX>\n
+//   per batch: "batch L\n", L bytes of changes, "end SHA256-HEX\n"
+//
+// A change log that names another base is left over from before that base
+// was written and is ignored. A batch cut short at the end of the file is
+// one a kill interrupted: it is ignored, and with it at most the last
+// moment's changes. Any other damage refuses the copy.
+//
+// Changes, one after another inside a batch (P: position from 0; V: 0/1):
+//   "a N\n" and N rows as in the base   rows appended
+//   "t P K L\n", L bytes, "\n"          text K (0 Keyword .. 4 Msn) written
+//   "c P L\n", L bytes, "\n"            number (caption) written
+//   "k V N\n" and N lines "FIRST LAST\n" check marks set on these row ranges
+//   "K V\n"                             every check mark set
+//   "x\n"                               the checked rows deleted
+//   "r N\n" and N lines "FIRST LAST\n"  these row ranges deleted (ascending)
+//   "s COLUMN V\n"                      sorted by COLUMN, ascending when V=1
 struct RecoveryWriteResult {
     bool ok = false;
     QString error;
@@ -38,11 +62,45 @@ struct RecoveryRead {
 
 QByteArray recoveryBytes(const RowStore& rows);
 QByteArray recoveryBytes(const std::vector<KeywordRow>& rows);
-RecoveryWriteResult writeRecovery(QIODevice* device, const QByteArray& bytes);
+// Writes the base for these rows to `device` in pieces (a table's worth of
+// memory is never needed twice); the checksum, which names the base in its
+// change log, is put in `id`.
+RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows, QByteArray* id);
+// The base alone.
 RecoveryRead readRecovery(const QByteArray& bytes);
+// The base with its change log replayed (an empty log: the base alone).
+RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog);
+
+// Builds the changes of one batch (formats above).
+class RecoveryChanges final {
+public:
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+    qsizetype size() const { return m_bytes.size(); }
+    const QByteArray& bytes() const { return m_bytes; }
+    void clear() { m_bytes.clear(); }
+
+    void rowsAppended(const RowStore& rows, int first);
+    void textWritten(int position, int textIndex, QByteArrayView text);
+    void captionWritten(int position, QByteArrayView caption);
+    void checksSet(const std::vector<int>& positions, bool checked);
+    void allChecksSet(bool checked);
+    void checkedRowsRemoved();
+    void rowsRemoved(const std::vector<int>& positions);
+    void sorted(int column, bool ascending);
+
+    // How many bytes checksSet or rowsRemoved would write for these
+    // positions (the number of ranges they form, times a line).
+    static qsizetype rangeCount(const std::vector<int>& positions);
+
+private:
+    void ranges(const std::vector<int>& positions);
+    QByteArray m_bytes;
+};
 
 // The recovery copy of one running program in one folder. Only the running
 // copy of the program that holds the folder's lock reads or writes it.
+// After open(), the writing calls may come from one other thread (the one
+// that writes), one at a time.
 class RecoveryStore final {
 public:
     explicit RecoveryStore(const QString& folder);
@@ -58,26 +116,35 @@ public:
 
     QString folder() const { return m_folder; }
     QString copyPath() const;
+    QString changeLogPath() const;
     bool hasCopy() const;
 
+    // The base with its change log replayed.
     RecoveryRead read() const;
-    // Replaces the copy in one step (QSaveFile): a crash while writing
-    // leaves the previous copy whole.
+    // Replaces the copy with a new base and an empty change log, each in one
+    // step (QSaveFile): a crash while writing leaves the previous copy whole.
     RecoveryWriteResult write(const RowStore& rows);
     RecoveryWriteResult write(const std::vector<KeywordRow>& rows);
+    // Appends one batch of changes to the copy written last, on disk before
+    // it returns.
+    RecoveryWriteResult append(const QByteArray& changes);
     // Removes the copy; true when none is left.
     bool remove();
-    // Renames an unusable copy with the time in its name, so nothing is lost
-    // and the next start is not asked again. Returns the new name, or an
-    // empty text with error().
-    QString moveAside(const QDateTime& when);
+    // Renames the copy with the time in its name (`kind`: "unreadable",
+    // "declined"), so nothing is lost and the next start is not asked
+    // again; only the five newest of a kind are kept. Returns the new name
+    // of the base, or an empty text with error().
+    QString moveAside(const QDateTime& when, const QString& kind = "unreadable");
 
 private:
-    RecoveryWriteResult writeBytes(const QByteArray& bytes);
+    void dropAsideBeyondFive(const QString& kind);
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QString m_error;
+    // The change log being appended to, and the base it follows.
+    QFile m_changeLog;
+    QByteArray m_baseId;
 };
 
 } // namespace zanthe

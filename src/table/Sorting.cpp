@@ -97,7 +97,8 @@ void sortTable(KeywordTableModel& model, int column, bool ascending)
     if (model.count() < 2)
         return;
     const KeywordCollation keywords;
-    model.applyOrder(sortOrder(model.rows(), column, ascending, keywords));
+    model.applyOrder(sortOrder(model.rows(), column, ascending, keywords),
+                     KeywordTableModel::SortedBy{column, ascending});
 }
 
 } // namespace zanthe

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/MainWindow.h"
+#include "app/RecoveryKeeper.h"
 #include "dialogs/FileChooser.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "table/KeywordTableModel.h"
@@ -49,10 +50,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// What the recovery copy in `folder` holds now (no rows when unreadable).
+// What the recovery copy in `folder` holds now, its change log replayed (no
+// rows when unreadable).
 RecoveryRead copyIn(const QString& folder)
 {
-    return readRecovery(fileBytes(QDir(folder).filePath("recovery.kzr")));
+    return readRecovery(fileBytes(QDir(folder).filePath("recovery.kzr")),
+                        fileBytes(QDir(folder).filePath("recovery.kzj")));
 }
 
 // One text of one row of the copy in `folder`, "<none>" when it lacks it.
@@ -152,6 +155,7 @@ private slots:
             QVERIFY2(answers.texts[1].startsWith(messages[1].arg(target)),
                      qPrintable(answers.texts[1]));
         QCOMPARE(chooser.asked, answer == QMessageBox::Save || answer == ButtonAnswerer::Default);
+        w.recoveryKeeper()->sync(); // the copy is written and removed off the window's thread
         QCOMPARE(w.recoveryStore()->hasCopy(), copyLeft);
         QCOMPARE(w.hasUnsavedChanges(), copyLeft);
         if (closes && answer != QMessageBox::Discard)
@@ -222,10 +226,12 @@ private slots:
 
         SaveChooser chooser(m_dir->filePath("out.csv"));
         QVERIFY(w.exportResults());
+        w.recoveryKeeper()->sync();
         QVERIFY(!w.recoveryStore()->hasCopy());
         w.m_model->setText(0, KeywordTableModel::GoogleText, "77");
         QTRY_COMPARE(copiedText(folder, 0, KeywordTableModel::GoogleText), QByteArray("77"));
         w.m_model->clear();
+        w.recoveryKeeper()->sync();
         QVERIFY(!w.recoveryStore()->hasCopy());
         QVERIFY(!w.hasUnsavedChanges());
     }
@@ -289,7 +295,7 @@ private slots:
         QTest::addColumn<bool>("restored");
         QTest::newRow("Enter restores") << ButtonAnswerer::Default << true;
         QTest::newRow("Yes restores") << QMessageBox::Yes << true;
-        QTest::newRow("No removes the copy") << QMessageBox::No << false;
+        QTest::newRow("No moves the copy aside") << QMessageBox::No << false;
     }
     void restoreQuestion()
     {
@@ -322,6 +328,11 @@ private slots:
         } else {
             QCOMPARE(w.m_model->count(), 0);
             QVERIFY(!w.recoveryStore()->hasCopy());
+            // Kept under a dated name: one wrong click loses nothing.
+            const QStringList aside =
+                QDir(recoveryFolder()).entryList({"recovery-declined-*.kzr"}, QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(fileBytes(QDir(recoveryFolder()).filePath(aside[0])), recoveryBytes(rows));
         }
     }
 
@@ -435,14 +446,11 @@ private slots:
         });
         const QString folder = recoveryFolder();
         QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).rows.size() == 3, 10000);
-        QElapsedTimer sinceImport;
-        sinceImport.start();
-        // Counts reach the copy at most every 10 s during a run.
+        // Counts reach the copy as they come, while the run goes on.
         QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).ok &&
                                      copyIn(folder).rows.at(1).texts[KeywordTableModel::MsnText] ==
                                          "3,000",
                                  25000);
-        QVERIFY2(sinceImport.elapsed() > 8000, qPrintable(QString::number(sinceImport.elapsed())));
         QCOMPARE(run.state(), QProcess::Running);
         QVERIFY(server.http.targets().contains("/google/slow"));
         ::kill(pid_t(run.processId()), SIGKILL);
@@ -450,8 +458,9 @@ private slots:
         QCOMPARE(run.exitStatus(), QProcess::CrashExit);
         killRun.dismiss();
 
-        const QByteArray onDisk = fileBytes(QDir(folder).filePath("recovery.kzr"));
-        const RecoveryRead left = readRecovery(onDisk);
+        const QByteArray onDisk = fileBytes(QDir(folder).filePath("recovery.kzr")) +
+                                  fileBytes(QDir(folder).filePath("recovery.kzj"));
+        const RecoveryRead left = copyIn(folder);
         QVERIFY2(left.ok, qPrintable(left.error));
         QCOMPARE(keywordsOf(left.rows), (QByteArrayList{"alpha", "beta", "gamma"}));
         QCOMPARE(left.rows[0].caption, QByteArray("1"));
@@ -475,7 +484,9 @@ private slots:
         QVERIFY(program.waitForFinished());
         QVERIFY2(!program.readAllStandardError().contains("keeps no recovery copy"),
                  "the program did not take over the recovery copy");
-        QCOMPARE(fileBytes(QDir(folder).filePath("recovery.kzr")), onDisk);
+        QCOMPARE(fileBytes(QDir(folder).filePath("recovery.kzr")) +
+                     fileBytes(QDir(folder).filePath("recovery.kzj")),
+                 onDisk);
 
         // The start-up path the program runs, answered with Enter here.
         MainWindow w;
@@ -490,14 +501,22 @@ private slots:
         }
     }
 
-    // Killed while the copy is being written, the program leaves a whole
-    // copy (the last one finished), never a part of one.
+    // Killed while the copy is being written, or while changes are added to
+    // it, the program leaves a whole copy: the last base finished, with the
+    // batches of changes that were whole, never a part of either.
+    void killedWhileWriting_data()
+    {
+        QTest::addColumn<QString>("loop");
+        QTest::newRow("writing bases") << "--write-loop";
+        QTest::newRow("adding changes") << "--change-loop";
+    }
     void killedWhileWriting()
     {
+        QFETCH(QString, loop);
         const QString folder = recoveryFolder();
         for (int round = 0; round < 6; ++round) {
             QProcess writer;
-            writer.start(ZANTHE_RUN_UNTIL_KILLED, {"--write-loop", folder});
+            writer.start(ZANTHE_RUN_UNTIL_KILLED, {loop, folder});
             QVERIFY(writer.waitForStarted());
             QTRY_VERIFY(QFileInfo::exists(QDir(folder).filePath("recovery.kzr")));
             QTest::qWait(37 * round % 150 + 10);
@@ -508,6 +527,8 @@ private slots:
             QVERIFY2(read.ok, qPrintable(read.error));
             QCOMPARE(read.rows.size(), size_t(20000));
             QCOMPARE(read.rows.back().caption, read.rows.front().caption);
+            QCOMPARE(read.rows.back().texts, read.rows.front().texts);
+            QCOMPARE(read.rows.back().checked, read.rows.front().checked);
         }
     }
 };

@@ -5,6 +5,9 @@
 //   zanthe-run-until-killed --write-loop FOLDER: writes recovery copies of
 //     20000 rows into FOLDER without end, each generation's number in its
 //     rows, so a kill lands in the middle of a write.
+//   zanthe-run-until-killed --change-loop FOLDER: writes one copy of 20000
+//     rows, then appends changes to it without end, each batch writing its
+//     generation's number into the first and the last row.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "dialogs/ModalSeam.h"
@@ -20,7 +23,9 @@ int main(int argc, char** argv)
 {
     using namespace zanthe;
     if (argc < 2) {
-        std::fputs("usage: zanthe-run-until-killed LIST-FILE | --write-loop FOLDER\n", stderr);
+        std::fputs("usage: zanthe-run-until-killed LIST-FILE | --write-loop FOLDER | "
+                   "--change-loop FOLDER\n",
+                   stderr);
         return 2;
     }
     if (QByteArray(argv[1]) == "--write-loop" && argc > 2) {
@@ -32,6 +37,20 @@ int main(int argc, char** argv)
             for (KeywordRow& r : rows)
                 r.caption = QByteArray::number(generation);
             if (!store.write(rows).ok)
+                return 4;
+        }
+    }
+    if (QByteArray(argv[1]) == "--change-loop" && argc > 2) {
+        RecoveryStore store(QString::fromLocal8Bit(argv[2]));
+        if (!store.open() || !store.write(std::vector<KeywordRow>(20000)).ok)
+            return 3;
+        for (qint64 generation = 1;; ++generation) {
+            RecoveryChanges changes;
+            const QByteArray text = QByteArray(200, 'x') + QByteArray::number(generation);
+            changes.textWritten(0, 2, text);
+            changes.allChecksSet(generation % 2 == 0);
+            changes.textWritten(19999, 2, text);
+            if (!store.append(changes.bytes()).ok)
                 return 4;
         }
     }

@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -102,6 +103,45 @@ private slots:
             QVERIFY(!r.checked);
             QCOMPARE(r.texts[0], "k" + r.caption); // texts stayed with their row
         }
+    }
+
+    // Ticking many rows, the whole table or a scattered few, is one change
+    // to the views: one dataChanged from the first row to the last.
+    void manyTicksAreOneChange_data()
+    {
+        QTest::addColumn<std::vector<int>>("positions");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        std::vector<int> all(1000);
+        for (int i = 0; i < 1000; ++i)
+            all[size_t(i)] = i;
+        QTest::newRow("every row") << all << 0 << 999;
+        QTest::newRow("scattered, unordered, repeated")
+            << std::vector<int>{700, 3, 450, 3, 12} << 3 << 700;
+        QTest::newRow("one") << std::vector<int>{5} << 5 << 5;
+    }
+    void manyTicksAreOneChange()
+    {
+        QFETCH(std::vector<int>, positions);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        KeywordTableModel m;
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int i = 1; i <= 1000; ++i)
+            m.appendRow(QByteArray::number(i), keywordOnly("k"));
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        m.setChecked(positions, true);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex().row(), first);
+        QCOMPARE(changed[0][1].toModelIndex().row(), last);
+        QCOMPARE(changed[0][2].value<QList<int>>(), QList<int>{Qt::CheckStateRole});
+        int ticked = 0;
+        for (int i = 0; i < m.count(); ++i)
+            ticked += m.isChecked(i) ? 1 : 0;
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        QCOMPARE(ticked, int(positions.size()));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, m.setChecked(std::vector<int>{0, 1000}, true));
     }
 
     void selectAllClearAndOrder()

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include "table/RecoveryFile.h"
+#include "table/RecoveryJournal.h"
+#include "table/Sorting.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -32,6 +34,64 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+std::vector<KeywordRow> rowsOf(const KeywordTableModel& model)
+{
+    std::vector<KeywordRow> rows;
+    for (int i = 0; i < model.count(); ++i)
+        rows.push_back(model.row(i));
+    return rows;
+}
+
+// Runs one step of a script on the model: the ways the window changes rows.
+void change(KeywordTableModel& model, const QByteArray& step)
+{
+    const QByteArrayList w = step.split(':');
+    const auto n = [&w](int i) { return w.value(i).toInt(); };
+    if (w[0] == "add") {
+        for (int i = 0; i < n(1); ++i)
+            model.appendRow(
+                QByteArray::number(model.count() + 1),
+                {"kw" + QByteArray::number((model.count() * 7919) % 1000), "", "", "", ""});
+    } else if (w[0] == "import") { // more rows than a change holds: a new base
+        RowStore rows;
+        for (int i = 0; i < n(1); ++i)
+            rows.append(KeywordRow{QByteArray::number(model.count() + i + 1),
+                                   {"imported " + QByteArray::number(i % 97), "", "", "", ""},
+                                   false});
+        model.appendRows(std::move(rows));
+    } else if (w[0] == "text") {
+        model.setText(n(1), n(2), w.value(3).replace("NL", "\n"));
+    } else if (w[0] == "caption") {
+        model.setCaption(n(1), w.value(2));
+    } else if (w[0] == "tick") {
+        model.setChecked(n(1), true);
+    } else if (w[0] == "tickEvery") { // every k-th row, as one change
+        std::vector<int> positions;
+        for (int i = 0; i < model.count(); i += n(1))
+            positions.push_back(i);
+        model.setChecked(positions, true);
+    } else if (w[0] == "untickAll") {
+        model.setAllChecked(false);
+    } else if (w[0] == "tickAll") {
+        model.setAllChecked(true);
+    } else if (w[0] == "deleteChecked") {
+        model.removeChecked();
+    } else if (w[0] == "delete") {
+        model.removeAt(n(1));
+    } else if (w[0] == "deleteEvery") {
+        std::vector<int> positions;
+        for (int i = 0; i < model.count(); i += n(1))
+            positions.push_back(i);
+        model.removeAt(positions);
+    } else if (w[0] == "sort") {
+        sortTable(model, n(1), n(2) == 1);
+    } else if (w[0] == "clear") {
+        model.clear();
+    } else {
+        qFatal("unknown step %s", step.constData());
+    }
 }
 
 } // namespace
@@ -110,6 +170,159 @@ private slots:
         const RecoveryRead read = readRecovery(bytes);
         QVERIFY(!read.ok);
         QVERIFY(read.rows.empty());
+    }
+
+    // Whatever the table goes through, the copy on disk (its base with its
+    // change log replayed) is the table, row for row, once the journal has
+    // written what it holds.
+    void changeLogFollowsTheTable_data()
+    {
+        QTest::addColumn<QByteArrayList>("steps");
+        QTest::newRow("cells and numbers") << QByteArrayList{
+            "add:5", "text:2:2:1,234", "text:0:4:a NL b", "caption:3:x 9", "text:4:0:"};
+        QTest::newRow("ticks") << QByteArrayList{"add:50",    "tick:3",      "tickEvery:3",
+                                                 "untickAll", "tickEvery:7", "tickAll"};
+        QTest::newRow("deletes") << QByteArrayList{"add:40",   "tickEvery:4", "deleteChecked",
+                                                   "delete:0", "delete:29",   "deleteEvery:5"};
+        QTest::newRow("sorts") << QByteArrayList{"add:30",   "text:4:2:900", "text:9:2:1,000",
+                                                 "sort:1:1", "sort:3:0",     "tick:0",
+                                                 "sort:0:0", "add:2"};
+        QTest::newRow("large changes between small ones")
+            << QByteArrayList{"add:3",    "import:5000",   "text:4000:1:88", "tickEvery:2",
+                              "sort:1:1", "deleteEvery:3", "add:1",          "import:3000"};
+        QTest::newRow("emptied, then new rows")
+            << QByteArrayList{"add:10", "clear", "add:2", "text:1:2:5"};
+    }
+    void changeLogFollowsTheTable()
+    {
+        QFETCH(QByteArrayList, steps);
+        QTemporaryDir dir;
+        KeywordTableModel model;
+        auto store = std::make_unique<RecoveryStore>(dir.filePath("copy"));
+        QVERIFY(store->open());
+        const QString base = store->copyPath();
+        const QString log = store->changeLogPath();
+        RecoveryJournal journal(std::move(store), &model);
+        journal.keep();
+        for (const QByteArray& step : steps) {
+            change(model, step);
+            // Some changes wait for the flush, some are written at once.
+            if (step.startsWith("add") || step.startsWith("sort"))
+                QTest::qWait(RecoveryJournal::FlushIntervalMs + 50);
+        }
+        journal.sync();
+        const RecoveryRead read = readRecovery(fileBytes(base), fileBytes(log));
+        QVERIFY2(read.ok, qPrintable(read.error));
+        compareRows(read.rows, rowsOf(model));
+    }
+
+    // A change log cut anywhere (a kill during an append) gives the base
+    // with the batches that are whole; a damaged batch before the last
+    // refuses the copy; a log that names another base is ignored.
+    void damagedChangeLog()
+    {
+        QTemporaryDir dir;
+        RecoveryStore store(dir.filePath("copy"));
+        QVERIFY(store.open());
+        const std::vector<KeywordRow> rows{row("1", "golf", false), row("2", "tee", true)};
+        QVERIFY(store.write(rows).ok);
+        const QByteArray base = fileBytes(store.copyPath());
+        const QByteArray header = fileBytes(store.changeLogPath());
+        RecoveryChanges first;
+        first.textWritten(0, 2, "12,000");
+        RecoveryChanges second;
+        second.checksSet({0}, true);
+        second.sorted(KeywordTableModel::Keywords, false);
+        QVERIFY(store.append(first.bytes()).ok);
+        const qsizetype firstEnds = fileBytes(store.changeLogPath()).size();
+        QVERIFY(store.append(second.bytes()).ok);
+        const QByteArray log = fileBytes(store.changeLogPath());
+
+        const RecoveryRead whole = readRecovery(base, log);
+        QVERIFY2(whole.ok, qPrintable(whole.error));
+        QCOMPARE(whole.rows.size(), size_t(2));
+        QCOMPARE(whole.rows[0].texts[0], QByteArray("tee"));
+        QCOMPARE(whole.rows[1].texts[2], QByteArray("12,000"));
+        QVERIFY(whole.rows[1].checked);
+        for (qsizetype cut = 0; cut < log.size(); ++cut) {
+            const RecoveryRead read = readRecovery(base, log.first(cut));
+            QVERIFY2(read.ok, qPrintable(QString("cut at %1: %2").arg(cut).arg(read.error)));
+            QCOMPARE(read.rows[0].texts[2], QByteArray(cut >= firstEnds ? "12,000" : ""));
+            QCOMPARE(read.rows[0].texts[0], QByteArray("golf")); // never half a batch
+        }
+        for (qsizetype at = header.size(); at < firstEnds; ++at) {
+            QByteArray changed = log;
+            changed[at] = char(changed[at] ^ 0x01);
+            QVERIFY2(!readRecovery(base, changed).ok, qPrintable(QString("byte %1").arg(at)));
+        }
+        QVERIFY(store.write(rows).ok);                // a new base: the old log names the old one
+        QVERIFY(fileBytes(store.copyPath()) == base); // same rows, same base
+        const RecoveryRead other = readRecovery(recoveryBytes({row("9", "other", false)}), log);
+        QVERIFY(other.ok);
+        QCOMPARE(other.rows.size(), size_t(1));
+        QCOMPARE(other.rows[0].texts[0], QByteArray("other"));
+    }
+
+    // A change that does not fit the rows (a position past the end) refuses
+    // the copy rather than guessing.
+    void changeThatDoesNotFit_data()
+    {
+        QTest::addColumn<QByteArray>("changes");
+        QTest::newRow("text past the end") << QByteArray("t 2 0 1\nx\n");
+        QTest::newRow("text index") << QByteArray("t 0 5 1\nx\n");
+        QTest::newRow("length past the end") << QByteArray("t 0 0 99\nx\n");
+        QTest::newRow("ranges backwards") << QByteArray("k 1 2\n1 1\n0 0\n");
+        QTest::newRow("range past the end") << QByteArray("r 1\n0 2\n");
+        QTest::newRow("huge range count") << QByteArray("k 1 999999999999\n0 0\n");
+        QTest::newRow("no such column") << QByteArray("s 6 1\n");
+        QTest::newRow("unknown change") << QByteArray("z\n");
+        QTest::newRow("appended rows missing") << QByteArray("a 3\n0 0 0 0 0 0 0\n\n");
+    }
+    void changeThatDoesNotFit()
+    {
+        QFETCH(QByteArray, changes);
+        QTemporaryDir dir;
+        RecoveryStore store(dir.filePath("copy"));
+        QVERIFY(store.open());
+        QVERIFY(store.write({row("1", "golf", false), row("2", "tee", true)}).ok);
+        QVERIFY(store.append(changes).ok);
+        QVERIFY(store.append("K 1\n").ok); // not the last batch, so not taken for a cut one
+        const RecoveryRead read = store.read();
+        QVERIFY(!read.ok);
+        QVERIFY2(read.error.contains("change log"), qPrintable(read.error));
+    }
+
+    // Copies set aside, unreadable or declined, keep only the five newest
+    // of their kind, each base with its change log.
+    void fiveKeptAside()
+    {
+        QTemporaryDir dir;
+        RecoveryStore store(dir.filePath("copy"));
+        QVERIFY(store.open());
+        for (int day = 1; day <= 7; ++day) {
+            QVERIFY(store.write({row(QByteArray::number(day), "golf", false)}).ok);
+            QVERIFY(store.append("K 1\n").ok);
+            QVERIFY(!store.moveAside(QDateTime(QDate(2026, 5, day), QTime(9, 0)), "declined")
+                         .isEmpty());
+        }
+        QVERIFY(store.write({row("8", "golf", false)}).ok);
+        QVERIFY(
+            !store.moveAside(QDateTime(QDate(2026, 5, 8), QTime(9, 0)), "unreadable").isEmpty());
+        QDir folder(dir.filePath("copy"));
+        QCOMPARE(folder.entryList({"recovery-declined-*.kzr"}, QDir::Files, QDir::Name),
+                 (QStringList{"recovery-declined-2026-05-03-090000.kzr",
+                              "recovery-declined-2026-05-04-090000.kzr",
+                              "recovery-declined-2026-05-05-090000.kzr",
+                              "recovery-declined-2026-05-06-090000.kzr",
+                              "recovery-declined-2026-05-07-090000.kzr"}));
+        QCOMPARE(folder.entryList({"recovery-declined-*.kzj"}, QDir::Files).size(), 5);
+        QCOMPARE(folder.entryList({"recovery-unreadable-*.kzr"}, QDir::Files).size(), 1);
+        const RecoveryRead newest =
+            readRecovery(fileBytes(folder.filePath("recovery-declined-2026-05-07-090000.kzr")),
+                         fileBytes(folder.filePath("recovery-declined-2026-05-07-090000.kzj")));
+        QVERIFY(newest.ok);
+        QCOMPARE(newest.rows[0].caption, QByteArray("7"));
+        QVERIFY(newest.rows[0].checked);
     }
 
     // The store: one program per folder, a copy replaced whole, an unusable

@@ -1,0 +1,157 @@
+#include "app/RecoveryKeeper.h"
+
+#include "dialogs/MessageBox.h"
+#include "table/KeywordTableModel.h"
+#include "table/RecoveryJournal.h"
+
+#include <QDateTime>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace zanthe {
+
+namespace {
+void printToStderr(const QString& text)
+{
+    std::fputs(qPrintable("keyword-zanthe: " + text + '\n'), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
+RecoveryKeeper::RecoveryKeeper(KeywordTableModel* model, MessageBox* messages, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_messages(messages)
+{
+    // Rows in or out, and cell texts, are changes to save; check marks and
+    // the order are not, as the saved file holds neither (the copy follows
+    // them all the same).
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &RecoveryKeeper::contentChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &RecoveryKeeper::contentChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &RecoveryKeeper::contentChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles != QList<int>{Qt::CheckStateRole})
+                    contentChanged();
+            });
+}
+
+RecoveryKeeper::~RecoveryKeeper() = default;
+
+QString RecoveryKeeper::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+RecoveryStore* RecoveryKeeper::store() const
+{
+    return m_journal ? m_journal->store() : nullptr;
+}
+
+void RecoveryKeeper::start(const QString& folder)
+{
+    auto store = std::make_unique<RecoveryStore>(folder);
+    if (!store->open()) {
+        printToStderr("this window keeps no recovery copy: " + store->error());
+        return;
+    }
+    const bool hadCopy = store->hasCopy();
+    m_journal = std::make_unique<RecoveryJournal>(std::move(store), m_model);
+    connect(m_journal.get(), &RecoveryJournal::writeFailed, this,
+            &RecoveryKeeper::reportWriteFailure);
+    if (hadCopy)
+        offerRestore();
+    if (m_unsaved && m_journal)
+        m_journal->keep();
+}
+
+void RecoveryKeeper::contentChanged()
+{
+    if (m_model->count() == 0) {
+        // Nothing is left to lose.
+        markSaved();
+        return;
+    }
+    m_unsaved = true;
+    if (m_journal)
+        m_journal->keep();
+}
+
+void RecoveryKeeper::markSaved()
+{
+    m_unsaved = false;
+    if (m_journal)
+        m_journal->drop();
+}
+
+void RecoveryKeeper::sync()
+{
+    if (m_journal)
+        m_journal->sync();
+}
+
+void RecoveryKeeper::reportWriteFailure(const QString& error)
+{
+    // Said once: the copy is tried again on later changes, and a message at
+    // each would stop the user's work.
+    if (m_failureShown)
+        return;
+    m_failureShown = true;
+    printToStderr("the recovery copy could not be written: " + error);
+    m_messages->showMessage(QString("The recovery copy %1 could not be written: %2\n"
+                                    "Save the results to keep them.")
+                                .arg(store()->copyPath(), error),
+                            MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+}
+
+void RecoveryKeeper::offerRestore()
+{
+    RecoveryStore* copy = store();
+    RecoveryRead read = copy->read();
+    if (!read.ok) {
+        const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
+        if (aside.isEmpty()) {
+            // Left where it is and never overwritten: this session keeps no copy.
+            const QString why = copy->error();
+            const QString path = copy->copyPath();
+            m_journal.reset();
+            printToStderr("this window keeps no recovery copy: " + path +
+                          " can be neither read nor moved aside");
+            m_messages->showMessage(
+                QString("The recovery copy %1 could not be read (%2), nor moved aside (%3). "
+                        "It is left as it is, and this session keeps no recovery copy.")
+                    .arg(path, read.error, why),
+                MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+            return;
+        }
+        m_messages->showMessage(
+            QString("The recovery copy of the last session could not be read: %1.\n"
+                    "It was kept as %2.")
+                .arg(read.error, aside),
+            MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+        return;
+    }
+    if (read.rows.empty()) {
+        copy->remove();
+        return;
+    }
+    const int answer = m_messages->showMessage(
+        QString("Restore the %1 keywords that were not saved last time?").arg(read.rows.size()),
+        MessageBox::Kind::Information, MessageBox::Buttons::YesNo);
+    if (answer != MessageBox::ResultYes) {
+        // Kept under a dated name (the last five), so one wrong click loses
+        // nothing.
+        if (copy->moveAside(QDateTime::currentDateTime(), "declined").isEmpty()) {
+            // Never overwritten then: this session keeps no copy.
+            printToStderr("this window keeps no recovery copy: the declined copy " +
+                          copy->copyPath() + " could not be moved aside: " + copy->error());
+            m_journal.reset();
+        }
+        return;
+    }
+    m_model->appendRows(read.rows);
+    emit restored();
+}
+
+} // namespace zanthe

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace zanthe {
+
+class KeywordTableModel;
+class MessageBox;
+class RecoveryJournal;
+class RecoveryStore;
+
+// Unsaved results and their recovery copy: knows whether the table holds
+// changes since start or the last save, keeps the copy while it does (the
+// writing happens off the window's thread, see RecoveryJournal), offers a
+// copy left by an earlier session at start and says once when the copy
+// cannot be kept.
+class RecoveryKeeper final : public QObject {
+    Q_OBJECT
+public:
+    RecoveryKeeper(KeywordTableModel* model, MessageBox* messages, QObject* parent = nullptr);
+    ~RecoveryKeeper() override;
+
+    static QString defaultFolder();
+
+    // Keeps a recovery copy in `folder` from now on and offers to restore
+    // one left there by an earlier session. Without this call none is kept.
+    void start(const QString& folder);
+    // The store in use; null while no copy is kept.
+    RecoveryStore* store() const;
+
+    // True while the table holds changes since start or the last save.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+    // The table was saved, or its changes discarded: nothing is left to lose.
+    void markSaved();
+    // Waits until the copy on disk holds every change so far.
+    void sync();
+
+signals:
+    // Rows of an earlier session were put back into the table.
+    void restored();
+
+private:
+    void contentChanged();
+    void offerRestore();
+    void reportWriteFailure(const QString& error);
+
+    KeywordTableModel* m_model;
+    MessageBox* m_messages;
+    std::unique_ptr<RecoveryJournal> m_journal;
+    bool m_unsaved = false;
+    bool m_failureShown = false;
+};
+
+} // namespace zanthe
