@@ -3,12 +3,16 @@
 #include "app/RecoveryKeeper.h"
 
 #include "Branding.h"
+#include "Look.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
+#include "outside/BrandingConfig.h"
 #include "research/RunProgress.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
+#include "web/PageFetcher.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +24,7 @@
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -99,8 +104,8 @@ LinkLabel::LinkLabel(const QString& caption, QWidget* parent)
     setFont(f);
     // The label opens its own address; an empty one opens nothing.
     connect(this, &ClickLabel::clicked, this, [this] {
-        if (!address.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromEncoded(address));
+        if (!m_address.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromEncoded(m_address));
     });
 }
 
@@ -180,12 +185,12 @@ void MainWindow::buildWindow()
     m_deleteAllButton = makeButton(m_bottomBar, "bsSkinButton4", "Delete All", 319, 99);
     m_link1Label = new LinkLabel("Google", m_bottomBar);
     m_link1Label->setObjectName("lblLink1URL");
-    m_link1Label->address = "http://www.google.com/";
+    m_link1Label->setAddress("http://www.google.com/");
     m_link1Label->move(13, 32);
     m_link1Label->adjustSize();
     m_link2Label = new LinkLabel("Google", m_bottomBar);
     m_link2Label->setObjectName("lblLink2URL");
-    m_link2Label->address = "http://www.google.com/";
+    m_link2Label->setAddress("http://www.google.com/");
     m_link2Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_link2Label->adjustSize();
     m_link2Label->move(781, 32);
@@ -203,8 +208,9 @@ void MainWindow::buildWindow()
     m_mainKeywordText->setFixedWidth(160);
     m_itemCountText = makeStatusPanel(m_statusBar, "SecondStatusPanel", InitialItemCountText);
     // 82 at the design font; wider when this font needs it for six digits.
-    m_itemCountText->setFixedWidth(
-        qMax(82, m_itemCountText->fontMetrics().horizontalAdvance("000000 m_model listed") + 8));
+    m_itemCountText->setFixedWidth(qMax(
+        82,
+        m_itemCountText->fontMetrics().horizontalAdvance(toDisplay(itemsListedText(999999))) + 8));
     m_gauge = new QProgressBar(m_statusBar);
     m_gauge->setObjectName("MainGauge");
     m_gauge->setRange(0, 100);
@@ -251,7 +257,78 @@ void MainWindow::applyStartState()
                                   m_stillBanner->height());
     m_sortColumn = -1;
     m_sortAscending = true;
-    applyBranding(this);
+    applyBranding(readWindowBranding(windowTitle(), width()));
+}
+
+namespace {
+
+void setLink(LinkLabel* label, const QByteArray& name, const QByteArray& url)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(toDisplay(name));
+    label->setAddress(url);
+}
+
+// Sized with the look that will draw it: the skin may change the font.
+void fitToText(LinkLabel* label)
+{
+    label->ensurePolished();
+    label->adjustSize();
+}
+
+} // namespace
+
+void MainWindow::applyBranding(WindowBranding branding)
+{
+    if (branding.styleSheet && !branding.found) {
+        // Reading failed: the built-in look, nothing else.
+        applyStyleSheet(*branding.styleSheet);
+        return;
+    }
+    if (!branding.found)
+        return;
+    setWindowTitle(branding.caption);
+    m_branding = branding.texts;
+    if (!m_branding.bannerUrl.isEmpty()) {
+        m_stillBanner->setCursor(Qt::PointingHandCursor);
+        m_animatedBanner->setCursor(Qt::PointingHandCursor);
+    }
+
+    if (branding.animatedBanner) {
+        QMovie* movie = branding.animatedBanner.release();
+        movie->setParent(this);
+        const QSize size = movie->currentImage().size();
+        m_animatedBanner->show();
+        m_stillBanner->hide();
+        m_animatedBanner->setMovie(movie);
+        m_animatedBanner->resize(size);
+        movie->start();
+        m_bannerArea->setFixedHeight(bannerPanelHeight(size.height()));
+    } else if (!branding.stillBanner.isNull()) {
+        m_animatedBanner->hide();
+        m_stillBanner->show();
+        m_stillBanner->setPixmap(QPixmap::fromImage(branding.stillBanner));
+        m_stillBanner->resize(branding.stillBanner.size());
+        m_bannerArea->setFixedHeight(bannerPanelHeight(branding.stillBanner.height()));
+    } else {
+        // A banner that is missing or cannot be read hides the panel, quietly.
+        m_bannerArea->hide();
+    }
+
+    setLink(m_link1Label, m_branding.link1Name, m_branding.link1Url);
+    setLink(m_link2Label, m_branding.link2Name, m_branding.link2Url);
+    if (branding.styleSheet)
+        applyStyleSheet(*branding.styleSheet);
+    fitToText(m_link1Label);
+    fitToText(m_link2Label);
+    if (!branding.icon.isNull())
+        QApplication::setWindowIcon(branding.icon);
+}
+
+void MainWindow::setMainKeyword(const QByteArray& keyword)
+{
+    m_mainKeyword = keyword;
+    m_mainKeywordText->setText(toDisplay("Main Keyword: " + m_mainKeyword));
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -433,9 +510,28 @@ constexpr const char* GatherKeywordsCaption = "Gather Keywords";
 constexpr const char* StopCaption = "Stop";
 } // namespace
 
-bool MainWindow::showsStop() const
+void MainWindow::stopFetching()
 {
-    return m_gatherDataButton->text() == StopCaption;
+    m_runs.requestStop();
+    m_fetcher->abort();
+}
+
+bool MainWindow::stopRun(Run run)
+{
+    if (!m_runs.stoppable(run))
+        return false;
+    // The fetch under way is dropped and the run ends at its next test of
+    // the flag: a silent server would otherwise hold the run for ever.
+    stopFetching();
+    QPushButton* button = run == Run::Counts ? m_gatherDataButton : m_gatherKeywordsButton;
+    if (run == Run::Counts)
+        showGatherDataRunning(false);
+    else
+        showGatherKeywordsRunning(false);
+    // Clicks queued behind this one must not start a run inside the one
+    // that is still returning.
+    button->setEnabled(false);
+    return true;
 }
 
 void MainWindow::showGatherDataRunning(bool running)
@@ -454,7 +550,7 @@ void MainWindow::showGatherKeywordsRunning(bool running)
 
 void MainWindow::beginRun(Run run)
 {
-    m_run = run;
+    m_runs.begin(run);
     m_pacer = RequestPacer(m_services.requests.pacing); // the first request goes out at once
     if (run == Run::Counts)
         showGatherDataRunning(true);
@@ -477,7 +573,7 @@ void MainWindow::beginRun(Run run)
 
 void MainWindow::endRun()
 {
-    m_run = Run::None;
+    m_runs.end();
     showGatherDataRunning(false);
     showGatherKeywordsRunning(false);
     for (QPushButton* b :

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/Branding.h"
 #include "app/KeywordTableView.h"
+#include "app/RunGuard.h"
 #include "outside/ServicesConfig.h"
 #include "research/Endpoints.h"
 #include "table/RecoveryFile.h"
@@ -45,78 +47,50 @@ class LinkLabel final : public ClickLabel {
     Q_OBJECT
 public:
     explicit LinkLabel(const QString& caption, QWidget* parent = nullptr);
-    QByteArray address;
+    const QByteArray& address() const { return m_address; }
+    void setAddress(const QByteArray& address) { m_address = address; }
+
+private:
+    QByteArray m_address;
 };
+
+namespace test {
+class WindowParts;
+}
 
 // The main window. Its behaviour lies in the handlers below; each calls core
 // code (src/table, src/web, src/research, src/outside) that tests call directly.
-// The handlers are split over FMain*.cpp by concern.
+// The handlers are split over MainWindow*.cpp by concern. Its widgets are
+// reached by their objectNames (docs/ARCHITECTURE.md), its state through the
+// getters here.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
+    using Run = RunGuard::Run;
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // State fields.
-    bool m_aborted = false;
-    QByteArray m_mainKeyword;
-    qint32 m_broadSearch = 0;
-    QByteArray m_affiliateId;
-    QByteArray m_bannerUrl;
-    QByteArray m_bannerImagePath;
-    QByteArray m_link1Url;
-    QByteArray m_link2Url;
-    QByteArray m_link1Name;
-    QByteArray m_link2Name;
-    QByteArray m_appIconPath;
+    // The main keyword Gather Keywords starts from; the status bar shows it.
+    const QByteArray& mainKeyword() const { return m_mainKeyword; }
+    void setMainKeyword(const QByteArray& keyword);
+    // Whether the last Gather Data counted broad matches (exact phrase until
+    // one ran); the row menu's searches ask the same way.
+    bool broadSearch() const { return m_broadSearch; }
+    // The column the table was last sorted by (-1: none yet) and its direction.
+    int sortColumn() const { return m_sortColumn; }
+    bool sortAscending() const { return m_sortAscending; }
+    // The keyword table's rows; the table (objectName lvwItems) changes them.
+    const KeywordTableModel& model() const { return *m_model; }
+    // What branding set (Branding.cpp reads it, applyBranding applies it).
+    const BrandingTexts& branding() const { return m_branding; }
 
     // Service addresses: built in, from services.ini, then the environment.
-    Endpoints m_endpoints;
+    const Endpoints& endpoints() const { return m_endpoints; }
+    void setEndpoints(const Endpoints& endpoints) { m_endpoints = endpoints; }
     // The rest of services.ini: engine markers, suggestion format, pacing,
     // proxy and user agent (MainWindowServices.cpp).
-    ServicesConfig m_services;
-
-    // The column the table was last sorted by (-1: none yet) and its direction.
-    int m_sortColumn = -1;
-    bool m_sortAscending = true;
-
-    // Regions.
-    QFrame* m_buttonBar = nullptr;
-    QFrame* m_bannerArea = nullptr;
-    QFrame* m_tableArea = nullptr;
-    QFrame* m_bottomBar = nullptr;
-    QFrame* m_statusBar = nullptr;
-    // Button bar.
-    QPushButton* m_mainKeywordButton = nullptr;
-    QPushButton* m_gatherKeywordsButton = nullptr;
-    QPushButton* m_addKeywordsButton = nullptr;
-    QPushButton* m_gatherDataButton = nullptr;
-    QPushButton* m_saveResultsButton = nullptr;
-    QPushButton* m_helpButton = nullptr;
-    QPushButton* m_checkUpdatesButton = nullptr;
-    QPushButton* m_makeMoneyButton = nullptr;
-    // Banner area.
-    ClickLabel* m_stillBanner = nullptr;
-    ClickLabel* m_animatedBanner = nullptr;
-    QMovie* m_bannerMovie = nullptr;
-    // Table.
-    KeywordTableView* m_table = nullptr;
-    KeywordTableModel* m_model = nullptr;
-    // Bottom bar.
-    QPushButton* m_selectAllButton = nullptr;
-    QPushButton* m_clearSelectionButton = nullptr;
-    QPushButton* m_deleteCheckedButton = nullptr;
-    QPushButton* m_deleteAllButton = nullptr;
-    LinkLabel* m_link1Label = nullptr;
-    LinkLabel* m_link2Label = nullptr;
-    // Status bar.
-    QLabel* m_statusText = nullptr;
-    QLabel* m_mainKeywordText = nullptr;
-    QLabel* m_itemCountText = nullptr;
-    QProgressBar* m_gauge = nullptr;
-    // Components without a visible place.
-    MessageBox* m_messages = nullptr;
-    PageFetcher* m_fetcher = nullptr;
+    const ServicesConfig& services() const { return m_services; }
 
     // Status texts are bytes; these decode them for display. A status text
     // too long for its panel shows elided, whole in the panel's tooltip.
@@ -125,7 +99,7 @@ public:
     const QString& fullStatusText() const { return m_statusFullText; }
     void setItemCountText(const QByteArray& text);
 
-    // Page fetcher (FMainFetch.cpp).
+    // Page fetcher (MainWindowRuns.cpp).
     bool downloadPage(const QByteArray& url, QByteArray& page);
 
     // Keyword list import and export (MainWindowKeywords.cpp). An import
@@ -137,7 +111,10 @@ public:
     // Tests only: called at each step of an import before the table changes,
     // so a test can make that step fail (throw std::bad_alloc, for one).
     enum class ImportStep { Read, RowsBuilt };
-    std::function<void(ImportStep)> m_importStepHook;
+    void setImportStepHook(std::function<void(ImportStep)> hook)
+    {
+        m_importStepHook = std::move(hook);
+    }
 
     // Unsaved results and the recovery copy (RecoveryKeeper).
     // True while the table holds changes since start or the last save.
@@ -158,15 +135,33 @@ public:
     bool pauseBeforeRequest();
 
     // Runs: while one is under way the table-changing controls and the other
-    // run's button are disabled, and the run's own button shows "Stop"
-    // (FMain.cpp).
-    // Handlers hold a RunScope rather than calling these directly.
-    enum class Run { None, Counts, Suggestions };
-    Run currentRun() const { return m_run; }
+    // run's button are disabled, and the run's own button is its Stop
+    // button (MainWindow.cpp). Handlers hold a RunScope rather than calling
+    // these directly.
+    Run currentRun() const { return m_runs.current(); }
     void beginRun(Run run);
     void endRun();
-    // True while the Gather Data button reads "Stop".
-    bool showsStop() const;
+    // True while a click on Gather Data means Stop.
+    bool showsStop() const { return m_runs.stoppable(Run::Counts); }
+    // The run under way ends at its next test of the flag, and the page under
+    // way is cut at its next progress event; a fetch outside a run is refused
+    // until a run begins.
+    bool stopRequested() const { return m_runs.stopRequested(); }
+    void requestStop() { m_runs.requestStop(); }
+
+    // Still public only for tests/app/tst_unsaved.cpp and
+    // tests/helpers/RunUntilKilled.cpp, which the recovery rewrite replaces;
+    // every other caller goes through the getters above or WindowParts.
+    // Move them to the private part once those two use WindowParts.
+    KeywordTableModel* m_model = nullptr;
+    QPushButton* m_saveResultsButton = nullptr;
+    QPushButton* m_selectAllButton = nullptr;
+    QPushButton* m_deleteAllButton = nullptr;
+    QPushButton* m_deleteCheckedButton = nullptr;
+    Endpoints m_endpoints;
+    PageFetcher* m_fetcher = nullptr;
+    QPushButton* m_gatherDataButton = nullptr;
+    QLabel* m_itemCountText = nullptr;
 
 public slots:
     void enterMainKeyword();
@@ -203,18 +198,29 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Tests reach the widgets through WindowParts (tests/common).
+    friend class test::WindowParts;
+
     void buildWindow();
     void applyStartState();
+    // Puts what readWindowBranding found on the window's widgets.
+    void applyBranding(WindowBranding branding);
     void arrangeOnShow();
     void arrangeOnResize();
     void centreBanners();
     void placeLink2();
-    void createFetcher(); // FMainFetch.cpp
+    void createFetcher(); // MainWindowRuns.cpp
     // After a failed fetch: the address and the reason as the status
     // panel's tooltip and on stderr.
     void reportFetchFailure(const QByteArray& url, const QString& reason);
     void loadServices(); // MainWindowServices.cpp
     void gatherAutocompleteSuggestions();
+    void setBroadSearch(bool broad) { m_broadSearch = broad; }
+    // The Stop click of either run, while `run` is under way and its Stop
+    // is unused; false otherwise.
+    bool stopRun(Run run);
+    // Stops the run under way and drops the fetch it waits for.
+    void stopFetching();
     void showGatherDataRunning(bool running);
     void showGatherKeywordsRunning(bool running);
 
@@ -223,14 +229,51 @@ private:
     void fitButtons();
     void elideStatusText();
 
-    Run m_run = Run::None;
+    QByteArray m_mainKeyword;
+    bool m_broadSearch = false;
+    BrandingTexts m_branding;
+    ServicesConfig m_services;
+    int m_sortColumn = -1;
+    bool m_sortAscending = true;
+    std::function<void(ImportStep)> m_importStepHook;
+
+    // Regions.
+    QFrame* m_buttonBar = nullptr;
+    QFrame* m_bannerArea = nullptr;
+    QFrame* m_tableArea = nullptr;
+    QFrame* m_bottomBar = nullptr;
+    QFrame* m_statusBar = nullptr;
+    // Button bar.
+    QPushButton* m_mainKeywordButton = nullptr;
+    QPushButton* m_gatherKeywordsButton = nullptr;
+    QPushButton* m_addKeywordsButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_checkUpdatesButton = nullptr;
+    QPushButton* m_makeMoneyButton = nullptr;
+    // Banner area: the two banners lie on top of each other.
+    ClickLabel* m_stillBanner = nullptr;
+    ClickLabel* m_animatedBanner = nullptr;
+    // Table.
+    KeywordTableView* m_table = nullptr;
+    // Bottom bar.
+    QPushButton* m_clearSelectionButton = nullptr;
+    LinkLabel* m_link1Label = nullptr;
+    LinkLabel* m_link2Label = nullptr;
+    // Status bar.
+    QLabel* m_statusText = nullptr;
+    QLabel* m_mainKeywordText = nullptr;
+    QProgressBar* m_gauge = nullptr;
+    // Components without a visible place.
+    MessageBox* m_messages = nullptr;
+
+    RunGuard m_runs;
     // Time since the gauge last moved during the page under way.
     QElapsedTimer m_gaugeClock;
     RequestPacer m_pacer; // the pauses of the current run
     bool m_closeAfterRun = false;
 
     // The save dialog's remembered name: folder and file name of the last
-    // confirmed export, empty before the first (FMainEntry.cpp).
+    // confirmed export, empty before the first (MainWindowKeywords.cpp).
     QString m_lastExportPath;
 
     RecoveryKeeper* m_recoveryKeeper = nullptr;

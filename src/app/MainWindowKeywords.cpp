@@ -30,8 +30,7 @@ void MainWindow::enterMainKeyword()
     MainKeywordDialog dialog(m_messages, this);
     if (execModal(&dialog) != MainKeywordDialog::ResultOk)
         return;
-    m_mainKeyword = fromUser(dialog.m_keywordEdit->text());
-    m_mainKeywordText->setText(toDisplay("Main Keyword: " + m_mainKeyword));
+    setMainKeyword(fromUser(dialog.m_keywordEdit->text()));
     setStatusText({});
 }
 

@@ -17,7 +17,7 @@ void MainWindow::openHelp()
 
 void MainWindow::openMakeMoney()
 {
-    openInBrowser(makeMoneyAddress(m_affiliateId));
+    openInBrowser(makeMoneyAddress(m_branding.affiliateId));
 }
 
 // The engine's results page for one row's keyword, asked the way the last
@@ -29,14 +29,14 @@ void MainWindow::searchForKeyword(int engineIndex, int row)
         return;
     const SearchEngine& engine = m_services.engines[static_cast<size_t>(engineIndex)];
     openInBrowser(searchUrl(m_endpoints, engine, m_model->text(row, KeywordTableModel::KeywordText),
-                            m_broadSearch != 0));
+                            m_broadSearch));
 }
 
 // Either banner, still or animated, opens the banner's address.
 void MainWindow::openBannerAddress()
 {
-    if (!m_bannerUrl.isEmpty())
-        openInBrowser(m_bannerUrl);
+    if (!m_branding.bannerUrl.isEmpty())
+        openInBrowser(m_branding.bannerUrl);
 }
 
 void MainWindow::checkUpdates()

@@ -46,7 +46,7 @@ void MainWindow::createFetcher()
 
 bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
 {
-    if (m_aborted)
+    if (m_runs.stopRequested())
         return false;
     // Two fetches never share the client or the scratch file; the run guards
     // keep this from happening, so a nested call is simply refused.
@@ -59,8 +59,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     ScratchFile scratch = createScratchFile();
     if (!scratch.isOpen()) {
         // Ends the calling run like a connection error, naming file and reason.
-        m_aborted = true;
-        m_fetcher->abort();
+        stopFetching();
         setStatusText(scratch.error());
         return false;
     }
@@ -72,7 +71,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     QCoreApplication::processEvents(); // paint the status before the wait
     if (!alive)
         return false;
-    if (m_aborted) {
+    if (m_runs.stopRequested()) {
         // Stopped before the request went out. Sent anyway, a silent server
         // would hold the run with the Stop button already used up.
         scratch.close();
@@ -86,7 +85,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     const bool written = scratch.close();
     m_fetcher->abort();
 
-    if (arrived && written && m_aborted) {
+    if (arrived && written && m_runs.stopRequested()) {
         // Stopped, but the transfer still ended normally.
         setStatusText("Process aborted!");
         return false;
@@ -109,8 +108,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     } else if (m_fetcher->failure().kind == FetchFailure::Kind::TooLarge) {
         status = reason.toUtf8();
     }
-    m_aborted = true;
-    m_fetcher->abort();
+    stopFetching();
     setStatusText(status);
     reportFetchFailure(url, reason);
     return false;
@@ -140,7 +138,7 @@ void MainWindow::showPageStarted(qint64 total)
 void MainWindow::showPageProgress(qint64 countSoFar)
 {
     // A stop request cuts the transfer at every progress event it sees.
-    if (m_aborted) {
+    if (m_runs.stopRequested()) {
         m_fetcher->abort();
         return;
     }
@@ -172,16 +170,8 @@ void MainWindow::gatherData()
             MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
-    if (showsStop()) {
-        // Stop: the run ends at its next test of the flag.
-        m_aborted = true;
-        m_fetcher->abort();
-        showGatherDataRunning(false);
-        // Clicks queued behind this one must not start a run inside the one
-        // that is still returning.
-        m_gatherDataButton->setEnabled(false);
+    if (stopRun(Run::Counts))
         return;
-    }
     if (currentRun() != Run::None)
         return; // a run has not returned yet
 
@@ -189,21 +179,21 @@ void MainWindow::gatherData()
     if (execModal(&dialog) != QDialog::Accepted)
         return;
     // Only the first box counts: both ticked is precise, neither is broad.
-    m_broadSearch = dialog.m_preciseBox->isChecked() ? 0 : 1;
+    m_broadSearch = !dialog.m_preciseBox->isChecked();
 
-    // "Stop" caption on; header clicks and table-changing controls off.
+    // Stop caption on, stop flag off; header clicks and table-changing
+    // controls off.
     const RunScope scope(*this, Run::Counts);
-    m_aborted = false;
     const QPointer<MainWindow> alive(this);
 
     SearchCountRun run;
     run.endpoints = m_endpoints;
     run.engines = m_services.engines;
-    run.broadSearch = m_broadSearch != 0;
+    run.broadSearch = m_broadSearch;
     run.fetch = [this, alive](const QByteArray& url, QByteArray& page) {
         return alive && downloadPage(url, page);
     };
-    run.aborted = [this, alive] { return !alive || m_aborted; };
+    run.aborted = [this, alive] { return !alive || m_runs.stopRequested(); };
     run.pump = [] { QCoreApplication::processEvents(); };
     run.progress = [this, alive](int rowsDone, int rowCount) {
         if (alive)
@@ -226,8 +216,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Closing now would quit the application under the running fetch: stop
     // the run instead, and close once it has returned (endRun), which asks
     // about unsaved results.
-    m_aborted = true;
-    m_fetcher->abort();
+    stopFetching();
     m_closeAfterRun = true;
     event->ignore();
 }

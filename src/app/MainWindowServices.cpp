@@ -58,7 +58,7 @@ void MainWindow::useServices(const ServicesConfig& services)
 bool MainWindow::pauseBeforeRequest()
 {
     const int pauseMs = m_pacer.nextPauseMs();
-    if (pauseMs <= 0 || m_aborted)
+    if (pauseMs <= 0 || m_runs.stopRequested())
         return true;
 
     const QPointer<MainWindow> alive(this);
@@ -70,7 +70,7 @@ bool MainWindow::pauseBeforeRequest()
     // The Stop click and closeEvent set the flag; the wait sees it at the
     // next tick rather than each of them knowing about the wait.
     const auto check = [&] {
-        if (!alive || m_aborted || clock.elapsed() >= pauseMs) {
+        if (!alive || m_runs.stopRequested() || clock.elapsed() >= pauseMs) {
             wait.quit();
             return;
         }

@@ -26,12 +26,12 @@ struct ChallengeAnswer {
 // Shows a fresh security-image dialog for one challenge page. False when the
 // user gave up. The dialog belongs to the run, not to the window, and is gone
 // before the answer is sent.
-bool askChallenge(MainWindow& window, const QByteArray& page, ChallengeAnswer& answer)
+bool askChallenge(MainWindow& window, MessageBox* messages, const QByteArray& page,
+                  ChallengeAnswer& answer)
 {
-    auto dialog =
-        std::make_unique<SecurityImageDialog>(window.m_messages, window.m_endpoints.suggest);
+    auto dialog = std::make_unique<SecurityImageDialog>(messages, window.endpoints().suggest);
     dialog->m_pageHtml = page;
-    dialog->m_imageView->setProxy(window.m_services.requests.proxy);
+    dialog->m_imageView->setProxy(window.services().requests.proxy);
     if (execModal(dialog.get()) != SecurityImageDialog::ResultOk)
         return false;
     answer = {dialog->password(), dialog->m_randomValue, dialog->m_seedValue};
@@ -42,23 +42,14 @@ bool askChallenge(MainWindow& window, const QByteArray& page, ChallengeAnswer& a
 
 void MainWindow::gatherKeywords()
 {
-    if (currentRun() == Run::Suggestions) {
-        // Stop, by the rule Gather Data's Stop follows: the fetch under way is
-        // dropped and the run ends at its next test of the flag. A silent
-        // service would otherwise hold the run for ever.
-        if (m_gatherKeywordsButton->text() != QLatin1String("Stop"))
-            return; // a click queued behind the Stop click
-        m_aborted = true;
-        m_fetcher->abort();
-        showGatherKeywordsRunning(false);
-        m_gatherKeywordsButton->setEnabled(false);
+    // The Stop click, by the rule Gather Data's Stop follows.
+    if (stopRun(Run::Suggestions))
         return;
-    }
     // One run at a time: the buttons are off during a run; this covers a
-    // click that arrives some other way.
+    // click that arrives some other way, and one queued behind the Stop.
     if (currentRun() != Run::None)
         return;
-    m_aborted = false;
+    m_runs.clearStop();
     if (m_mainKeyword.isEmpty()) {
         m_messages->showMessage(QByteArray("Please enter a main keyword before gather keywords."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
@@ -77,7 +68,7 @@ void MainWindow::gatherKeywords()
     while (isChallengePage(page)) {
         ChallengeAnswer answer;
         showRunProgress("security image");
-        if (!askChallenge(*this, page, answer) || !run.windowAlive())
+        if (!askChallenge(*this, m_messages, page, answer) || !run.windowAlive())
             return;
         // A failed fetch has nothing to parse. Ending here also covers a
         // fetch refused because the run was stopped, which leaves the old

@@ -1,5 +1,6 @@
 #include "BrandingFolder.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/Look.h"
 #include "app/MainWindow.h"
@@ -17,39 +18,40 @@
 
 using namespace zanthe;
 using zanthe::test::BrandingFolder;
+using zanthe::test::parts;
 
 namespace {
 
 QString linkOf(const LinkLabel* label)
 {
-    return label->text() + '|' + QString::fromLatin1(label->address);
+    return label->text() + '|' + QString::fromLatin1(label->address());
 }
 
 // What the banner area shows: "design" (the form's empty banner), "hidden",
 // "picture:H" or "gif:H" with the picture's height.
 QString bannerOf(const MainWindow& w)
 {
-    if (w.m_bannerArea->isHidden())
+    if (parts(w).bannerArea()->isHidden())
         return "hidden";
-    if (!w.m_animatedBanner->isHidden() && w.m_bannerMovie &&
-        w.m_animatedBanner->movie() == w.m_bannerMovie) {
-        if (w.m_bannerArea->height() != w.m_animatedBanner->height() + 10)
+    if (!parts(w).animatedBanner()->isHidden() && parts(w).bannerMovie() &&
+        parts(w).animatedBanner()->movie() == parts(w).bannerMovie()) {
+        if (parts(w).bannerArea()->height() != parts(w).animatedBanner()->height() + 10)
             return "gif with a panel of the wrong height";
-        return QString("gif:%1").arg(w.m_animatedBanner->height());
+        return QString("gif:%1").arg(parts(w).animatedBanner()->height());
     }
-    if (!w.m_stillBanner->isHidden() && !w.m_stillBanner->pixmap().isNull()) {
-        if (w.m_bannerArea->height() != w.m_stillBanner->pixmap().height() + 10 ||
-            w.m_stillBanner->size() != w.m_stillBanner->pixmap().size())
+    if (!parts(w).stillBanner()->isHidden() && !parts(w).stillBanner()->pixmap().isNull()) {
+        if (parts(w).bannerArea()->height() != parts(w).stillBanner()->pixmap().height() + 10 ||
+            parts(w).stillBanner()->size() != parts(w).stillBanner()->pixmap().size())
             return "picture with the wrong size";
-        return QString("picture:%1").arg(w.m_stillBanner->pixmap().height());
+        return QString("picture:%1").arg(parts(w).stillBanner()->pixmap().height());
     }
-    return w.m_bannerArea->height() == 65 ? "design" : "empty banner of another height";
+    return parts(w).bannerArea()->height() == 65 ? "design" : "empty banner of another height";
 }
 
 bool handCursor(const MainWindow& w)
 {
-    return w.m_stillBanner->cursor().shape() == Qt::PointingHandCursor &&
-           w.m_animatedBanner->cursor().shape() == Qt::PointingHandCursor;
+    return parts(w).stillBanner()->cursor().shape() == Qt::PointingHandCursor &&
+           parts(w).animatedBanner()->cursor().shape() == Qt::PointingHandCursor;
 }
 
 const QString Google = "Google|http://www.google.com/";
@@ -194,14 +196,16 @@ private slots:
             QCOMPARE(w.windowTitle(), caption);
             QCOMPARE(bannerOf(w), banner);
             QCOMPARE(handCursor(w), hand);
-            QCOMPARE(linkOf(w.m_link1Label), link1);
-            QCOMPARE(linkOf(w.m_link2Label), link2);
-            QCOMPARE(w.m_affiliateId, affiliate);
-            QCOMPARE(w.m_link1Url, hasConfig ? link1.section('|', 1).toLatin1() : QByteArray());
-            QCOMPARE(w.m_link1Name, hasConfig ? link1.section('|', 0, 0).toLatin1() : QByteArray());
+            QCOMPARE(linkOf(parts(w).link1Label()), link1);
+            QCOMPARE(linkOf(parts(w).link2Label()), link2);
+            QCOMPARE(w.branding().affiliateId, affiliate);
+            QCOMPARE(w.branding().link1Url,
+                     hasConfig ? link1.section('|', 1).toLatin1() : QByteArray());
+            QCOMPARE(w.branding().link1Name,
+                     hasConfig ? link1.section('|', 0, 0).toLatin1() : QByteArray());
             if (banner.startsWith("gif")) {
-                QCOMPARE(w.m_bannerMovie->state(), QMovie::Running);
-                QCOMPARE(w.m_bannerMovie->frameCount(), 2);
+                QCOMPARE(parts(w).bannerMovie()->state(), QMovie::Running);
+                QCOMPARE(parts(w).bannerMovie()->frameCount(), 2);
             }
             QCOMPARE(folder.snapshot(), before); // nothing renamed or written meanwhile
         }
@@ -224,12 +228,13 @@ private slots:
         for (quint32 seed = 0; seed < 12; ++seed) {
             setBrandingSeed(seed);
             MainWindow w;
-            QVERIFY(expected.contains(w.m_bannerImagePath));
-            QCOMPARE(bannerOf(w), expected.value(w.m_bannerImagePath));
-            QCOMPARE(w.m_bannerUrl,
-                     w.m_bannerImagePath == "two.png" ? QByteArray("http://127.0.0.1:1/2") : "");
-            QCOMPARE(handCursor(w), !w.m_bannerUrl.isEmpty());
-            seen << w.m_bannerImagePath;
+            QVERIFY(expected.contains(w.branding().bannerImagePath));
+            QCOMPARE(bannerOf(w), expected.value(w.branding().bannerImagePath));
+            QCOMPARE(w.branding().bannerUrl, w.branding().bannerImagePath == "two.png"
+                                                 ? QByteArray("http://127.0.0.1:1/2")
+                                                 : "");
+            QCOMPARE(handCursor(w), !w.branding().bannerUrl.isEmpty());
+            seen << w.branding().bannerImagePath;
         }
         setBrandingSeed(1);
         QCOMPARE(seen.size(), 2);
@@ -259,12 +264,14 @@ private slots:
         for (quint32 seed = 0; seed < 12; ++seed) {
             setBrandingSeed(seed);
             MainWindow w;
-            const QString left = linkOf(w.m_link1Label);
-            const QString right = linkOf(w.m_link2Label);
+            const QString left = linkOf(parts(w).link1Label());
+            const QString right = linkOf(parts(w).link2Label());
             QVERIFY2(candidates.contains(left) && candidates.contains(right), qPrintable(left));
             QVERIFY(left != right);
-            QCOMPARE(left, QString("%1|%2").arg(QString(w.m_link1Name), QString(w.m_link1Url)));
-            QCOMPARE(right, QString("%1|%2").arg(QString(w.m_link2Name), QString(w.m_link2Url)));
+            QCOMPARE(left, QString("%1|%2").arg(QString(w.branding().link1Name),
+                                                QString(w.branding().link1Url)));
+            QCOMPARE(right, QString("%1|%2").arg(QString(w.branding().link2Name),
+                                                 QString(w.branding().link2Url)));
             shown << left << right;
         }
         setBrandingSeed(1);
@@ -298,7 +305,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(qApp->styleSheet() == builtInStyleSheet(), !applied);
-        const QColor panel = w.m_bottomBar->grab().toImage().pixelColor(20, 6);
+        const QColor panel = parts(w).bottomBar()->grab().toImage().pixelColor(20, 6);
         QCOMPARE(panel == QColor(200, 30, 20), applied);
     }
 
@@ -341,8 +348,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY2(bannerOf(w).startsWith(path.endsWith(".gif") ? "gif:" : "picture:"),
                  qPrintable(bannerOf(w)));
-        const QSize shown =
-            path.endsWith(".gif") ? w.m_animatedBanner->size() : w.m_stillBanner->pixmap().size();
+        const QSize shown = path.endsWith(".gif") ? parts(w).animatedBanner()->size()
+                                                  : parts(w).stillBanner()->pixmap().size();
         QVERIFY(shown.width() <= windowWidth && shown.height() <= 200);
         // Shrunk only as far as needed, in the picture's shape.
         const double scale =
@@ -350,8 +357,9 @@ private slots:
         QVERIFY2(std::abs(shown.width() - full.width() * scale) <= 1 &&
                      std::abs(shown.height() - full.height() * scale) <= 1,
                  qPrintable(QString("%1x%2").arg(shown.width()).arg(shown.height())));
-        QCOMPARE(w.m_bannerArea->height(), shown.height() + 10);
-        QVERIFY2(w.m_table->height() >= 150, qPrintable(QString::number(w.m_table->height())));
+        QCOMPARE(parts(w).bannerArea()->height(), shown.height() + 10);
+        QVERIFY2(parts(w).table()->height() >= 150,
+                 qPrintable(QString::number(parts(w).table()->height())));
     }
 
     // An application name of megabytes cannot stop the window system from
@@ -376,7 +384,7 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        for (const LinkLabel* label : {w.m_link1Label, w.m_link2Label})
+        for (const LinkLabel* label : {parts(w).link1Label(), parts(w).link2Label()})
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
     }
 
@@ -404,7 +412,7 @@ private slots:
         for (const QString& entry : files)
             writeBrandingFile(folder, entry);
         MainWindow w;
-        QCOMPARE(w.m_appIconPath, keys.mid(keys.indexOf('=') + 1).trimmed());
+        QCOMPARE(w.branding().appIconPath, keys.mid(keys.indexOf('=') + 1).trimmed());
         QCOMPARE(QApplication::windowIcon().isNull(), !applied);
         if (applied)
             QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(32, 32)));
@@ -422,8 +430,8 @@ private slots:
         folder.write("dbskin.dat", sheet.toLatin1());
         MainWindow w;
         QCOMPARE(w.windowTitle(), QString("After v1.00"));
-        QVERIFY(w.m_bannerArea->isHidden());
-        QCOMPARE(linkOf(w.m_link1Label), QString("A|http://127.0.0.1:1/a"));
+        QVERIFY(parts(w).bannerArea()->isHidden());
+        QCOMPARE(linkOf(parts(w).link1Label()), QString("A|http://127.0.0.1:1/a"));
         QCOMPARE(qApp->styleSheet(), sheet);
         QVERIFY(!QApplication::windowIcon().isNull());
     }

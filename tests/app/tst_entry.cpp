@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "dialogs/AddKeywordsDialog.h"
@@ -30,13 +31,14 @@ const QByteArray Header = "\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\"
 void addRows(MainWindow& w, int n)
 {
     for (int i = 1; i <= n; ++i)
-        w.m_model->appendRow(QByteArray::number(i), {"k" + QByteArray::number(i), {}, {}, {}, {}});
+        parts(w).model()->appendRow(QByteArray::number(i),
+                                    {"k" + QByteArray::number(i), {}, {}, {}, {}});
 }
 
 QByteArrayList column(const MainWindow& w, int col)
 {
     QByteArrayList out;
-    for (const KeywordRow& r : w.m_model->rows())
+    for (const KeywordRow& r : parts(w).model()->rows())
         out << (col == 0 ? r.caption : r.texts[size_t(col - 1)]);
     return out;
 }
@@ -63,7 +65,7 @@ void typeText(QWidget* widget, const QString& text)
 
 void clickHeader(MainWindow& w, int section)
 {
-    QHeaderView* h = w.m_table->horizontalHeader();
+    QHeaderView* h = parts(w).table()->horizontalHeader();
     const int x = h->sectionViewportPosition(section) + h->sectionSize(section) / 2;
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
 }
@@ -123,8 +125,8 @@ private slots:
         QFETCH(QString, panel);
         QFETCH(QString, mainStatus);
         MainWindow w;
-        w.m_mainKeyword = "old";
-        w.m_mainKeywordText->setText("Main Keyword: old");
+        w.setMainKeyword("old");
+        parts(w).mainKeywordText()->setText("Main Keyword: old");
         w.setStatusText("Done");
         QString startText = "?";
         ModalScript script({[&](QDialog* d) {
@@ -137,14 +139,14 @@ private slots:
             else
                 QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
         }});
-        QTest::mouseClick(w.m_mainKeywordButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).mainKeywordButton(), Qt::LeftButton);
         QCOMPARE(script.dialogsShown, 1);
         QCOMPARE(startText, QString());
-        QCOMPARE(w.m_mainKeyword, keyword);
-        QCOMPARE(w.m_mainKeywordText->text(), panel);
-        QCOMPARE(w.m_statusText->text(), mainStatus);
+        QCOMPARE(w.mainKeyword(), keyword);
+        QCOMPARE(parts(w).mainKeywordText()->text(), panel);
+        QCOMPARE(parts(w).statusText()->text(), mainStatus);
         QVERIFY(script.messages.isEmpty());
-        QCOMPARE(w.m_model->count(), 0); // the main keyword is no row
+        QCOMPARE(parts(w).model()->count(), 0); // the main keyword is no row
     }
 
     // --- Add Keywords -----------------------------------------------------
@@ -152,17 +154,17 @@ private slots:
     void addOneKeyword()
     {
         MainWindow w;
-        w.m_model->appendRow("1", {"a", {}, {}, {}, {}});
-        w.m_model->appendRow("3", {"b", {}, {}, {}, {}});
-        w.m_model->appendRow("5", {"c", {}, {}, {}, {}});
+        parts(w).model()->appendRow("1", {"a", {}, {}, {}, {}});
+        parts(w).model()->appendRow("3", {"b", {}, {}, {}, {}});
+        parts(w).model()->appendRow("5", {"c", {}, {}, {}, {}});
         ModalScript script({addKeywords("golf, soccer", "")});
-        QTest::mouseClick(w.m_addKeywordsButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).addKeywordsButton(), Qt::LeftButton);
         // Three rows before it, so number 4; the text is one keyword as typed.
         QCOMPARE(column(w, 0), QByteArrayList({"1", "3", "5", "4"}));
-        const KeywordRow& added = w.m_model->row(3);
+        const KeywordRow& added = parts(w).model()->row(3);
         QVERIFY((added.texts == std::array<QByteArray, 5>{"golf, soccer", {}, {}, {}, {}}));
         QVERIFY(!added.checked);
-        QCOMPARE(w.m_itemCountText->text(), QString("4 items listed"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("4 items listed"));
     }
 
     void addNothing_data()
@@ -188,9 +190,9 @@ private slots:
                 QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
             }
         }});
-        QTest::mouseClick(w.m_addKeywordsButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).addKeywordsButton(), Qt::LeftButton);
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2"}));
-        QCOMPARE(w.m_itemCountText->text(), QString("Total: 2"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("Total: 2"));
         QVERIFY(script.messages.isEmpty());
     }
 
@@ -211,7 +213,7 @@ private slots:
             QTest::keyClicks(dialog->m_listEdit, list);
             QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
         }});
-        QTest::mouseClick(w.m_addKeywordsButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).addKeywordsButton(), Qt::LeftButton);
         // The table held rows: the default answer adds the list after them.
         QCOMPARE(script.messages,
                  QStringList({"Please select a valid file.",
@@ -221,7 +223,7 @@ private slots:
         QCOMPARE(column(w, 1).mid(9), QByteArrayList({"k10", "golf", "soccer", "golf clubs"}));
         for (int c = 2; c <= 5; ++c)
             QCOMPARE(column(w, c).mid(10), QByteArrayList({"", "", ""}));
-        QCOMPARE(w.m_itemCountText->text(), QString("Total: 13"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("Total: 13"));
     }
 
     // Rows before the import, the list, the answer to "Add the list after
@@ -270,12 +272,12 @@ private slots:
         writeFile(path, bytes);
         MainWindow w;
         addRows(w, rowsBefore);
-        const QString countBefore = w.m_itemCountText->text();
+        const QString countBefore = parts(w).itemCountText()->text();
         ButtonAnswerer answers{answer}; // unused on an empty table
         w.importKeywordList(path);
         QCOMPARE(column(w, 0), numbers);
         QCOMPARE(column(w, 1), keywords);
-        for (const KeywordRow& r : w.m_model->rows()) {
+        for (const KeywordRow& r : parts(w).model()->rows()) {
             QVERIFY(!r.checked);
             QCOMPARE(r.texts[KeywordTableModel::GoogleText], QByteArray());
         }
@@ -287,9 +289,9 @@ private slots:
                                                         "after them? (No replaces them.)")
                                                     .arg(rowsBefore)});
         }
-        QCOMPARE(w.m_itemCountText->text(), answer == QMessageBox::Cancel
-                                                ? countBefore
-                                                : "Total: " + QString::number(numbers.size()));
+        QCOMPARE(parts(w).itemCountText()->text(),
+                 answer == QMessageBox::Cancel ? countBefore
+                                               : "Total: " + QString::number(numbers.size()));
     }
 
     // A failure at any step of an import (no memory here) leaves the rows,
@@ -314,25 +316,25 @@ private slots:
         writeFile(path, "golf\nsoccer\n");
         MainWindow w;
         addRows(w, 3);
-        w.m_model->setChecked(1, true);
-        w.m_model->setText(0, KeywordTableModel::GoogleText, "1,234");
+        parts(w).model()->setChecked(1, true);
+        parts(w).model()->setText(0, KeywordTableModel::GoogleText, "1,234");
         w.setItemCountText("3 items listed");
         std::vector<KeywordRow> before;
-        for (const KeywordRow& row : w.m_model->rows())
+        for (const KeywordRow& row : parts(w).model()->rows())
             before.push_back(row);
-        w.m_importStepHook = [failAt](MainWindow::ImportStep step) {
+        w.setImportStepHook([failAt](MainWindow::ImportStep step) {
             if (int(step) == failAt)
                 throw std::bad_alloc();
-        };
+        });
         ButtonAnswerer answers{answer, QMessageBox::Ok};
         w.importKeywordList(path);
-        QCOMPARE(w.m_model->count(), 3);
+        QCOMPARE(parts(w).model()->count(), 3);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(w.m_model->row(i).caption, before[size_t(i)].caption);
-            QCOMPARE(w.m_model->row(i).texts, before[size_t(i)].texts);
-            QCOMPARE(w.m_model->row(i).checked, before[size_t(i)].checked);
+            QCOMPARE(parts(w).model()->row(i).caption, before[size_t(i)].caption);
+            QCOMPARE(parts(w).model()->row(i).texts, before[size_t(i)].texts);
+            QCOMPARE(parts(w).model()->row(i).checked, before[size_t(i)].checked);
         }
-        QCOMPARE(w.m_itemCountText->text(), QString("3 items listed"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("3 items listed"));
         QCOMPARE(answers.unexpected, 0);
         QVERIFY(!answers.texts.isEmpty());
         QCOMPARE(answers.texts.last(), "The keyword list " + path +
@@ -349,7 +351,7 @@ private slots:
         w.importKeywordList(m_dir.path()); // a folder is no file
         w.importKeywordList({});
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2"}));
-        QCOMPARE(w.m_itemCountText->text(), QString("0 item listed"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("0 item listed"));
         QVERIFY(script.messages.isEmpty());
     }
 
@@ -365,14 +367,14 @@ private slots:
         ModalScript script;
         w.importKeywordList(path);
         QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2", "k3"}));
-        QCOMPARE(w.m_itemCountText->text(), QString("3 items listed"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("3 items listed"));
         QCOMPARE(script.messages.size(), 1);
         QVERIFY2(script.messages[0].contains(path), qPrintable(script.messages[0]));
         QFile probe(path);
         probe.open(QIODevice::ReadOnly);
         probe.readAll();
         QVERIFY2(script.messages[0].contains(probe.errorString()), qPrintable(script.messages[0]));
-        QCOMPARE(w.m_messages->history().last().kind, MessageBox::Kind::Information);
+        QCOMPARE(parts(w).messages()->history().last().kind, MessageBox::Kind::Information);
     }
 
     // --- Sorting ----------------------------------------------------------
@@ -382,23 +384,23 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.m_sortColumn, -1);
-        QVERIFY(w.m_sortAscending);
+        QCOMPARE(w.sortColumn(), -1);
+        QVERIFY(w.sortAscending());
         // An empty table: the state changes all the same.
         clickHeader(w, KeywordTableModel::Yahoo);
-        QCOMPARE(w.m_sortColumn, int(KeywordTableModel::Yahoo));
-        QVERIFY(w.m_sortAscending);
+        QCOMPARE(w.sortColumn(), int(KeywordTableModel::Yahoo));
+        QVERIFY(w.sortAscending());
 
-        w.m_model->appendRow("1", {"golf", "1,200", "5", {}, {}});
-        w.m_model->appendRow("2", {"Apple", "", "3,450,000,000", {}, {}});
-        w.m_model->appendRow("10", {"apple", "950", "7", {}, {}});
-        w.m_model->appendRow("4", {"banana", "abc", "1.200", {}, {}});
-        w.m_model->setChecked(1, true);
+        parts(w).model()->appendRow("1", {"golf", "1,200", "5", {}, {}});
+        parts(w).model()->appendRow("2", {"Apple", "", "3,450,000,000", {}, {}});
+        parts(w).model()->appendRow("10", {"apple", "950", "7", {}, {}});
+        parts(w).model()->appendRow("4", {"banana", "abc", "1.200", {}, {}});
+        parts(w).model()->setChecked(1, true);
 
         const auto step = [&](int section, bool ascending, const QByteArrayList& numbers) {
             clickHeader(w, section);
-            QCOMPARE(w.m_sortColumn, section);
-            QCOMPARE(w.m_sortAscending, ascending);
+            QCOMPARE(w.sortColumn(), section);
+            QCOMPARE(w.sortAscending(), ascending);
             QCOMPARE(column(w, 0), numbers);
         };
         step(KeywordTableModel::Searches, true, {"2", "4", "10", "1"});
@@ -413,30 +415,30 @@ private slots:
         step(KeywordTableModel::Keywords, true, {"2", "10", "4", "1"});
         step(KeywordTableModel::Keywords, false, {"1", "4", "2", "10"});
         // The check mark moved with its row; Qt's own sorting stays off.
-        for (const KeywordRow& r : w.m_model->rows())
+        for (const KeywordRow& r : parts(w).model()->rows())
             QCOMPARE(r.checked, r.caption == "2");
-        QVERIFY(!w.m_table->isSortingEnabled());
+        QVERIFY(!parts(w).table()->isSortingEnabled());
         // The arrow shows the column and direction of the last sort.
-        QVERIFY(w.m_table->horizontalHeader()->isSortIndicatorShown());
-        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorSection(),
+        QVERIFY(parts(w).table()->horizontalHeader()->isSortIndicatorShown());
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Keywords));
-        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
         // During a count run a header click neither sorts nor changes state.
         w.beginRun(MainWindow::Run::Counts);
         clickHeader(w, KeywordTableModel::Searches);
         w.sortByColumn(KeywordTableModel::Searches);
-        QCOMPARE(w.m_sortColumn, int(KeywordTableModel::Keywords));
-        QVERIFY(!w.m_sortAscending);
+        QCOMPARE(w.sortColumn(), int(KeywordTableModel::Keywords));
+        QVERIFY(!w.sortAscending());
         QCOMPARE(column(w, 0), QByteArrayList({"1", "4", "2", "10"}));
-        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorSection(),
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Keywords));
-        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         w.endRun();
         step(KeywordTableModel::Searches, false, {"1", "10", "4", "2"});
-        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorSection(),
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Searches));
-        QCOMPARE(w.m_table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
     void aMillionRows()
@@ -451,7 +453,7 @@ private slots:
             rows[i].texts[0] = "keyword phrase " + QByteArray::number(scrambled);
             rows[i].texts[1] = QLocale::c().toString(scrambled * 1000).toLatin1(); // commas
         }
-        w.m_model->appendRows(std::move(rows));
+        parts(w).model()->appendRows(std::move(rows));
         const QLocale before;
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
@@ -464,9 +466,9 @@ private slots:
         const qint64 byKeyword = t.elapsed();
         qInfo("1,000,000 rows: by Searches %lld ms, by keyword %lld ms", byCount, byKeyword);
 
-        QCOMPARE(w.m_model->row(0).texts[0], QByteArray("keyword phrase 0"));
-        QCOMPARE(w.m_model->row(1).texts[0], QByteArray("keyword phrase 1"));
-        QCOMPARE(w.m_model->row(2).texts[0], QByteArray("keyword phrase 10"));
+        QCOMPARE(parts(w).model()->row(0).texts[0], QByteArray("keyword phrase 0"));
+        QCOMPARE(parts(w).model()->row(1).texts[0], QByteArray("keyword phrase 1"));
+        QCOMPARE(parts(w).model()->row(2).texts[0], QByteArray("keyword phrase 10"));
 #ifdef NDEBUG
         const qint64 limit = 5000;
 #else
@@ -487,7 +489,7 @@ private slots:
             return QString();
         });
         ModalScript script;
-        QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
         QCOMPARE(script.messages, QStringList{"You don't have any data to save."});
         QCOMPARE(chooserCalls, 0);
     }
@@ -498,9 +500,10 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.m_model->appendRow("1", {"golf clubs", "1,234", {}, {}, {}});
-        w.m_model->appendRow("2", {"the \"best\" golf", "56,000", "3,450,000,000", "12", "x"});
-        w.m_model->appendRow("7", {"caf\xe9", "950", {}, {}, {}});
+        parts(w).model()->appendRow("1", {"golf clubs", "1,234", {}, {}, {}});
+        parts(w).model()->appendRow("2",
+                                    {"the \"best\" golf", "56,000", "3,450,000,000", "12", "x"});
+        parts(w).model()->appendRow("7", {"caf\xe9", "950", {}, {}, {}});
         clickHeader(w, KeywordTableModel::Searches);
         clickHeader(w, KeywordTableModel::Searches); // descending
 
@@ -510,7 +513,7 @@ private slots:
             return dir.filePath("results");
         });
         ModalScript script;
-        QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
         const QString saved = dir.filePath("results.csv");
         QCOMPARE(fileBytes(saved),
                  Header +
@@ -526,9 +529,9 @@ private slots:
 
         // The next save opens at the name confirmed last and replaces the
         // file without a question.
-        w.m_model->clear();
-        w.m_model->appendRow("1", {"golf", {}, {}, {}, {}});
-        QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
+        parts(w).model()->clear();
+        parts(w).model()->appendRow("1", {"golf", {}, {}, {}, {}});
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
         QCOMPARE(requests.size(), 2);
         QCOMPARE(QDir(requests[1].directory), QDir(dir.path()));
         QCOMPARE(requests[1].fileName, QString("results.csv"));

@@ -2,6 +2,7 @@
 #include "PostedClick.h"
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "dialogs/ModalSeam.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 
 using namespace zanthe;
+using zanthe::test::parts;
+using zanthe::test::WindowParts;
 using zanthe::test::postClick;
 using zanthe::test::SearchEngineServer;
 
@@ -83,16 +86,16 @@ struct DialogAnswers {
 void addRows(MainWindow& w, const QByteArrayList& keywords)
 {
     for (const QByteArray& k : keywords) {
-        const QByteArray n = QByteArray::number(w.m_model->count() + 1);
-        w.m_model->appendRow(n, {k, "s" + n, "old g", "old y", "old m"});
+        const QByteArray n = QByteArray::number(parts(w).model()->count() + 1);
+        parts(w).model()->appendRow(n, {k, "s" + n, "old g", "old y", "old m"});
     }
 }
 
 QByteArrayList engineTexts(const MainWindow& w, int row)
 {
-    return {w.m_model->text(row, KeywordTableModel::GoogleText),
-            w.m_model->text(row, KeywordTableModel::YahooText),
-            w.m_model->text(row, KeywordTableModel::MsnText)};
+    return {parts(w).model()->text(row, KeywordTableModel::GoogleText),
+            parts(w).model()->text(row, KeywordTableModel::YahooText),
+            parts(w).model()->text(row, KeywordTableModel::MsnText)};
 }
 
 QByteArray status(const MainWindow& w)
@@ -123,20 +126,22 @@ void setCounts(SearchEngineServer& server, const QByteArray& value, const QByteA
 // The controls a run switches off, and those that stay usable.
 QList<QPushButton*> lockedDuringRun(const MainWindow& w)
 {
-    return {w.m_mainKeywordButton,  w.m_gatherKeywordsButton, w.m_addKeywordsButton,
-            w.m_checkUpdatesButton, w.m_deleteCheckedButton,  w.m_deleteAllButton};
+    return {parts(w).mainKeywordButton(),   parts(w).gatherKeywordsButton(),
+            parts(w).addKeywordsButton(),   parts(w).checkUpdatesButton(),
+            parts(w).deleteCheckedButton(), parts(w).deleteAllButton()};
 }
 QList<QPushButton*> usableDuringRun(const MainWindow& w)
 {
-    return {w.m_gatherDataButton,     w.m_saveResultsButton, w.m_selectAllButton,
-            w.m_clearSelectionButton, w.m_helpButton,        w.m_makeMoneyButton};
+    return {parts(w).gatherDataButton(), parts(w).saveResultsButton(),
+            parts(w).selectAllButton(),  parts(w).clearSelectionButton(),
+            parts(w).helpButton(),       parts(w).makeMoneyButton()};
 }
 
 bool idle(const MainWindow& w)
 {
-    bool all = w.m_gatherDataButton->text() == "Gather Data" &&
-               !w.m_gatherDataButton->property("running").toBool() &&
-               w.m_table->horizontalHeader()->sectionsClickable() &&
+    bool all = parts(w).gatherDataButton()->text() == "Gather Data" &&
+               !parts(w).gatherDataButton()->property("running").toBool() &&
+               parts(w).table()->horizontalHeader()->sectionsClickable() &&
                w.currentRun() == MainWindow::Run::None;
     for (QPushButton* b : lockedDuringRun(w) + usableDuringRun(w))
         all = all && b->isEnabled();
@@ -145,7 +150,7 @@ bool idle(const MainWindow& w)
 
 void clickHeader(MainWindow& w, int section)
 {
-    QHeaderView* header = w.m_table->horizontalHeader();
+    QHeaderView* header = parts(w).table()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
 }
@@ -161,7 +166,7 @@ class TestGatherData final : public QObject {
     MainWindow& window()
     {
         m_window = std::make_unique<MainWindow>();
-        m_window->m_endpoints = m_server->endpoints();
+        m_window->setEndpoints(m_server->endpoints());
         m_window->show();
         return *m_window;
     }
@@ -184,7 +189,7 @@ private slots:
     {
         DialogAnswers answers;
         MainWindow& w = window();
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QCOMPARE(answers.messages,
                  QStringList{"You need add keywords to gather data from search engines."});
         QCOMPARE(answers.searchDialogs, 0);
@@ -199,12 +204,12 @@ private slots:
         answers.precise = false;
         MainWindow& w = window();
         addRows(w, {"a"});
-        w.m_aborted = true;
-        w.m_broadSearch = 0;
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        w.requestStop();
+        WindowParts::setBroadSearch(w, false);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QCOMPARE(answers.searchDialogs, 1);
-        QVERIFY(w.m_aborted);
-        QCOMPARE(w.m_broadSearch, 0);
+        QVERIFY(w.stopRequested());
+        QVERIFY(!w.broadSearch());
         QVERIFY(idle(w));
         QVERIFY(m_server->http.requests().isEmpty());
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"old g", "old y", "old m"}));
@@ -232,7 +237,7 @@ private slots:
         answers.broad = broad;
         MainWindow& w = window();
         addRows(w, {"golf clubs"});
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
 
         QCOMPARE(answers.looks,
                  (QStringList{"Select Search Type",
@@ -242,7 +247,7 @@ private slots:
                               "Broad Search Eg: golf clubs, any word no matther the order or "
                               "position in the text.",
                               "0", "Ok", "Cancel", "114"}));
-        QCOMPARE(w.m_broadSearch, value.startsWith("%22") ? 0 : 1);
+        QCOMPARE(w.broadSearch(), !value.startsWith("%22"));
         QCOMPARE(m_server->http.targets(),
                  (QByteArrayList{"/google/search?q=" + value, "/yahoo/search?p=" + value,
                                  "/msn/results.aspx?q=" + value}));
@@ -260,17 +265,17 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
         // Rows are asked in the order the table shows.
-        w.m_model->applyOrder({2, 0, 1});
-        QSignalSpy headerClicks(w.m_table->horizontalHeader(), &QHeaderView::sectionClicked);
+        parts(w).model()->applyOrder({2, 0, 1});
+        QSignalSpy headerClicks(parts(w).table()->horizontalHeader(), &QHeaderView::sectionClicked);
 
         bool checked = false;
         QStringList wrong;
-        connect(w.m_fetcher, &PageFetcher::transferStarted, this, [&] {
+        connect(parts(w).fetcher(), &PageFetcher::transferStarted, this, [&] {
             if (checked)
                 return;
             checked = true;
-            if (w.m_gatherDataButton->text() != "Stop" ||
-                !w.m_gatherDataButton->property("running").toBool())
+            if (parts(w).gatherDataButton()->text() != "Stop" ||
+                !parts(w).gatherDataButton()->property("running").toBool())
                 wrong << "button";
             for (QPushButton* b : lockedDuringRun(w))
                 if (b->isEnabled())
@@ -283,7 +288,7 @@ private slots:
         QStringList titles;
         connect(&w, &QWidget::windowTitleChanged, this,
                 [&](const QString& title) { titles << title; });
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
 
         // Rows done and the time left at this pace, then the caption again.
         QCOMPARE(titles, (QStringList{"0/3 – Keyword Zanthe",
@@ -303,7 +308,7 @@ private slots:
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"1,000", "2,000", "3,000"}));
         QCOMPARE(engineTexts(w, 2), (QByteArrayList{"11", "22", "33"}));
         QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
-        QVERIFY(!w.m_aborted);
+        QVERIFY(!w.stopRequested());
         QVERIFY(idle(w));
         clickHeader(w, 1);
         QCOMPARE(headerClicks.count(), 1);
@@ -322,13 +327,13 @@ private slots:
         DialogAnswers answers;
         MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"4", "old y", "old m"}));
         QCOMPARE(engineTexts(w, 2), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(m_server->http.requests().size(), 5);
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY(idle(w));
     }
 
@@ -343,23 +348,23 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
         bool clicked = false;
-        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
+        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
             if (clicked || !status(w).contains("%22b%22"))
                 return;
             clicked = true;
             for (int i = 0; i < 3; ++i)
-                postClick(w.m_gatherDataButton);
+                postClick(parts(w).gatherDataButton());
         });
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(clicked);
         QVERIFY2(clock.elapsed() < 1500, "the stop did not end the run");
         QCOMPARE(answers.searchDialogs, 1);
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY(idle(w));
         QCoreApplication::processEvents(); // any click still queued
         QCOMPARE(answers.searchDialogs, 1);
@@ -367,7 +372,7 @@ private slots:
 
         // Back to normal: the next click starts a run again.
         answers.ok = false;
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QCOMPARE(answers.searchDialogs, 2);
     }
 
@@ -380,18 +385,18 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"a", "b"});
         bool closeAccepted = true;
-        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
-            if (w.m_aborted)
+        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
+            if (w.stopRequested())
                 return;
             closeAccepted = w.close();
         });
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(clock.elapsed() < 1500);
         QVERIFY(!closeAccepted);
         QVERIFY(w.isVisible()); // not before the run has returned
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY(idle(w));
         QCOMPARE(status(w), ConnectionError);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 2000);
@@ -411,11 +416,11 @@ private slots:
         DialogAnswers answers;
         MainWindow& w = window();
         addRows(w, {"a", "b"});
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY2(status(w).startsWith("Cannot create the scratch file \"" + blocker.toUtf8()),
                  status(w));
         QVERIFY(idle(w));
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY(m_server->http.requests().isEmpty());
         QVERIFY(answers.errorReports.isEmpty());
     }

@@ -1,5 +1,6 @@
 #include "SuggestServer.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "dialogs/ImageView.h"
@@ -41,25 +42,28 @@ QByteArray answerTarget(const QByteArray& query)
 // Save Results stays on: it saves the table as it stands.
 bool controlsOff(const MainWindow& w)
 {
-    if (!w.m_saveResultsButton->isEnabled())
+    if (!parts(w).saveResultsButton()->isEnabled())
         return false;
-    for (QPushButton* b : {w.m_mainKeywordButton, w.m_addKeywordsButton, w.m_gatherDataButton,
-                           w.m_checkUpdatesButton, w.m_deleteCheckedButton, w.m_deleteAllButton})
+    for (QPushButton* b : {parts(w).mainKeywordButton(), parts(w).addKeywordsButton(),
+                           parts(w).gatherDataButton(), parts(w).checkUpdatesButton(),
+                           parts(w).deleteCheckedButton(), parts(w).deleteAllButton()})
         if (b->isEnabled())
             return false;
-    return w.m_gatherKeywordsButton->isEnabled() && w.m_gatherKeywordsButton->text() == "Stop" &&
-           !w.m_table->horizontalHeader()->sectionsClickable();
+    return parts(w).gatherKeywordsButton()->isEnabled() &&
+           parts(w).gatherKeywordsButton()->text() == "Stop" &&
+           !parts(w).table()->horizontalHeader()->sectionsClickable();
 }
 
 bool controlsOn(const MainWindow& w)
 {
-    for (QPushButton* b : {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
-                           w.m_gatherDataButton, w.m_saveResultsButton, w.m_checkUpdatesButton,
-                           w.m_deleteCheckedButton, w.m_deleteAllButton})
+    for (QPushButton* b : {parts(w).mainKeywordButton(), parts(w).gatherKeywordsButton(),
+                           parts(w).addKeywordsButton(), parts(w).gatherDataButton(),
+                           parts(w).saveResultsButton(), parts(w).checkUpdatesButton(),
+                           parts(w).deleteCheckedButton(), parts(w).deleteAllButton()})
         if (!b->isEnabled())
             return false;
-    return w.m_gatherKeywordsButton->text() == "Gather Keywords" &&
-           w.m_table->horizontalHeader()->sectionsClickable();
+    return parts(w).gatherKeywordsButton()->text() == "Gather Keywords" &&
+           parts(w).table()->horizontalHeader()->sectionsClickable();
 }
 
 QList<SuggestServer::Page> pagesOf(const QByteArrayList& bodies)
@@ -152,17 +156,17 @@ class TestGatherKeywords final : public QObject {
     std::unique_ptr<MainWindow> m_w;
 
     MainWindow& window() { return *m_w; }
-    void click() { QTest::mouseClick(m_w->m_gatherKeywordsButton, Qt::LeftButton); }
+    void click() { QTest::mouseClick(parts(*m_w).gatherKeywordsButton(), Qt::LeftButton); }
     void addRows(int n)
     {
         for (int i = 1; i <= n; ++i)
-            m_w->m_model->appendRow(QByteArray::number(i), {"old", "1", "2", "3", "4"});
+            parts(*m_w).model()->appendRow(QByteArray::number(i), {"old", "1", "2", "3", "4"});
     }
     QByteArrayList keywords(int from) const
     {
         QByteArrayList out;
-        for (int i = from; i < m_w->m_model->count(); ++i) {
-            const KeywordRow& r = m_w->m_model->row(i);
+        for (int i = from; i < parts(*m_w).model()->count(); ++i) {
+            const KeywordRow& r = parts(*m_w).model()->row(i);
             out << r.caption + "|" + r.texts[0] + "|" + r.texts[1] + "|" + r.texts[2] + r.texts[3] +
                        r.texts[4];
         }
@@ -178,7 +182,7 @@ private slots:
         qputenv("ZANTHE_SUGGEST_URL", m_server->base() + "/");
         m_w = std::make_unique<MainWindow>();
         qunsetenv("ZANTHE_SUGGEST_URL");
-        m_w->m_mainKeyword = "golf clubs";
+        m_w->setMainKeyword("golf clubs");
         m_w->show();
     }
     void cleanup()
@@ -189,23 +193,23 @@ private slots:
 
     void serviceAddressFromEnvironment()
     {
-        QCOMPARE(window().m_endpoints.suggest, m_server->base());
+        QCOMPARE(window().endpoints().suggest, m_server->base());
     }
 
     void emptyMainKeyword()
     {
         RunDriver driver(window());
         driver.questionAnswers = {true};
-        window().m_mainKeyword.clear();
-        window().m_aborted = true;
+        window().setMainKeyword({});
+        window().requestStop();
         addRows(2);
         click();
         QCOMPARE(driver.messages,
                  QStringList{"Please enter a main keyword before gather keywords."});
-        QCOMPARE(window().m_messages->history().first().buttons, MessageBox::Buttons::Ok);
-        QVERIFY(!window().m_aborted);
+        QCOMPARE(parts(window()).messages()->history().first().buttons, MessageBox::Buttons::Ok);
+        QVERIFY(!window().stopRequested());
         QVERIFY(m_server->pageTargets().isEmpty());
-        QCOMPARE(window().m_model->count(), 2);
+        QCOMPARE(parts(window()).model()->count(), 2);
         QVERIFY(controlsOn(window()));
         QCOMPARE(driver.unexpected, 0);
     }
@@ -217,7 +221,7 @@ private slots:
     {
         RunDriver driver(window());
         addRows(2);
-        window().m_aborted = true;
+        window().requestStop();
         m_server->setPages({resultsPage({{"<b>1,234</b>", "golf clubs"},
                                          {"85", "cheap golf clubs"},
                                          {"7", "golf clubs &amp; bags"}})});
@@ -236,8 +240,8 @@ private slots:
         QVERIFY(driver.messages.isEmpty());
         QCOMPARE(keywords(2), (QByteArrayList{"3|golf clubs|1,234|", "4|cheap golf clubs|85|",
                                               "5|golf clubs & bags|7|"}));
-        QCOMPARE(window().m_itemCountText->text(), QString("5 items listed"));
-        QVERIFY(!window().m_aborted);
+        QCOMPARE(parts(window()).itemCountText()->text(), QString("5 items listed"));
+        QVERIFY(!window().stopRequested());
         QCOMPARE(driver.unexpected, 0);
     }
 
@@ -271,7 +275,7 @@ private slots:
             m_server->pageTargets(),
             (QByteArrayList{SuggestTarget, answerTarget("ab+cd&random=r+1%26x&seed=golf+clubs")}));
         QCOMPARE(keywords(0), (QByteArrayList{"1|golf|40|", "2|clubs|12|"}));
-        QCOMPARE(window().m_itemCountText->text(), QString("2 items listed"));
+        QCOMPARE(parts(window()).itemCountText()->text(), QString("2 items listed"));
         QVERIFY(driver.messages.isEmpty());
         QVERIFY(controlsOn(window()));
         QCOMPARE(driver.unexpected, 0);
@@ -295,7 +299,8 @@ private slots:
         QCOMPARE(driver.dialogs[2].random, QByteArray("r3"));
         const QString question = "Wrong password. Do you want try again?";
         QCOMPARE(driver.messages, (QStringList{question, question}));
-        QCOMPARE(window().m_messages->history().first().buttons, MessageBox::Buttons::OkCancel);
+        QCOMPARE(parts(window()).messages()->history().first().buttons,
+                 MessageBox::Buttons::OkCancel);
         QCOMPARE(m_server->pageTargets(),
                  (QByteArrayList{SuggestTarget, answerTarget("aaa&random=r1&seed=s1"),
                                  answerTarget("bbb&random=r2&seed=s2"),
@@ -350,14 +355,14 @@ private slots:
         driver.questionAnswers.assign(questionAnswers.begin(), questionAnswers.end());
         m_server->setPages(pagesOf(pages));
         addRows(3);
-        const QString countText = window().m_itemCountText->text();
+        const QString countText = parts(window()).itemCountText()->text();
         click();
 
         QCOMPARE(m_server->pageTargets().size(), requests);
         QCOMPARE(driver.dialogs.size(), dialogs);
         QCOMPARE(driver.messages.size(), questionAnswers.size());
-        QCOMPARE(window().m_model->count(), 3);
-        QCOMPARE(window().m_itemCountText->text(), countText);
+        QCOMPARE(parts(window()).model()->count(), 3);
+        QCOMPARE(parts(window()).itemCountText()->text(), countText);
         QVERIFY(controlsOn(window()));
         QCOMPARE(driver.unexpected, 0);
     }
@@ -376,7 +381,7 @@ private slots:
         QCOMPARE(driver.dialogs.size(), 1);
         QVERIFY(driver.messages.isEmpty());
         QCOMPARE(m_server->pageTargets(), QByteArrayList{SuggestTarget});
-        QCOMPARE(window().m_model->count(), 0);
+        QCOMPARE(parts(window()).model()->count(), 0);
         QVERIFY(controlsOn(window()));
         QTRY_VERIFY(!window().isVisible());
         QCOMPARE(driver.unexpected, 0);
@@ -388,8 +393,8 @@ private slots:
         RunDriver driver(window());
         m_server->setPages(pagesOf({FailedPage, resultsPage({{"5", "golf"}})}));
         click();
-        QVERIFY(window().m_aborted);
-        QCOMPARE(window().m_model->count(), 0);
+        QVERIFY(window().stopRequested());
+        QCOMPARE(parts(window()).model()->count(), 0);
         click();
         QCOMPARE(keywords(0), QByteArrayList{"1|golf|5|"});
         QCOMPARE(m_server->pageTargets(), (QByteArrayList{SuggestTarget, SuggestTarget}));

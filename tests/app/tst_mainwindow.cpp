@@ -1,5 +1,6 @@
 #include "ModalScript.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
@@ -18,18 +19,20 @@
 #include <QTimer>
 
 using namespace zanthe;
+using zanthe::test::parts;
 
 namespace {
 void addRows(MainWindow& w, int n)
 {
     for (int i = 1; i <= n; ++i)
-        w.m_model->appendRow(QByteArray::number(i), {"k" + QByteArray::number(i), {}, {}, {}, {}});
+        parts(w).model()->appendRow(QByteArray::number(i),
+                                    {"k" + QByteArray::number(i), {}, {}, {}, {}});
 }
 
 QByteArrayList captions(const MainWindow& w)
 {
     QByteArrayList out;
-    for (const auto& r : w.m_model->rows())
+    for (const auto& r : parts(w).model()->rows())
         out << r.caption;
     return out;
 }
@@ -60,31 +63,32 @@ private slots:
         QCOMPARE(w.objectName(), QString("frmMain"));
         QCOMPARE(w.windowTitle(), QString("Keyword Zanthe"));
         QCOMPARE(w.size(), QSize(833, 516));
-        QCOMPARE(w.m_statusText->text(), QString());
-        QCOMPARE(w.m_mainKeywordText->text(), QString("Main Keyword: "));
-        QCOMPARE(w.m_itemCountText->text(), QString("0 item listed"));
-        QCOMPARE(w.m_gauge->value(), 0);
-        QCOMPARE(w.m_gauge->maximum(), 100);
-        QCOMPARE(w.m_link1Label->text(), QString("Google"));
-        QCOMPARE(w.m_link2Label->text(), QString("Google"));
-        QVERIFY(w.m_bannerArea->isVisible());
-        QCOMPARE(w.m_bannerArea->height(), 65);
-        QCOMPARE(w.m_buttonBar->height(), 33);
-        QCOMPARE(w.m_bottomBar->height(), 54);
-        QCOMPARE(w.m_statusBar->height(), 17);
-        QCOMPARE(w.m_tableArea->height(), 516 - 33 - 65 - 54 - 17);
-        QCOMPARE(w.m_sortColumn, -1);
-        QCOMPARE(w.m_sortAscending, true);
-        QVERIFY(!w.m_aborted);
-        QCOMPARE(w.m_broadSearch, 0);
+        QCOMPARE(parts(w).statusText()->text(), QString());
+        QCOMPARE(parts(w).mainKeywordText()->text(), QString("Main Keyword: "));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("0 item listed"));
+        QCOMPARE(parts(w).gauge()->value(), 0);
+        QCOMPARE(parts(w).gauge()->maximum(), 100);
+        QCOMPARE(parts(w).link1Label()->text(), QString("Google"));
+        QCOMPARE(parts(w).link2Label()->text(), QString("Google"));
+        QVERIFY(parts(w).bannerArea()->isVisible());
+        QCOMPARE(parts(w).bannerArea()->height(), 65);
+        QCOMPARE(parts(w).buttonBar()->height(), 33);
+        QCOMPARE(parts(w).bottomBar()->height(), 54);
+        QCOMPARE(parts(w).statusBar()->height(), 17);
+        QCOMPARE(parts(w).tableArea()->height(), 516 - 33 - 65 - 54 - 17);
+        QCOMPARE(w.sortColumn(), -1);
+        QCOMPARE(w.sortAscending(), true);
+        QVERIFY(!w.stopRequested());
+        QVERIFY(!w.broadSearch());
         QVERIFY(w.findChild<QObject*>("msgMain"));
-        QCOMPARE(w.m_mainKeywordText->width(), 160);
-        QVERIFY(w.m_itemCountText->width() >= 82);
-        QCOMPARE(w.m_gauge->width(), 130);
-        QCOMPARE(w.m_statusText->width(), 833 - 160 - w.m_itemCountText->width() - 130);
+        QCOMPARE(parts(w).mainKeywordText()->width(), 160);
+        QVERIFY(parts(w).itemCountText()->width() >= 82);
+        QCOMPARE(parts(w).gauge()->width(), 130);
+        QCOMPARE(parts(w).statusText()->width(),
+                 833 - 160 - parts(w).itemCountText()->width() - 130);
         // The GIF banner covers the picture banner's rectangle.
-        QCOMPARE(w.m_animatedBanner->size(), w.m_stillBanner->size());
-        QCOMPARE(w.m_animatedBanner->pos(), w.m_stillBanner->pos());
+        QCOMPARE(parts(w).animatedBanner()->size(), parts(w).stillBanner()->size());
+        QCOMPARE(parts(w).animatedBanner()->pos(), parts(w).stillBanner()->pos());
     }
 
     void noMinimumSizeAndNoSettings()
@@ -171,22 +175,22 @@ private slots:
                 out << row[i]->x() - (row[i - 1]->geometry().right() + 1);
             return out;
         };
-        QCOMPARE(gaps(w.m_buttonBar), (QList<int>{3, 3, 3, 4, 4, 4, 4}));
-        QCOMPARE(gaps(w.m_bottomBar), (QList<int>{3, 3, 4}));
+        QCOMPARE(gaps(parts(w).buttonBar()), (QList<int>{3, 3, 3, 4, 4, 4, 4}));
+        QCOMPARE(gaps(parts(w).bottomBar()), (QList<int>{3, 3, 4}));
     }
 
     void tableView()
     {
         MainWindow w;
-        QCOMPARE(w.m_table->objectName(), QString("lvwItems"));
+        QCOMPARE(parts(w).table()->objectName(), QString("lvwItems"));
         const int widths[] = {49, 132, 132, 104, 104, 104};
         for (int c = 0; c < 6; ++c)
-            QCOMPARE(w.m_table->columnWidth(c), widths[c]);
-        QVERIFY(w.m_table->showGrid());
-        QCOMPARE(w.m_table->selectionMode(), QAbstractItemView::ExtendedSelection);
-        QCOMPARE(w.m_table->selectionBehavior(), QAbstractItemView::SelectRows);
-        QVERIFY(!w.m_table->isSortingEnabled());
-        QVERIFY(w.m_table->horizontalHeader()->sectionsClickable());
+            QCOMPARE(parts(w).table()->columnWidth(c), widths[c]);
+        QVERIFY(parts(w).table()->showGrid());
+        QCOMPARE(parts(w).table()->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(parts(w).table()->selectionBehavior(), QAbstractItemView::SelectRows);
+        QVERIFY(!parts(w).table()->isSortingEnabled());
+        QVERIFY(parts(w).table()->horizontalHeader()->sectionsClickable());
     }
 
     void centring_data()
@@ -216,15 +220,15 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.m_bannerArea->width(), 833);
-        QCOMPARE(w.m_stillBanner->pos(), QPoint(364, -20));
-        QCOMPARE(w.m_animatedBanner->pos(), QPoint(364, -20));
+        QCOMPARE(parts(w).bannerArea()->width(), 833);
+        QCOMPARE(parts(w).stillBanner()->pos(), QPoint(364, -20));
+        QCOMPARE(parts(w).animatedBanner()->pos(), QPoint(364, -20));
         w.resize(934, 516); // banner area 934 wide
-        QTRY_COMPARE(w.m_bannerArea->width(), 934);
-        QCOMPARE(w.m_stillBanner->pos(), QPoint(467 - 52, -20));
-        QCOMPARE(w.m_animatedBanner->pos(), QPoint(467 - 52, -20));
+        QTRY_COMPARE(parts(w).bannerArea()->width(), 934);
+        QCOMPARE(parts(w).stillBanner()->pos(), QPoint(467 - 52, -20));
+        QCOMPARE(parts(w).animatedBanner()->pos(), QPoint(467 - 52, -20));
         // The right link label stays at the bar's right edge.
-        QCOMPARE(w.m_link2Label->geometry().right(), w.m_bottomBar->width() - 14);
+        QCOMPARE(parts(w).link2Label()->geometry().right(), parts(w).bottomBar()->width() - 14);
     }
 
     void deleteSelected_data()
@@ -250,17 +254,17 @@ private slots:
         addRows(w, 5);
         w.setItemCountText("Total: 5");
         for (int p : checkedPositions)
-            w.m_model->setChecked(p, true);
+            parts(w).model()->setChecked(p, true);
         test::MessageAnswerer answers{answer};
-        QTest::mouseClick(w.m_deleteCheckedButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).deleteCheckedButton(), Qt::LeftButton);
         QCOMPARE(answers.texts,
                  QStringList{"Are you sure do you want to delete the selected keywords?"});
-        QCOMPARE(w.m_messages->history().last().result, answer ? 1 : 2);
-        QCOMPARE(w.m_messages->history().last().kind, MessageBox::Kind::Information);
+        QCOMPARE(parts(w).messages()->history().last().result, answer ? 1 : 2);
+        QCOMPARE(parts(w).messages()->history().last().kind, MessageBox::Kind::Information);
         QCOMPARE(captions(w), remaining);
-        QCOMPARE(w.m_itemCountText->text(), countText);
+        QCOMPARE(parts(w).itemCountText()->text(), countText);
         if (!answer)
-            QVERIFY(w.m_model->isChecked(1) && w.m_model->isChecked(3));
+            QVERIFY(parts(w).model()->isChecked(1) && parts(w).model()->isChecked(3));
     }
 
     void deleteAll_data()
@@ -281,10 +285,10 @@ private slots:
         MainWindow w;
         addRows(w, rows);
         test::MessageAnswerer answers{answer};
-        QTest::mouseClick(w.m_deleteAllButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).deleteAllButton(), Qt::LeftButton);
         QCOMPARE(answers.texts, QStringList{"Are you sure do you want to delete all?"});
-        QCOMPARE(w.m_itemCountText->text(), countText);
-        QCOMPARE(w.m_model->count(), answer ? 0 : rows);
+        QCOMPARE(parts(w).itemCountText()->text(), countText);
+        QCOMPARE(parts(w).model()->count(), answer ? 0 : rows);
     }
 
     void selectAllAndClear()
@@ -292,14 +296,14 @@ private slots:
         MainWindow w;
         addRows(w, 3);
         test::MessageAnswerer none;
-        QTest::mouseClick(w.m_selectAllButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).selectAllButton(), Qt::LeftButton);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(w.m_model->isChecked(i));
-        QTest::mouseClick(w.m_clearSelectionButton, Qt::LeftButton);
+            QVERIFY(parts(w).model()->isChecked(i));
+        QTest::mouseClick(parts(w).clearSelectionButton(), Qt::LeftButton);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(!w.m_model->isChecked(i));
+            QVERIFY(!parts(w).model()->isChecked(i));
         QCOMPARE(none.texts, QStringList());
-        QCOMPARE(w.m_itemCountText->text(), QString("0 item listed"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("0 item listed"));
     }
 
     void messageBoxKeys_data()
@@ -323,14 +327,14 @@ private slots:
             shownTitle = d->windowTitle();
             QTest::keyClick(d, Qt::Key(key));
         });
-        const int result = w.m_messages->showMessage(
+        const int result = parts(w).messages()->showMessage(
             QByteArray("question"), MessageBox::Kind::Information,
             withCancel ? MessageBox::Buttons::OkCancel : MessageBox::Buttons::Ok);
         setModalHook({});
         QCOMPARE(result, expected);
         QVERIFY(!shownTitle.isEmpty());
-        QCOMPARE(w.m_messages->history().size(), 1);
-        QCOMPARE(w.m_messages->history().first().text, QString("question"));
+        QCOMPARE(parts(w).messages()->history().size(), 1);
+        QCOMPARE(parts(w).messages()->history().first().text, QString("question"));
     }
 
     void errorReportKeepsTheProgramGoing()

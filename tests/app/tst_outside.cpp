@@ -2,6 +2,7 @@
 #include "BrandingFolder.h"
 #include "ModalScript.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
@@ -16,6 +17,7 @@ using namespace zanthe;
 using zanthe::test::ArgRecorder;
 using zanthe::test::BrandingFolder;
 using zanthe::test::MessageAnswerer;
+using zanthe::test::parts;
 
 namespace {
 
@@ -81,7 +83,7 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.m_helpButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).helpButton(), Qt::LeftButton);
         QCOMPARE(m_browser.waitForArguments(),
                  QStringList{"http://www.keywordzanthe.com/zanthehelp"});
     }
@@ -112,7 +114,7 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.m_makeMoneyButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).makeMoneyButton(), Qt::LeftButton);
         QCOMPARE(m_browser.waitForArguments(), QStringList{address});
     }
 
@@ -151,7 +153,7 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        ClickLabel* banner = picture == "gif" ? w.m_animatedBanner : w.m_stillBanner;
+        ClickLabel* banner = picture == "gif" ? parts(w).animatedBanner() : parts(w).stillBanner();
         QVERIFY(banner->isVisible());
         QTest::mouseClick(banner, Qt::LeftButton);
         if (address.isEmpty())
@@ -183,8 +185,8 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::mouseClick(w.m_link1Label, Qt::LeftButton);
-        QTest::mouseClick(w.m_link2Label, Qt::LeftButton);
+        QTest::mouseClick(parts(w).link1Label(), Qt::LeftButton);
+        QTest::mouseClick(parts(w).link2Label(), Qt::LeftButton);
         QList<QUrl> expected{QUrl(left)};
         if (!right.isEmpty())
             expected << QUrl(right);
@@ -209,9 +211,9 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         MessageAnswerer answers{true};
-        QTest::mouseClick(w.m_checkUpdatesButton, Qt::LeftButton);
-        QCOMPARE(w.m_messages->history().size(), 1);
-        const MessageBox::Shown shown = w.m_messages->history().at(0);
+        QTest::mouseClick(parts(w).checkUpdatesButton(), Qt::LeftButton);
+        QCOMPARE(parts(w).messages()->history().size(), 1);
+        const MessageBox::Shown shown = parts(w).messages()->history().at(0);
         QCOMPARE(shown.text, UpdateWarning);
         QCOMPARE(shown.kind, MessageBox::Kind::Warning);
         QCOMPARE(shown.buttons, MessageBox::Buttons::Ok);
@@ -235,10 +237,10 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         MessageAnswerer answers{ok};
-        QTest::mouseClick(w.m_checkUpdatesButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).checkUpdatesButton(), Qt::LeftButton);
 
-        QCOMPARE(w.m_messages->history().size(), 1);
-        const MessageBox::Shown shown = w.m_messages->history().at(0);
+        QCOMPARE(parts(w).messages()->history().size(), 1);
+        const MessageBox::Shown shown = parts(w).messages()->history().at(0);
         QCOMPARE(shown.text, UpdateQuestion);
         QCOMPARE(shown.kind, MessageBox::Kind::Information);
         QCOMPARE(shown.buttons, MessageBox::Buttons::OkCancel);
@@ -263,7 +265,7 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         MessageAnswerer answers{true};
-        QTest::mouseClick(w.m_checkUpdatesButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).checkUpdatesButton(), Qt::LeftButton);
         QCOMPARE(answers.texts, QStringList{UpdateQuestion});
         QVERIFY(!w.isVisible());
     }

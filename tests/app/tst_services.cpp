@@ -1,5 +1,6 @@
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "dialogs/ImageView.h"
@@ -59,15 +60,16 @@ QByteArray status(const MainWindow& w)
 
 QByteArrayList engineTexts(const MainWindow& w, int row)
 {
-    return {w.m_model->text(row, KeywordTableModel::GoogleText),
-            w.m_model->text(row, KeywordTableModel::YahooText),
-            w.m_model->text(row, KeywordTableModel::MsnText)};
+    return {parts(w).model()->text(row, KeywordTableModel::GoogleText),
+            parts(w).model()->text(row, KeywordTableModel::YahooText),
+            parts(w).model()->text(row, KeywordTableModel::MsnText)};
 }
 
 void addRows(MainWindow& w, const QByteArrayList& keywords)
 {
     for (const QByteArray& k : keywords)
-        w.m_model->appendRow(QByteArray::number(w.m_model->count() + 1), {k, "", "", "", ""});
+        parts(w).model()->appendRow(QByteArray::number(parts(w).model()->count() + 1),
+                                    {k, "", "", "", ""});
 }
 
 // Calls `action` once, as soon as `ready` holds, from inside whatever run is
@@ -149,10 +151,10 @@ private slots:
         MainWindow& w = window();
         QVERIFY2(status(w).startsWith("services.ini [Requests] DelayMs: \"soon\""),
                  status(w).constData());
-        QCOMPARE(w.m_services.requests.pacing.delayMs, 0);
+        QCOMPARE(w.services().requests.pacing.delayMs, 0);
 
         addRows(w, {"golf clubs"});
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QCOMPARE(server.http.targets(), (QByteArrayList{"/google/search?q=%27golf+clubs%27",
                                                         "/yahoo/search?p=%22golf+clubs%22",
                                                         "/bing/search?q=%22golf+clubs%22"}));
@@ -167,8 +169,8 @@ private slots:
         SearchEngineServer server;
         Dialogs dialogs;
         MainWindow& w = window();
-        w.m_endpoints = server.endpoints();
-        ServicesConfig services = w.m_services;
+        w.setEndpoints(server.endpoints());
+        ServicesConfig services = w.services();
         services.requests.pacing = {250, 100};
         w.useServices(services);
         addRows(w, {"a", "b"});
@@ -180,7 +182,7 @@ private slots:
                 waits << status(w);
         });
         sample.start(10);
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         sample.stop();
 
         const QList<LoopbackHttp::Seen> seen = server.http.requests();
@@ -195,7 +197,7 @@ private slots:
         // The next run sends its first request at once.
         server.http.clearLog();
         const auto started = std::chrono::steady_clock::now();
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QCOMPARE(server.http.requests().size(), 6);
         const auto first = std::chrono::duration_cast<std::chrono::milliseconds>(
             server.http.requests().first().at - started);
@@ -209,8 +211,8 @@ private slots:
         SearchEngineServer server;
         Dialogs dialogs;
         MainWindow& w = window();
-        w.m_endpoints = server.endpoints();
-        ServicesConfig services = w.m_services;
+        w.setEndpoints(server.endpoints());
+        ServicesConfig services = w.services();
         services.requests.pacing = {5000, 0};
         w.useServices(services);
         addRows(w, {"a"});
@@ -221,16 +223,16 @@ private slots:
                        [&] {
                            shown = status(w);
                            sinceStop.start();
-                           QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+                           QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
                        });
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(sinceStop.isValid());
         QVERIFY2(sinceStop.elapsed() < 200, qPrintable(QString::number(sinceStop.elapsed())));
         QCOMPARE(shown, QByteArray("Waiting 5 s before the next request\xE2\x80\xA6"));
         QCOMPARE(server.http.requests().size(), 1);
         QCOMPARE(status(w), QByteArray("Process aborted!"));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
-        QCOMPARE(w.m_gatherDataButton->text(), QString("Gather Data"));
+        QCOMPARE(parts(w).gatherDataButton()->text(), QString("Gather Data"));
     }
 
     // With a proxy set, every request of the run goes to it (as an absolute
@@ -245,16 +247,18 @@ private slots:
 
         Dialogs dialogs;
         MainWindow& w = window();
-        w.m_endpoints.google = engines + "/google";
-        w.m_endpoints.yahoo = engines + "/yahoo";
-        w.m_endpoints.msn = engines + "/msn";
-        ServicesConfig services = w.m_services;
+        Endpoints endpoints = w.endpoints();
+        endpoints.google = engines + "/google";
+        endpoints.yahoo = engines + "/yahoo";
+        endpoints.msn = engines + "/msn";
+        w.setEndpoints(endpoints);
+        ServicesConfig services = w.services();
         services.requests.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1",
                                                 quint16(proxy.base().split(':').last().toInt()));
         services.requests.userAgent = "ZantheTest/2.0";
         w.useServices(services);
         addRows(w, {"golf"});
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
 
         QCOMPARE(proxy.targets(), (QByteArrayList{engines + "/google/search?q=%22golf%22",
                                                   engines + "/yahoo/search?p=%22golf%22",
@@ -309,21 +313,21 @@ private slots:
         writeServices("[Suggest]\nURL=" + server.base() + "/complete/search\nFormat=opensearch\n");
         Dialogs dialogs;
         MainWindow& w = window();
-        w.m_mainKeyword = "golf";
-        QTest::mouseClick(w.m_gatherKeywordsButton, Qt::LeftButton);
+        w.setMainKeyword("golf");
+        QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
 
         QByteArrayList expectedTargets{"/complete/search?q=golf"};
         for (char c = 'a'; c <= 'z'; ++c)
             expectedTargets << QByteArray("/complete/search?q=golf+") + c;
         QCOMPARE(server.targets(), expectedTargets);
         QByteArrayList rows;
-        for (int r = 0; r < w.m_model->count(); ++r) {
-            rows << w.m_model->text(r, KeywordTableModel::KeywordText);
-            QCOMPARE(w.m_model->text(r, KeywordTableModel::SearchesText), QByteArray());
+        for (int r = 0; r < parts(w).model()->count(); ++r) {
+            rows << parts(w).model()->text(r, KeywordTableModel::KeywordText);
+            QCOMPARE(parts(w).model()->text(r, KeywordTableModel::SearchesText), QByteArray());
         }
         QCOMPARE(rows, (QByteArrayList{"golf clubs", "golf balls", "golf", "golf apparel",
                                        "golf carts", "caf\xc3\xa9 golf"}));
-        QCOMPARE(w.m_itemCountText->text(), QString("6 items listed"));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("6 items listed"));
         QCOMPARE(status(w),
                  QByteArray("Skipped answers that are not suggestion lists, for \"golf b\"."));
         QCOMPARE(dialogs.others, 0);

@@ -1,6 +1,7 @@
 #include "ArgRecorder.h"
 #include "ModalScript.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/KeywordTableView.h"
 #include "app/Look.h"
@@ -29,13 +30,14 @@ namespace {
 void addKeywords(MainWindow& w, const QByteArrayList& keywords)
 {
     for (const QByteArray& k : keywords)
-        w.m_model->appendRow(QByteArray::number(w.m_model->count() + 1), {k, {}, {}, {}, {}});
+        parts(w).model()->appendRow(QByteArray::number(parts(w).model()->count() + 1),
+                                    {k, {}, {}, {}, {}});
 }
 
 QByteArrayList captions(const MainWindow& w)
 {
     QByteArrayList out;
-    for (const KeywordRow& r : w.m_model->rows())
+    for (const KeywordRow& r : parts(w).model()->rows())
         out << r.caption + (r.checked ? "*" : "");
     return out;
 }
@@ -43,20 +45,20 @@ QByteArrayList captions(const MainWindow& w)
 QList<int> highlighted(const MainWindow& w)
 {
     QList<int> out;
-    for (int row : w.m_table->highlightedRows())
+    for (int row : parts(w).table()->highlightedRows())
         out << row;
     return out;
 }
 
 QPoint cellCentre(const MainWindow& w, int row, int column = KeywordTableModel::Keywords)
 {
-    return w.m_table->visualRect(w.m_model->index(row, column)).center();
+    return parts(w).table()->visualRect(parts(w).model()->index(row, column)).center();
 }
 
 void clickRow(MainWindow& w, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
               Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mouseClick(w.m_table->viewport(), button, modifiers, cellCentre(w, row));
+    QTest::mouseClick(parts(w).table()->viewport(), button, modifiers, cellCentre(w, row));
 }
 
 // Right-clicks a row the way a mouse does: press, release, then the menu event.
@@ -64,9 +66,10 @@ QMenu* openMenuOn(MainWindow& w, int row)
 {
     clickRow(w, row, Qt::NoModifier, Qt::RightButton);
     const QPoint at = cellCentre(w, row);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, w.m_table->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(w.m_table->viewport(), &event);
-    return w.m_table->m_contextMenu;
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at,
+                            parts(w).table()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(parts(w).table()->viewport(), &event);
+    return parts(w).table()->m_contextMenu;
 }
 
 void chooseFromMenu(QMenu* menu, QAction* action)
@@ -99,7 +102,7 @@ int columnsWidth(const MainWindow& w)
 {
     int sum = 0;
     for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
-        sum += w.m_table->columnWidth(c);
+        sum += parts(w).table()->columnWidth(c);
     return sum;
 }
 
@@ -122,7 +125,7 @@ class TestKeywordTableView final : public QObject {
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qFatal("window not shown");
-        m_window->m_table->setFocus();
+        parts(*m_window).table()->setFocus();
         return *m_window;
     }
 
@@ -156,17 +159,17 @@ private slots:
         QFETCH(QList<int>, expected);
         MainWindow& w = window();
         for (const QString& step : steps) {
-            const QStringList parts = step.split(' ');
-            if (parts[0] == "click")
-                clickRow(w, parts[1].toInt());
-            else if (parts[0] == "shift-click")
-                clickRow(w, parts[1].toInt(), Qt::ShiftModifier);
-            else if (parts[0] == "ctrl-click")
-                clickRow(w, parts[1].toInt(), Qt::ControlModifier);
-            else if (parts[0] == "ctrl+a")
-                QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
-            else if (parts[0] == "shift+down")
-                QTest::keyClick(w.m_table, Qt::Key_Down, Qt::ShiftModifier);
+            const QStringList words = step.split(' ');
+            if (words[0] == "click")
+                clickRow(w, words[1].toInt());
+            else if (words[0] == "shift-click")
+                clickRow(w, words[1].toInt(), Qt::ShiftModifier);
+            else if (words[0] == "ctrl-click")
+                clickRow(w, words[1].toInt(), Qt::ControlModifier);
+            else if (words[0] == "ctrl+a")
+                QTest::keyClick(parts(w).table(), Qt::Key_A, Qt::ControlModifier);
+            else if (words[0] == "shift+down")
+                QTest::keyClick(parts(w).table(), Qt::Key_Down, Qt::ShiftModifier);
         }
         QCOMPARE(highlighted(w), expected);
     }
@@ -175,12 +178,12 @@ private slots:
     void spaceTicks()
     {
         MainWindow& w = window();
-        w.m_model->setChecked(1, true);
+        parts(w).model()->setChecked(1, true);
         clickRow(w, 1);
         clickRow(w, 3, Qt::ControlModifier);
-        QTest::keyClick(w.m_table, Qt::Key_Space);
+        QTest::keyClick(parts(w).table(), Qt::Key_Space);
         QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4*", "5"}));
-        QTest::keyClick(w.m_table, Qt::Key_Space);
+        QTest::keyClick(parts(w).table(), Qt::Key_Space);
         QCOMPARE(captions(w), (QByteArrayList{"1", "2", "3", "4", "5"}));
         QCOMPARE(highlighted(w), (QList<int>{1, 3}));
     }
@@ -207,16 +210,16 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QByteArrayList, remaining);
         MainWindow& w = window();
-        w.m_model->setChecked(4, true);
+        parts(w).model()->setChecked(4, true);
         w.setItemCountText("Total: 5");
         for (int row : rows)
             clickRow(w, row, Qt::ControlModifier);
         MessageAnswerer answers{answer};
-        QTest::keyClick(w.m_table, Qt::Key_Delete);
+        QTest::keyClick(parts(w).table(), Qt::Key_Delete);
         QCOMPARE(answers.texts, QStringList{question});
         QCOMPARE(answers.unexpected, 0);
         QCOMPARE(captions(w), remaining);
-        QCOMPARE(w.m_itemCountText->text(),
+        QCOMPARE(parts(w).itemCountText()->text(),
                  answer ? QString("%1 items listed").arg(remaining.size()) : QString("Total: 5"));
     }
 
@@ -230,25 +233,25 @@ private slots:
         for (int i = 0; i < rows; ++i)
             many[static_cast<size_t>(i)] = {QByteArray::number(i + 1),
                                             {"k" + QByteArray::number(i % 1000)}};
-        w.m_model->appendRows(std::move(many));
+        parts(w).model()->appendRows(std::move(many));
         QElapsedTimer clock;
         clock.start();
         clickRow(w, 1);
-        QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w.m_table, Qt::Key_Space);
-        QCOMPARE(w.m_model->row(rows - 1).checked, true);
-        QTest::keyClick(w.m_table, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(parts(w).table(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(parts(w).table(), Qt::Key_Space);
+        QCOMPARE(parts(w).model()->row(rows - 1).checked, true);
+        QTest::keyClick(parts(w).table(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text().count('\n'), rows + 1);
         {
             MessageAnswerer answers{true, true};
-            chooseFromMenu(openMenuOn(w, 0), w.m_table->m_removeDuplicatesAction);
+            chooseFromMenu(openMenuOn(w, 0), parts(w).table()->m_removeDuplicatesAction);
             QCOMPARE(answers.texts.last(), QString("299000 duplicate keywords removed."));
         }
-        QCOMPARE(w.m_model->count(), 1000);
-        QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(parts(w).model()->count(), 1000);
+        QTest::keyClick(parts(w).table(), Qt::Key_A, Qt::ControlModifier);
         MessageAnswerer answers{true};
-        QTest::keyClick(w.m_table, Qt::Key_Delete);
-        QCOMPARE(w.m_model->count(), 0);
+        QTest::keyClick(parts(w).table(), Qt::Key_Delete);
+        QCOMPARE(parts(w).model()->count(), 0);
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         qInfo("%lld ms", clock.elapsed());
     }
@@ -258,19 +261,19 @@ private slots:
     {
         MainWindow& w = window();
         addKeywords(w, {"k1"});
-        QTest::keyClick(w.m_table, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(parts(w).table(), Qt::Key_A, Qt::ControlModifier);
         MessageAnswerer answers{true, true};
         w.beginRun(MainWindow::Run::Counts);
-        QTest::keyClick(w.m_table, Qt::Key_Delete);
+        QTest::keyClick(parts(w).table(), Qt::Key_Delete);
         QMenu* menu = openMenuOn(w, 0);
-        QVERIFY(!w.m_table->m_deleteAction->isEnabled());
-        QVERIFY(!w.m_table->m_removeDuplicatesAction->isEnabled());
-        QVERIFY(w.m_table->m_tickAction->isEnabled());
+        QVERIFY(!parts(w).table()->m_deleteAction->isEnabled());
+        QVERIFY(!parts(w).table()->m_removeDuplicatesAction->isEnabled());
+        QVERIFY(parts(w).table()->m_tickAction->isEnabled());
         menu->hide();
-        w.m_table->removeDuplicateKeywords();
+        parts(w).table()->removeDuplicateKeywords();
         w.endRun();
         QCOMPARE(answers.texts, QStringList());
-        QCOMPARE(w.m_model->count(), 6);
+        QCOMPARE(parts(w).model()->count(), 6);
     }
 
     // Ctrl+C and the menu's Copy put the highlighted rows on the clipboard,
@@ -285,16 +288,16 @@ private slots:
     {
         QFETCH(bool, throughMenu);
         MainWindow& w = window(0);
-        w.m_model->appendRow("1", {"golf clubs", "1,200", "33", "", "9"});
-        w.m_model->appendRow("2", {"tennis", "5", "", "", ""});
-        w.m_model->appendRow("3", {"caf\xc3\xa9 \"noir\"", "", "7", "8", ""});
+        parts(w).model()->appendRow("1", {"golf clubs", "1,200", "33", "", "9"});
+        parts(w).model()->appendRow("2", {"tennis", "5", "", "", ""});
+        parts(w).model()->appendRow("3", {"caf\xc3\xa9 \"noir\"", "", "7", "8", ""});
         QApplication::clipboard()->clear();
         clickRow(w, 2);
         clickRow(w, 0, Qt::ControlModifier);
         if (throughMenu)
-            chooseFromMenu(openMenuOn(w, 0), w.m_table->m_copyAction);
+            chooseFromMenu(openMenuOn(w, 0), parts(w).table()->m_copyAction);
         else
-            QTest::keyClick(w.m_table, Qt::Key_C, Qt::ControlModifier);
+            QTest::keyClick(parts(w).table(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
                  QString("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\n"
                          "1\tgolf clubs\t1,200\t33\t\t9\n"
@@ -319,16 +322,16 @@ private slots:
                             "Search Yahoo for this keyword", "Search MSN for this keyword"}));
         // A right-click inside the highlight keeps it.
         QCOMPARE(highlighted(w), (QList<int>{1, 2}));
-        chooseFromMenu(menu, w.m_table->m_tickAction);
+        chooseFromMenu(menu, parts(w).table()->m_tickAction);
         QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3*", "4", "5"}));
         clickRow(w, 2);
-        chooseFromMenu(openMenuOn(w, 2), w.m_table->m_untickAction);
+        chooseFromMenu(openMenuOn(w, 2), parts(w).table()->m_untickAction);
         QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4", "5"}));
         // A right-click outside the highlight moves it there.
         openMenuOn(w, 4)->hide();
         QCOMPARE(highlighted(w), (QList<int>{4}));
         MessageAnswerer answers{true};
-        chooseFromMenu(openMenuOn(w, 4), w.m_table->m_deleteAction);
+        chooseFromMenu(openMenuOn(w, 4), parts(w).table()->m_deleteAction);
         QCOMPARE(answers.texts, QStringList{"Delete the 1 highlighted keyword?"});
         QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4"}));
     }
@@ -364,11 +367,11 @@ private slots:
         MainWindow& w = window(0);
         addKeywords(w, keywords);
         MessageAnswerer answers{answer, true};
-        chooseFromMenu(openMenuOn(w, 0), w.m_table->m_removeDuplicatesAction);
+        chooseFromMenu(openMenuOn(w, 0), parts(w).table()->m_removeDuplicatesAction);
         QCOMPARE(answers.texts, messages);
         QCOMPARE(captions(w), remaining);
-        QCOMPARE(w.m_itemCountText->text(), answer && messages.size() == 2
-                                                ? QString("%1 items listed").arg(remaining.size())
+        QCOMPARE(parts(w).itemCountText()->text(),
+                 answer && messages.size() == 2 ? QString("%1 items listed").arg(remaining.size())
                                                 : QString("0 item listed"));
     }
 
@@ -403,15 +406,16 @@ private slots:
         endpoints.google = "http://127.0.0.1:9/g";
         endpoints.yahoo = "http://127.0.0.1:9/y";
         endpoints.msn = "http://127.0.0.1:9/m";
-        w.m_endpoints = endpoints;
-        w.m_broadSearch = broad ? 1 : 0;
+        w.setEndpoints(endpoints);
+        WindowParts::setBroadSearch(w, broad);
         clickRow(w, 0);
         // The row under the pointer counts, not the highlight.
         const QPoint at = cellCentre(w, 1);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at,
-                                w.m_table->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(w.m_table->viewport(), &event);
-        chooseFromMenu(w.m_table->m_contextMenu, w.m_table->m_searchActions.at(engine));
+                                parts(w).table()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(parts(w).table()->viewport(), &event);
+        chooseFromMenu(parts(w).table()->m_contextMenu,
+                       parts(w).table()->m_searchActions.at(engine));
         QCOMPARE(browser.waitForArguments(), QStringList{address});
     }
 
@@ -419,7 +423,7 @@ private slots:
     void sortArrow()
     {
         MainWindow& w = window();
-        QHeaderView* header = w.m_table->horizontalHeader();
+        QHeaderView* header = parts(w).table()->horizontalHeader();
         QVERIFY(header->isSortIndicatorShown());
         QCOMPARE(header->sortIndicatorSection(), -1);
         const auto click = [&](int section) {
@@ -446,7 +450,7 @@ private slots:
         const auto plain = qScopeGuard([] { applyStyleSheet({}); });
         MainWindow& w = window();
         w.sortByColumn(KeywordTableModel::Google);
-        QHeaderView* header = w.m_table->horizontalHeader();
+        QHeaderView* header = parts(w).table()->horizontalHeader();
         const QImage picture = header->grab().toImage();
         const auto arrowPixels = [&](int section) {
             int n = 0;
@@ -475,16 +479,16 @@ private slots:
         std::vector<KeywordRow> many(static_cast<size_t>(rows));
         for (int i = 0; i < rows; ++i)
             many[static_cast<size_t>(i)].caption = QByteArray::number(i + 1);
-        w.m_model->appendRows(std::move(many));
-        w.m_table->scrollToBottom();
+        parts(w).model()->appendRows(std::move(many));
+        parts(w).table()->scrollToBottom();
         QCoreApplication::processEvents();
         // What Qt's own view asks for the rows in sight, the last ones.
-        const int needed = static_cast<const QAbstractItemView*>(w.m_table)->sizeHintForColumn(
-            KeywordTableModel::No);
-        const int width = w.m_table->columnWidth(KeywordTableModel::No);
+        const int needed = static_cast<const QAbstractItemView*>(parts(w).table())
+                               ->sizeHintForColumn(KeywordTableModel::No);
+        const int width = parts(w).table()->columnWidth(KeywordTableModel::No);
         QVERIFY2(width >= needed, qPrintable(QString("%1 < %2").arg(width).arg(needed)));
         // Still the whole window's width, no more.
-        QCOMPARE(columnsWidth(w), w.m_table->viewport()->width());
+        QCOMPARE(columnsWidth(w), parts(w).table()->viewport()->width());
     }
 
     // The Keywords column takes the spare width; every column still
@@ -493,22 +497,22 @@ private slots:
     void keywordsTakeSpareWidth()
     {
         MainWindow& w = window();
-        QCOMPARE(columnsWidth(w), w.m_table->viewport()->width());
-        const int keywords = w.m_table->columnWidth(KeywordTableModel::Keywords);
+        QCOMPARE(columnsWidth(w), parts(w).table()->viewport()->width());
+        const int keywords = parts(w).table()->columnWidth(KeywordTableModel::Keywords);
         w.resize(w.width() + 200, w.height());
-        QTRY_COMPARE(columnsWidth(w), w.m_table->viewport()->width());
-        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Keywords), keywords + 200);
+        QTRY_COMPARE(columnsWidth(w), parts(w).table()->viewport()->width());
+        QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Keywords), keywords + 200);
 
-        QHeaderView* header = w.m_table->horizontalHeader();
+        QHeaderView* header = parts(w).table()->horizontalHeader();
         dragSectionEdge(header, KeywordTableModel::Google, 30);
-        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Google), 134);
+        QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Google), 134);
         dragSectionEdge(header, KeywordTableModel::Keywords, -40);
-        const int handSet = w.m_table->columnWidth(KeywordTableModel::Keywords);
+        const int handSet = parts(w).table()->columnWidth(KeywordTableModel::Keywords);
         QCOMPARE(handSet, keywords + 200 - 40);
         w.resize(600, w.height());
-        QTRY_COMPARE(w.m_table->width(), 600);
-        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Keywords), handSet);
-        QCOMPARE(w.m_table->columnWidth(KeywordTableModel::Google), 134);
+        QTRY_COMPARE(parts(w).table()->width(), 600);
+        QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Keywords), handSet);
+        QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Google), 134);
     }
 
     // Too long for its panel, the status shows elided in the middle and
@@ -519,43 +523,44 @@ private slots:
         const QByteArray longText =
             "Getting URL: http://127.0.0.1:9/search?q=%22" + QByteArray(300, 'x') + "%22...";
         w.setStatusText(longText);
-        const QString shown = w.m_statusText->text();
+        const QString shown = parts(w).statusText()->text();
         QVERIFY(shown.contains(QChar(0x2026)));
         QVERIFY(shown.startsWith("Getting URL: http"));
         QVERIFY(shown.endsWith("%22..."));
-        QVERIFY(w.m_statusText->fontMetrics().horizontalAdvance(shown) <=
-                w.m_statusText->contentsRect().width());
-        QCOMPARE(w.m_statusText->toolTip(), QString(longText));
+        QVERIFY(parts(w).statusText()->fontMetrics().horizontalAdvance(shown) <=
+                parts(w).statusText()->contentsRect().width());
+        QCOMPARE(parts(w).statusText()->toolTip(), QString(longText));
         QCOMPARE(w.fullStatusText(), QString(longText));
 
         w.setStatusText("Process completed sucessfull!");
-        QCOMPARE(w.m_statusText->text(), QString("Process completed sucessfull!"));
-        QCOMPARE(w.m_statusText->toolTip(), QString());
+        QCOMPARE(parts(w).statusText()->text(), QString("Process completed sucessfull!"));
+        QCOMPARE(parts(w).statusText()->toolTip(), QString());
 
         // Wider, the whole text fits and the tooltip goes.
         w.setStatusText(QByteArray(90, 'y'));
-        QVERIFY(w.m_statusText->text() != QString(90, 'y'));
+        QVERIFY(parts(w).statusText()->text() != QString(90, 'y'));
         w.resize(1400, w.height());
-        QTRY_COMPARE(w.m_statusText->text(), QString(90, 'y'));
-        QCOMPARE(w.m_statusText->toolTip(), QString());
+        QTRY_COMPARE(parts(w).statusText()->text(), QString(90, 'y'));
+        QCOMPARE(parts(w).statusText()->toolTip(), QString());
 
         // A reason put on the panel after the text is not eliding's to change.
         w.resize(833, w.height());
         w.setStatusText(longText);
-        w.m_statusText->setToolTip("http://127.0.0.1:9/ Connection refused");
+        parts(w).statusText()->setToolTip("http://127.0.0.1:9/ Connection refused");
         w.resize(900, w.height());
-        QTRY_COMPARE(w.m_statusBar->width(), 900);
+        QTRY_COMPARE(parts(w).statusBar()->width(), 900);
         w.setStatusText("Connection error, check if you are connected and url exists.");
-        QCOMPARE(w.m_statusText->toolTip(), QString("http://127.0.0.1:9/ Connection refused"));
+        QCOMPARE(parts(w).statusText()->toolTip(),
+                 QString("http://127.0.0.1:9/ Connection refused"));
 
         // Set before the window shows, the text is elided once it does.
         MainWindow later;
         later.setStatusText(longText);
-        QCOMPARE(later.m_statusText->text(), QString(longText));
+        QCOMPARE(parts(later).statusText()->text(), QString(longText));
         later.show();
         QVERIFY(QTest::qWaitForWindowExposed(&later));
-        QVERIFY(later.m_statusText->text().contains(QChar(0x2026)));
-        QCOMPARE(later.m_statusText->toolTip(), QString(longText));
+        QVERIFY(parts(later).statusText()->text().contains(QChar(0x2026)));
+        QCOMPARE(parts(later).statusText()->toolTip(), QString(longText));
     }
 
     // A text file dropped on the window is imported as a list file; anything
@@ -602,7 +607,7 @@ private slots:
         }
         if (duringRun)
             w.beginRun(MainWindow::Run::Counts);
-        const QPoint at = w.m_table->mapTo(&w, w.m_table->rect().center());
+        const QPoint at = parts(w).table()->mapTo(&w, parts(w).table()->rect().center());
         QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &enter);
         QCOMPARE(enter.isAccepted(), accepted);
@@ -612,11 +617,11 @@ private slots:
             w.endRun();
         QCOMPARE(dropped.isAccepted(), accepted);
         if (accepted)
-            QTRY_COMPARE(w.m_model->count(), 3);
+            QTRY_COMPARE(parts(w).model()->count(), 3);
         else
             QTest::qWait(50);
-        QCOMPARE(w.m_model->count(), accepted ? 3 : 0);
-        QCOMPARE(w.m_itemCountText->text(),
+        QCOMPARE(parts(w).model()->count(), accepted ? 3 : 0);
+        QCOMPARE(parts(w).itemCountText()->text(),
                  accepted ? QString("Total: 3") : QString("0 item listed"));
         delete data;
     }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "DemoData.h"
 #include "app/MainWindow.h"
@@ -30,6 +31,7 @@
 
 using namespace zanthe;
 using demo::Engine;
+using zanthe::test::parts;
 
 namespace {
 
@@ -404,29 +406,31 @@ private slots:
         });
         auto w = std::make_unique<MainWindow>();
         w->show();
-        QCOMPARE(w->m_statusText->text(), QString());
+        QCOMPARE(parts(*w).statusText()->text(), QString());
         // The other columns must not leave the loopback address.
-        w->m_endpoints.google = m_base + "/google";
-        w->m_endpoints.yahoo = m_base + "/yahoo";
+        Endpoints endpoints = w->endpoints();
+        endpoints.google = m_base + "/google";
+        endpoints.yahoo = m_base + "/yahoo";
+        w->setEndpoints(endpoints);
 
-        w->m_mainKeyword = "golf clubs";
-        QTest::mouseClick(w->m_gatherKeywordsButton, Qt::LeftButton);
+        w->setMainKeyword("golf clubs");
+        QTest::mouseClick(parts(*w).gatherKeywordsButton(), Qt::LeftButton);
         QByteArrayList expected;
         for (const QByteArray& query : openSearchQueries("golf clubs"))
             for (const QByteArray& phrase : demo::autocompleteFor(query))
                 if (!expected.contains(phrase))
                     expected << phrase;
         QByteArrayList rows;
-        for (int r = 0; r < w->m_model->count(); ++r)
-            rows << w->m_model->text(r, KeywordTableModel::KeywordText);
+        for (int r = 0; r < parts(*w).model()->count(); ++r)
+            rows << parts(*w).model()->text(r, KeywordTableModel::KeywordText);
         QCOMPARE(rows, expected);
 
-        QTest::mouseClick(w->m_gatherDataButton, Qt::LeftButton);
-        for (int r = 0; r < w->m_model->count(); ++r) {
+        QTest::mouseClick(parts(*w).gatherDataButton(), Qt::LeftButton);
+        for (int r = 0; r < parts(*w).model()->count(); ++r) {
             const QByteArray phrase = rows[r];
-            QCOMPARE(w->m_model->text(r, KeywordTableModel::MsnText),
+            QCOMPARE(parts(*w).model()->text(r, KeywordTableModel::MsnText),
                      demo::withThousands(demo::searchCount(Engine::Msn, phrase, true)));
-            QCOMPARE(w->m_model->text(r, KeywordTableModel::GoogleText),
+            QCOMPARE(parts(*w).model()->text(r, KeywordTableModel::GoogleText),
                      demo::withThousands(demo::searchCount(Engine::Google, phrase, true)));
         }
         QCOMPARE(dialogs, 0);

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "DemoData.h"
 #include "DemoSession.h"
@@ -17,6 +18,7 @@
 
 using namespace zanthe;
 using demo::Engine;
+using zanthe::test::parts;
 
 namespace {
 
@@ -54,12 +56,13 @@ quint64 countOf(QByteArray text)
 
 bool controlsOn(const MainWindow& w)
 {
-    for (QPushButton* b : {w.m_mainKeywordButton, w.m_gatherKeywordsButton, w.m_addKeywordsButton,
-                           w.m_gatherDataButton, w.m_saveResultsButton, w.m_deleteCheckedButton,
-                           w.m_deleteAllButton})
+    for (QPushButton* b :
+         {parts(w).mainKeywordButton(), parts(w).gatherKeywordsButton(),
+          parts(w).addKeywordsButton(), parts(w).gatherDataButton(), parts(w).saveResultsButton(),
+          parts(w).deleteCheckedButton(), parts(w).deleteAllButton()})
         if (!b->isEnabled())
             return false;
-    return w.m_table->horizontalHeader()->sectionsClickable();
+    return parts(w).table()->horizontalHeader()->sectionsClickable();
 }
 
 } // namespace
@@ -119,31 +122,33 @@ private slots:
         demo::DemoSession session(window);
 
         QVERIFY2(session.setMainKeyword(seed), qPrintable(session.error()));
-        QCOMPARE(window.m_mainKeywordText->text(), "Main Keyword: " + QString::fromUtf8(seed));
+        QCOMPARE(parts(window).mainKeywordText()->text(),
+                 "Main Keyword: " + QString::fromUtf8(seed));
 
         // One challenge, then the service's phrases in page order.
         QVERIFY2(session.gatherKeywords(), qPrintable(session.error()));
         QCOMPARE(session.challengesAnswered(), 1);
         const QList<demo::Suggestion> suggestions = demo::suggestionsFor(seed);
         const int rows = int(suggestions.size());
-        QCOMPARE(window.m_model->count(), rows);
+        QCOMPARE(parts(window).model()->count(), rows);
         for (int i = 0; i < rows; ++i) {
-            const KeywordRow& row = window.m_model->row(i);
+            const KeywordRow& row = parts(window).model()->row(i);
             QCOMPARE(row.caption, QByteArray::number(i + 1));
             QCOMPARE(row.texts[KeywordTableModel::KeywordText], suggestions.at(i).phrase);
             QCOMPARE(row.texts[KeywordTableModel::SearchesText],
                      demo::withThousands(suggestions.at(i).searches));
         }
-        QCOMPARE(window.m_itemCountText->text(), QStringLiteral("%1 items listed").arg(rows));
+        QCOMPARE(parts(window).itemCountText()->text(),
+                 QStringLiteral("%1 items listed").arg(rows));
 
         // Rows are asked in order, Google, Yahoo and MSN each. Every page that
         // arrived before the stop gave its count; nothing was asked after it.
         QVERIFY2(session.gatherData(broad, stopAtPage), qPrintable(session.error()));
-        QCOMPARE(window.m_gatherDataButton->text(), QStringLiteral("Gather Data"));
+        QCOMPARE(parts(window).gatherDataButton()->text(), QStringLiteral("Gather Data"));
         QVERIFY(controlsOn(window));
-        QCOMPARE(window.m_broadSearch != 0, broad);
-        QCOMPARE(window.m_aborted, stopAtPage > 0);
-        const QString status = window.m_statusText->text();
+        QCOMPARE(window.broadSearch(), broad);
+        QCOMPARE(window.stopRequested(), stopAtPage > 0);
+        const QString status = parts(window).statusText()->text();
         if (stopAtPage > 0)
             QVERIFY2(status == QLatin1String("Process aborted!") ||
                          status.startsWith(QLatin1String("Connection error")),
@@ -153,42 +158,44 @@ private slots:
         const int stored = stopAtPage > 0 ? stopAtPage - 1 : 3 * rows;
         QCOMPARE(session.pagesArrived(), stopAtPage > 0 ? stopAtPage : 3 * rows);
         for (int i = 0; i < rows; ++i) {
-            const QByteArray keyword = window.m_model->text(i, KeywordTableModel::KeywordText);
+            const QByteArray keyword =
+                parts(window).model()->text(i, KeywordTableModel::KeywordText);
             for (int e = 0; e < 3; ++e) {
                 const QByteArray expected =
                     3 * i + e < stored
                         ? demo::withThousands(demo::searchCount(Engines[e], keyword, !broad))
                         : QByteArray();
-                QCOMPARE(window.m_model->text(i, EngineTexts[e]), expected);
+                QCOMPARE(parts(window).model()->text(i, EngineTexts[e]), expected);
             }
         }
         QHash<QByteArray, KeywordRow> gathered;
-        for (const KeywordRow& row : window.m_model->rows())
+        for (const KeywordRow& row : parts(window).model()->rows())
             gathered.insert(row.caption, row);
 
         // The same rows, each whole, Google counts falling.
         QVERIFY2(session.sortByGoogleDescending(), qPrintable(session.error()));
-        QCOMPARE(window.m_sortColumn, int(KeywordTableModel::Google));
-        QVERIFY(!window.m_sortAscending);
-        QCOMPARE(window.m_model->count(), rows);
+        QCOMPARE(window.sortColumn(), int(KeywordTableModel::Google));
+        QVERIFY(!window.sortAscending());
+        QCOMPARE(parts(window).model()->count(), rows);
         for (int i = 0; i < rows; ++i) {
-            const KeywordRow& row = window.m_model->row(i);
+            const KeywordRow& row = parts(window).model()->row(i);
             QVERIFY(gathered.contains(row.caption));
             QCOMPARE(row.texts, gathered.take(row.caption).texts);
             if (i > 0)
-                QVERIFY2(countOf(window.m_model->text(i - 1, KeywordTableModel::GoogleText)) >=
-                             countOf(row.texts[KeywordTableModel::GoogleText]),
-                         row.caption.constData());
+                QVERIFY2(
+                    countOf(parts(window).model()->text(i - 1, KeywordTableModel::GoogleText)) >=
+                        countOf(row.texts[KeywordTableModel::GoogleText]),
+                    row.caption.constData());
         }
         if (stopAtPage > 0) // the rows not reached sink to the bottom
-            QVERIFY(window.m_model->text(rows - 1, KeywordTableModel::GoogleText).isEmpty());
+            QVERIFY(parts(window).model()->text(rows - 1, KeywordTableModel::GoogleText).isEmpty());
 
         // The file holds exactly the table as shown.
         const QString path = m_dir.filePath(csvName);
         QVERIFY2(session.saveResults(path), qPrintable(session.error()));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), expectedCsv(*window.m_model));
+        QCOMPARE(saved.readAll(), expectedCsv(*parts(window).model()));
 
         QCOMPARE(session.messages(), QStringList());
     }

@@ -2,6 +2,7 @@
 #include "ModalScript.h"
 #include "PostedClick.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "dialogs/SearchTypeDialog.h"
@@ -28,6 +29,7 @@
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
+using zanthe::test::parts;
 using zanthe::test::postClick;
 using End = FaultServer::End;
 
@@ -53,7 +55,7 @@ QByteArray fileBytes(const QString& path)
 
 QByteArray statusOf(const MainWindow& w)
 {
-    return w.m_statusText->text().toUtf8();
+    return parts(w).statusText()->text().toUtf8();
 }
 
 QByteArray head(const QByteArray& statusLine, const QByteArray& headers = {})
@@ -128,16 +130,18 @@ test::ModalScript acceptSearchType()
 
 QByteArrayList engineTexts(const MainWindow& w)
 {
-    return {w.m_model->text(0, KeywordTableModel::GoogleText),
-            w.m_model->text(0, KeywordTableModel::YahooText),
-            w.m_model->text(0, KeywordTableModel::MsnText)};
+    return {parts(w).model()->text(0, KeywordTableModel::GoogleText),
+            parts(w).model()->text(0, KeywordTableModel::YahooText),
+            parts(w).model()->text(0, KeywordTableModel::MsnText)};
 }
 
 void pointEnginesAt(MainWindow& w, const QByteArray& base)
 {
-    w.m_endpoints.google = base;
-    w.m_endpoints.yahoo = base;
-    w.m_endpoints.msn = base;
+    Endpoints endpoints = w.endpoints();
+    endpoints.google = base;
+    endpoints.yahoo = base;
+    endpoints.msn = base;
+    w.setEndpoints(endpoints);
 }
 
 } // namespace
@@ -292,8 +296,8 @@ private slots:
             url = server.base();
         MainWindow w;
         if (sizeLimit > 0)
-            w.m_fetcher->setSizeLimit(sizeLimit);
-        w.m_fetcher->setStallLimit(300);
+            parts(w).fetcher()->setSizeLimit(sizeLimit);
+        parts(w).fetcher()->setStallLimit(300);
         QFile old(scratchPath());
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older page, longer than any body a case sends whole");
@@ -313,15 +317,15 @@ private slots:
         const QByteArray scratch = fileBytes(scratchPath());
         if (ok) {
             QCOMPARE(scratch, fullBody);
-            QVERIFY(w.m_statusText->toolTip().isEmpty());
-            QVERIFY(!w.m_aborted);
+            QVERIFY(parts(w).statusText()->toolTip().isEmpty());
+            QVERIFY(!w.stopRequested());
         } else {
             QVERIFY(page.isEmpty());
-            QVERIFY(w.m_aborted);
+            QVERIFY(w.stopRequested());
             // What arrived and nothing else: never the older page behind it.
             QVERIFY2(fullBody.startsWith(scratch), scratch.left(200));
             // Say why: the address and the reason, in the tooltip and on stderr.
-            const QByteArray tip = w.m_statusText->toolTip().toUtf8();
+            const QByteArray tip = parts(w).statusText()->toolTip().toUtf8();
             QVERIFY2(tip.startsWith(address + ": "), tip);
             QVERIFY2(tip.contains(reason), tip);
             QVERIFY2(stderrText.contains(tip), stderrText);
@@ -329,11 +333,11 @@ private slots:
 
         // The same answer in a count run through the window: a failed page
         // never changes a cell.
-        w.m_model->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
+        parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
         pointEnginesAt(w, url);
         w.show();
         const test::ModalScript answers = acceptSearchType();
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         QCOMPARE(engineTexts(w).value(0), google);
         if (!ok)
@@ -347,8 +351,8 @@ private slots:
         FaultServer server({head("200 OK"), {}, End::Endless});
         MainWindow w;
         // At loopback speed the size limit would end the transfer first.
-        w.m_fetcher->setSizeLimit(qint64(1) << 40);
-        w.m_model->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
+        parts(w).fetcher()->setSizeLimit(qint64(1) << 40);
+        parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
         pointEnginesAt(w, server.base());
         w.show();
         const qint64 before = residentBytes();
@@ -360,17 +364,17 @@ private slots:
         qint64 due = -1;
         qint64 sentAtClick = 0;
         qint64 residentAtClick = 0;
-        connect(w.m_fetcher, &PageFetcher::transferStarted, this, [&] {
+        connect(parts(w).fetcher(), &PageFetcher::transferStarted, this, [&] {
             clock.start();
             due = 300;
             QTimer::singleShot(300, &w, [&] {
                 residentAtClick = residentBytes();
                 sentAtClick = server.bodyBytesSent();
                 QVERIFY(w.showsStop());
-                postClick(w.m_gatherDataButton);
+                postClick(parts(w).gatherDataButton());
             });
         });
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         const qint64 ended = clock.elapsed();
         QVERIFY(due > 0);
         qInfo("Stop honoured %lld ms after the click was due; %lld MiB resident then (%lld MiB "
@@ -402,31 +406,34 @@ private slots:
     {
         FaultServer server({{}, {}, End::Hold});
         MainWindow w;
-        w.m_endpoints.suggest = server.base();
-        w.m_mainKeyword = "golf clubs";
+        Endpoints endpoints = w.endpoints();
+        endpoints.suggest = server.base();
+        w.setEndpoints(endpoints);
+        w.setMainKeyword("golf clubs");
         w.show();
         const test::ModalScript answers;
         QElapsedTimer clock;
         bool stopShown = false;
         QTimer::singleShot(300, &w, [&] {
-            stopShown = w.m_gatherKeywordsButton->text() == "Stop" &&
-                        w.m_gatherKeywordsButton->isEnabled() && !w.m_gatherDataButton->isEnabled();
+            stopShown = parts(w).gatherKeywordsButton()->text() == "Stop" &&
+                        parts(w).gatherKeywordsButton()->isEnabled() &&
+                        !parts(w).gatherDataButton()->isEnabled();
             clock.start();
-            postClick(w.m_gatherKeywordsButton);
+            postClick(parts(w).gatherKeywordsButton());
         });
-        QTest::mouseClick(w.m_gatherKeywordsButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
         QVERIFY(clock.isValid());
         qInfo("Stop honoured %lld ms after the click", clock.elapsed());
         QVERIFY2(clock.elapsed() <= 200, QByteArray::number(clock.elapsed()) + " ms");
         QVERIFY(stopShown);
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
-        QCOMPARE(w.m_gatherKeywordsButton->text(), QString("Gather Keywords"));
-        QVERIFY(w.m_gatherKeywordsButton->isEnabled());
+        QCOMPARE(parts(w).gatherKeywordsButton()->text(), QString("Gather Keywords"));
+        QVERIFY(parts(w).gatherKeywordsButton()->isEnabled());
         QCOMPARE(statusOf(w), ConnectionError);
-        QVERIFY2(w.m_statusText->toolTip().contains("Stopped before the whole page arrived"),
-                 qPrintable(w.m_statusText->toolTip()));
-        QCOMPARE(w.m_model->count(), 0);
+        QVERIFY2(parts(w).statusText()->toolTip().contains("Stopped before the whole page arrived"),
+                 qPrintable(parts(w).statusText()->toolTip()));
+        QCOMPARE(parts(w).model()->count(), 0);
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(answers.messages.isEmpty());
     }
@@ -455,13 +462,13 @@ private slots:
         QVERIFY2(statusOf(w).contains("space"), statusOf(w));
         QVERIFY(err.text().contains(expected));
         QVERIFY(page.isEmpty());
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY(body.startsWith(fileBytes(scratchPath())));
 
-        w.m_model->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
+        parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
         pointEnginesAt(w, server.base());
         const test::ModalScript answers = acceptSearchType();
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
         QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
     }
@@ -552,12 +559,12 @@ private slots:
         const QByteArray builtIn = Endpoints().google;
         if (!refused) {
             QVERIFY(e.refusals.isEmpty());
-            QCOMPARE(w.m_endpoints.google + '/', value.endsWith('/') ? value : value + '/');
+            QCOMPARE(w.endpoints().google + '/', value.endsWith('/') ? value : value + '/');
             QVERIFY(statusOf(w).isEmpty());
             return;
         }
         QCOMPARE(e.google, builtIn);
-        QCOMPARE(w.m_endpoints.google, builtIn);
+        QCOMPARE(w.endpoints().google, builtIn);
         QCOMPARE(e.refusals.size(), 1);
         QVERIFY2(e.refusals[0].startsWith("ZANTHE_GOOGLE_URL "), e.refusals[0]);
         QVERIFY2(errText.contains(e.refusals[0]), errText);

@@ -1,6 +1,7 @@
 #include "LoopbackHttp.h"
 #include "NoPlaceForFiles.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "web/PageFetcher.h"
@@ -18,6 +19,7 @@
 
 using namespace zanthe;
 using zanthe::test::LoopbackHttp;
+using zanthe::test::parts;
 
 namespace {
 
@@ -31,7 +33,7 @@ QByteArray fileBytes(const QString& path)
 
 QByteArray status(const MainWindow& w)
 {
-    return w.m_statusText->text().toUtf8();
+    return parts(w).statusText()->text().toUtf8();
 }
 
 } // namespace
@@ -57,7 +59,7 @@ private slots:
         server.page("/short", "x");
         MainWindow w;
         QByteArrayList statusDuringFetch;
-        connect(w.m_fetcher, &PageFetcher::transferStarted, this,
+        connect(parts(w).fetcher(), &PageFetcher::transferStarted, this,
                 [&] { statusDuringFetch << status(w); });
 
         // The query goes out exactly as built: no second encoding, no "+"
@@ -68,8 +70,8 @@ private slots:
         QCOMPARE(page, QByteArray("<html>\r\nfirst page\r\n</html>\r\n"));
         QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
         QCOMPARE(statusDuringFetch, QByteArrayList{"Getting URL: " + url + "..."});
-        QVERIFY(!w.m_aborted);
-        QCOMPARE(w.m_gauge->value(), w.m_gauge->maximum());
+        QVERIFY(!w.stopRequested());
+        QCOMPARE(parts(w).gauge()->value(), parts(w).gauge()->maximum());
         QCOMPARE(fileBytes(scratchPath()), QByteArray("<html>\nfirst page\n</html>"));
 
         const QList<LoopbackHttp::Seen> seen = server.requests();
@@ -82,7 +84,7 @@ private slots:
         QCOMPARE(seen[0].header("Connection").toLower(), QByteArray("close"));
         // Loopback is never proxied, so only the setting can show that the
         // environment's http_proxy is not followed to other hosts.
-        QCOMPARE(w.m_fetcher->proxy().type(), QNetworkProxy::NoProxy);
+        QCOMPARE(parts(w).fetcher()->proxy().type(), QNetworkProxy::NoProxy);
 
         // The next fetch rewrites the scratch file and uses a new connection.
         QVERIFY(w.downloadPage(server.base() + "/short", page));
@@ -157,7 +159,7 @@ private slots:
         QVERIFY(!w.downloadPage(urls[kind], page));
         QVERIFY(page.isEmpty());
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY(QFile::exists(scratchPath()));
 
         // The flag stays set: the next call is refused before anything happens.
@@ -179,16 +181,16 @@ private slots:
         old.write("earlier page");
         old.close();
         MainWindow w;
-        w.m_aborted = true;
+        w.requestStop();
         w.setStatusText("before");
-        w.m_gauge->setValue(42);
+        parts(w).gauge()->setValue(42);
         QByteArray page = "caller's text";
         QVERIFY(!w.downloadPage(server.base() + "/p", page));
         QCOMPARE(page, QByteArray("caller's text"));
         QCOMPARE(status(w), QByteArray("before"));
-        QCOMPARE(w.m_gauge->value(), 42);
+        QCOMPARE(parts(w).gauge()->value(), 42);
         QCOMPARE(fileBytes(scratchPath()), QByteArray("earlier page"));
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY(server.requests().isEmpty());
     }
 
@@ -242,16 +244,16 @@ private slots:
         server.page("/whole", "whole body\n", httpStatus);
         MainWindow w;
         bool nestedRefused = false;
-        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
-            if (w.m_aborted)
+        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
+            if (w.stopRequested())
                 return;
             // Two fetches never share the client.
             QBuffer other;
             other.open(QIODevice::WriteOnly);
-            nestedRefused = !w.m_fetcher->get(server.base() + "/whole", &other);
-            w.m_aborted = true;
+            nestedRefused = !parts(w).fetcher()->get(server.base() + "/whole", &other);
+            w.requestStop();
             if (disconnect)
-                w.m_fetcher->abort();
+                parts(w).fetcher()->abort();
         });
         QElapsedTimer clock;
         clock.start();
@@ -260,7 +262,7 @@ private slots:
         QVERIFY2(clock.elapsed() < 1500, "the stop did not end the transfer");
         QVERIFY(nestedRefused);
         QVERIFY(page.isEmpty());
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QCOMPARE(status(w), expectedStatus);
         // The scratch file holds what arrived.
         const QByteArray arrived = fileBytes(scratchPath());
@@ -278,7 +280,7 @@ private slots:
         LoopbackHttp server;
         server.slowPage("/silent", "", "", 0, 0);
         MainWindow w;
-        QTimer::singleShot(0, &w, [&] { w.m_aborted = true; });
+        QTimer::singleShot(0, &w, [&] { w.requestStop(); });
         QByteArray page = "old";
         QVERIFY(!w.downloadPage(server.base() + "/silent", page));
         QVERIFY(page.isEmpty());
@@ -294,7 +296,7 @@ private slots:
         LoopbackHttp server;
         server.slowPage("/slow", "first\n", "more\n", 100, 20);
         MainWindow w;
-        connect(w.m_fetcher, &PageFetcher::transferProgress, qApp, &QCoreApplication::quit);
+        connect(parts(w).fetcher(), &PageFetcher::transferProgress, qApp, &QCoreApplication::quit);
         bool result = true;
         QByteArray page = "old";
         QTimer::singleShot(0, &w, [&] { result = w.downloadPage(server.base() + "/slow", page); });
@@ -304,9 +306,9 @@ private slots:
         QVERIFY(clock.elapsed() < 1500);
         QVERIFY(!result);
         QVERIFY(page.isEmpty());
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(!w.m_fetcher->isBusy());
+        QVERIFY(!parts(w).fetcher()->isBusy());
     }
 
     void scratchFilePlace()
@@ -368,7 +370,7 @@ private slots:
         QByteArray page = "old";
         QVERIFY(!w.downloadPage(server.base() + "/p", page));
         QVERIFY(page.isEmpty());
-        QVERIFY(w.m_aborted);
+        QVERIFY(w.stopRequested());
         QVERIFY2(status(w).startsWith("Cannot create the scratch file \"" + blocker.toUtf8() +
                                       "/program/test.html\" ("),
                  status(w));

@@ -75,6 +75,6 @@ int main(int argc, char** argv)
     if (picture.isNull() || !picture.save(arguments.at(1), "PNG"))
         return failed(QStringLiteral("cannot write ") + arguments.at(1));
     std::printf("Saved %s (%dx%d), %d rows.\n", qPrintable(arguments.at(1)), picture.width(),
-                picture.height(), int(window.m_model->count()));
+                picture.height(), int(window.model().count()));
     return 0;
 }

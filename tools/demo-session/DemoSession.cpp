@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -28,6 +29,24 @@
 #include <QTableView>
 
 namespace zanthe::demo {
+
+namespace {
+
+// The window's widgets by their documented objectNames (docs/ARCHITECTURE.md).
+template <typename Part> Part* part(MainWindow& window, const char* name)
+{
+    auto* found = window.findChild<Part*>(QLatin1String(name));
+    if (!found)
+        qFatal("the main window has no %s", name);
+    return found;
+}
+
+QPushButton* button(MainWindow& window, const char* name)
+{
+    return part<QPushButton>(window, name);
+}
+
+} // namespace
 
 namespace {
 
@@ -212,21 +231,21 @@ void DemoSession::answerChallenge(QDialog* dialog)
 bool DemoSession::setMainKeyword(const QByteArray& seed)
 {
     m_seed = seed;
-    m_window.m_mainKeywordButton->click();
-    if (m_window.m_mainKeyword != seed)
+    button(m_window, "btnMainKeyword")->click();
+    if (m_window.mainKeyword() != seed)
         return fail(QStringLiteral("The main keyword was not taken"));
     return m_error.isEmpty();
 }
 
 bool DemoSession::gatherKeywords()
 {
-    const int before = m_window.m_model->count();
-    m_window.m_gatherKeywordsButton->click();
+    const int before = m_window.model().count();
+    button(m_window, "btnGatherKeyword")->click();
     if (!m_error.isEmpty())
         return false;
-    if (m_window.m_model->count() == before)
+    if (m_window.model().count() == before)
         return fail(QStringLiteral("Gather Keywords added no rows: ") +
-                    m_window.m_statusText->text());
+                    part<QLabel>(m_window, "MainStatusPanel")->text());
     return true;
 }
 
@@ -238,31 +257,33 @@ bool DemoSession::gatherData(bool broadSearch, int stopAtPage)
     // the click then comes in with the events the fetch lets through, like a
     // user's click during the transfer. A run already over is not restarted.
     const QMetaObject::Connection counting =
-        connect(m_window.m_fetcher, &PageFetcher::transferStarted, this, [this, stopAtPage] {
-            if (++m_pagesArrived != stopAtPage)
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_window.currentRun() == MainWindow::Run::Counts)
-                        m_window.m_gatherDataButton->click();
-                },
-                Qt::QueuedConnection);
-        });
-    m_window.m_gatherDataButton->click();
+        connect(part<PageFetcher>(m_window, "IdHTTP1"), &PageFetcher::transferStarted, this,
+                [this, stopAtPage] {
+                    if (++m_pagesArrived != stopAtPage)
+                        return;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (m_window.currentRun() == MainWindow::Run::Counts)
+                                button(m_window, "btnGatherData")->click();
+                        },
+                        Qt::QueuedConnection);
+                });
+    button(m_window, "btnGatherData")->click();
     disconnect(counting);
 
     if (!m_error.isEmpty())
         return false;
     if (m_window.currentRun() != MainWindow::Run::None ||
-        m_window.m_gatherDataButton->text() != QLatin1String("Gather Data"))
+        button(m_window, "btnGatherData")->text() != QLatin1String("Gather Data"))
         return fail(QStringLiteral("Gather Data did not come back to rest"));
     if (stopAtPage > 0 && m_pagesArrived < stopAtPage)
         return fail(QStringLiteral("The run ended after %1 pages, before the stop at page %2")
                         .arg(m_pagesArrived)
                         .arg(stopAtPage));
-    if (stopAtPage == 0 && m_window.m_aborted)
-        return fail(QStringLiteral("Gather Data was cut short: ") + m_window.m_statusText->text());
+    if (stopAtPage == 0 && m_window.stopRequested())
+        return fail(QStringLiteral("Gather Data was cut short: ") +
+                    part<QLabel>(m_window, "MainStatusPanel")->text());
     return true;
 }
 
@@ -271,9 +292,10 @@ bool DemoSession::sortByGoogleDescending()
     // The first click on a header keeps the direction last used; a second
     // click on the same header turns it round.
     for (int click = 0; click < 2; ++click) {
-        if (!clickHeaderSection(m_window.m_table->horizontalHeader(), KeywordTableModel::Google))
+        if (!clickHeaderSection(part<QTableView>(m_window, "lvwItems")->horizontalHeader(),
+                                KeywordTableModel::Google))
             return fail(QStringLiteral("The Google header is not on screen"));
-        if (m_window.m_sortColumn == KeywordTableModel::Google && !m_window.m_sortAscending)
+        if (m_window.sortColumn() == KeywordTableModel::Google && !m_window.sortAscending())
             return true;
     }
     return fail(QStringLiteral("Two clicks on Google did not sort it descending"));
@@ -286,7 +308,7 @@ bool DemoSession::saveResults(const QString& path)
         asked = request.mode == FileRequest::Mode::Save;
         return asked ? path : QString();
     });
-    m_window.m_saveResultsButton->click();
+    button(m_window, "btnSaveResults")->click();
     setFileChooserHook({});
     if (!m_error.isEmpty())
         return false;

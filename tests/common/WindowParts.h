@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/KeywordTableView.h"
+#include "app/MainWindow.h"
+#include "dialogs/MessageBox.h"
+#include "table/KeywordTableModel.h"
+#include "web/PageFetcher.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMovie>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace zanthe::test {
+
+// The main window's parts as a test reaches them: each widget by its
+// documented objectName (docs/ARCHITECTURE.md), the table's model through
+// the table. A part that is not there fails the test at once.
+class WindowParts final {
+public:
+    explicit WindowParts(const MainWindow& window)
+        : m_window(window)
+    {}
+
+    QFrame* buttonBar() const { return part<QFrame>("bsSkinPanel1"); }
+    QPushButton* mainKeywordButton() const { return part<QPushButton>("btnMainKeyword"); }
+    QPushButton* gatherKeywordsButton() const { return part<QPushButton>("btnGatherKeyword"); }
+    QPushButton* addKeywordsButton() const { return part<QPushButton>("btnAddKeyword"); }
+    QPushButton* gatherDataButton() const { return part<QPushButton>("btnGatherData"); }
+    QPushButton* saveResultsButton() const { return part<QPushButton>("btnSaveResults"); }
+    QPushButton* helpButton() const { return part<QPushButton>("btnHelp"); }
+    QPushButton* checkUpdatesButton() const { return part<QPushButton>("btnUpdate"); }
+    QPushButton* makeMoneyButton() const { return part<QPushButton>("btnMakeMoney"); }
+
+    QFrame* bannerArea() const { return part<QFrame>("panBanner"); }
+    ClickLabel* stillBanner() const { return part<ClickLabel>("imgBanner"); }
+    ClickLabel* animatedBanner() const { return part<ClickLabel>("gifBanner"); }
+    QMovie* bannerMovie() const { return animatedBanner()->movie(); }
+
+    QFrame* tableArea() const { return part<QFrame>("bsSkinPanel3"); }
+    KeywordTableView* table() const { return part<KeywordTableView>("lvwItems"); }
+    KeywordTableModel* model() const
+    {
+        auto* model = qobject_cast<KeywordTableModel*>(table()->model());
+        if (!model)
+            qFatal("the window's table shows no KeywordTableModel");
+        return model;
+    }
+
+    QFrame* bottomBar() const { return part<QFrame>("bsSkinPanel4"); }
+    QPushButton* selectAllButton() const { return part<QPushButton>("bsSkinButton1"); }
+    QPushButton* clearSelectionButton() const { return part<QPushButton>("bsSkinButton2"); }
+    QPushButton* deleteCheckedButton() const { return part<QPushButton>("bsSkinButton3"); }
+    QPushButton* deleteAllButton() const { return part<QPushButton>("bsSkinButton4"); }
+    LinkLabel* link1Label() const { return part<LinkLabel>("lblLink1URL"); }
+    LinkLabel* link2Label() const { return part<LinkLabel>("lblLink2URL"); }
+
+    QFrame* statusBar() const { return part<QFrame>("bsSkinStatusBar1"); }
+    QLabel* statusText() const { return part<QLabel>("MainStatusPanel"); }
+    QLabel* mainKeywordText() const { return part<QLabel>("bsSkinStatusPanel1"); }
+    QLabel* itemCountText() const { return part<QLabel>("SecondStatusPanel"); }
+    QProgressBar* gauge() const { return part<QProgressBar>("MainGauge"); }
+
+    MessageBox* messages() const { return part<MessageBox>("msgMain"); }
+    PageFetcher* fetcher() const { return part<PageFetcher>("IdHTTP1"); }
+
+    // The search type the row menu's searches use, as if the last Gather
+    // Data had asked for it.
+    static void setBroadSearch(MainWindow& window, bool broad) { window.setBroadSearch(broad); }
+
+private:
+    template <typename Part> Part* part(const char* name) const
+    {
+        auto* found = m_window.findChild<Part*>(QLatin1String(name));
+        if (!found)
+            qFatal("the main window has no %s named %s", Part::staticMetaObject.className(), name);
+        return found;
+    }
+
+    const MainWindow& m_window;
+};
+
+// WindowParts(w) in a shorter form, for one part at a time.
+inline WindowParts parts(const MainWindow& window)
+{
+    return WindowParts(window);
+}
+
+} // namespace zanthe::test
