@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/DialogResult.h"
+
 #include <QDialog>
 
 class QKeyEvent;
@@ -16,8 +18,7 @@ class MessageBox;
 class AddKeywordsDialog final : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int ResultOk = 1;
-    static constexpr int ResultCancel = 2;
+    using enum DialogResult;
 
     // Messages go through the main window's message box.
     explicit AddKeywordsDialog(MessageBox* messages, QWidget* parent = nullptr);

@@ -1,29 +1,22 @@
 #include "FileChooser.h"
 
 #include "dialogs/ModalSeam.h"
+#include "dialogs/Seam.h"
 
 #include <QDir>
 #include <QFileDialog>
 
 namespace zanthe {
 
-namespace {
-FileChooserHook& hook()
-{
-    static FileChooserHook h;
-    return h;
-}
-} // namespace
-
 void setFileChooserHook(FileChooserHook h)
 {
-    hook() = std::move(h);
+    seamHook<FileChooserHook>() = std::move(h);
 }
 
 QString chooseFile(QWidget* parent, const FileRequest& request)
 {
-    if (hook())
-        return hook()(request);
+    if (seamHook<FileChooserHook>())
+        return seamHook<FileChooserHook>()(request);
 
     QFileDialog dialog(parent, request.title, request.directory, request.filter);
     dialog.setObjectName(request.mode == FileRequest::Mode::Open ? "bsSkinOpenDialog1"

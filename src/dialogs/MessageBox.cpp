@@ -16,12 +16,12 @@ MessageBox::MessageBox(QWidget* owner)
     setObjectName("msgMain");
 }
 
-int MessageBox::showMessage(const QByteArray& text, Kind kind, Buttons buttons, int helpContext)
+int MessageBox::showMessage(const QByteArray& text, Kind kind, Buttons buttons)
 {
-    return showMessage(toDisplay(text), kind, buttons, helpContext);
+    return showMessage(toDisplay(text), kind, buttons);
 }
 
-int MessageBox::showMessage(const QString& text, Kind kind, Buttons buttons, int /*helpContext*/)
+int MessageBox::showMessage(const QString& text, Kind kind, Buttons buttons)
 {
     QMessageBox box(m_owner);
     box.setObjectName("msgMainBox");

@@ -1,31 +1,25 @@
 #include "dialogs/ModalSeam.h"
 
+#include "dialogs/Seam.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 
 namespace zanthe {
 
-namespace {
-ModalHook& hook()
-{
-    static ModalHook h;
-    return h;
-}
-} // namespace
-
 void setModalHook(ModalHook h)
 {
-    hook() = std::move(h);
+    seamHook<ModalHook>() = std::move(h);
 }
 
 int execModal(QDialog* dialog)
 {
-    if (hook()) {
+    if (seamHook<ModalHook>()) {
         QPointer<QDialog> guard(dialog);
         QTimer::singleShot(0, dialog, [guard] {
-            if (guard && hook())
-                hook()(guard.data());
+            if (guard && seamHook<ModalHook>())
+                seamHook<ModalHook>()(guard.data());
         });
     }
     return dialog->exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/DialogResult.h"
+
 #include <QByteArray>
 #include <QDialog>
 
@@ -20,8 +22,7 @@ class SecurityImageDialog final : public QDialog {
     Q_OBJECT
 public:
     // Modal results.
-    static constexpr int ResultOk = 1;
-    static constexpr int ResultCancel = 2;
+    using enum DialogResult;
 
     // messages: the main window's message box. serviceBase: the suggestion
     // service's base address, against which a relative image address is read.

@@ -13,15 +13,33 @@ namespace {
 
 constexpr qsizetype BlockSize = 1024 * 1024;
 
+// The one quoting rule: the value between double quotes, a double quote
+// inside it written twice. Writes at `out`, which has room for twice the
+// value plus its quotes; returns the end.
+char* putField(char* out, QByteArrayView value)
+{
+    *out++ = '"';
+    const char* p = value.data();
+    const char* end = p + value.size();
+    while (p < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        const char* stop = quote ? quote + 1 : end;
+        std::memcpy(out, p, size_t(stop - p));
+        out += stop - p;
+        if (quote)
+            *out++ = '"';
+        p = stop;
+    }
+    *out++ = '"';
+    return out;
+}
+
 void appendField(QByteArray& line, QByteArrayView value)
 {
-    line += '"';
-    for (qsizetype quote; (quote = value.indexOf('"')) >= 0; value = value.sliced(quote + 1)) {
-        line.append(value.first(quote + 1));
-        line += '"';
-    }
-    line.append(value);
-    line += '"';
+    const qsizetype start = line.size();
+    line.resize(start + 2 * value.size() + 2);
+    char* end = putField(line.data() + start, value);
+    line.truncate(end - line.constData());
 }
 
 bool writeAll(QIODevice* device, const QByteArray& bytes, QString& error)
@@ -50,30 +68,6 @@ QByteArray csvLine(const QByteArrayList& fields)
     line += "\r\n";
     return line;
 }
-
-namespace {
-
-// Writes a field as csvLine does, at `out`, which has room for twice the
-// value plus its quotes; returns the end.
-char* putField(char* out, QByteArrayView value)
-{
-    *out++ = '"';
-    const char* p = value.data();
-    const char* end = p + value.size();
-    while (p < end) {
-        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-        const char* stop = quote ? quote + 1 : end;
-        std::memcpy(out, p, size_t(stop - p));
-        out += stop - p;
-        if (quote)
-            *out++ = '"';
-        p = stop;
-    }
-    *out++ = '"';
-    return out;
-}
-
-} // namespace
 
 CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
 {

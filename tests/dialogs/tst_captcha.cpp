@@ -287,9 +287,9 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("result");
-        QTest::newRow("ok with an answer") << "ok" << SecurityImageDialog::ResultOk;
-        QTest::newRow("cancel button") << "cancel" << SecurityImageDialog::ResultCancel;
-        QTest::newRow("window closed") << "close" << SecurityImageDialog::ResultCancel;
+        QTest::newRow("ok with an answer") << "ok" << int(SecurityImageDialog::ResultOk);
+        QTest::newRow("cancel button") << "cancel" << int(SecurityImageDialog::ResultCancel);
+        QTest::newRow("window closed") << "close" << int(SecurityImageDialog::ResultCancel);
     }
     void modalResult()
     {

@@ -27,29 +27,30 @@ private slots:
         QTest::addColumn<int>("result");
         const QStringList ok{"OK"}, okCancel{"OK", "Cancel"}, yesNo{"&Yes", "&No"},
             yesNoCancel{"&Yes", "&No", "Cancel"}, save{"Save", "Discard", "Cancel"};
-        QTest::newRow("Ok, Enter") << B::Ok << "Enter" << ok << MessageBox::ResultOk;
-        QTest::newRow("Ok, Escape") << B::Ok << "Escape" << ok << MessageBox::ResultOk;
+        QTest::newRow("Ok, Enter") << B::Ok << "Enter" << ok << int(MessageBox::ResultOk);
+        QTest::newRow("Ok, Escape") << B::Ok << "Escape" << ok << int(MessageBox::ResultOk);
         QTest::newRow("OkCancel, Enter")
-            << B::OkCancel << "Enter" << okCancel << MessageBox::ResultOk;
+            << B::OkCancel << "Enter" << okCancel << int(MessageBox::ResultOk);
         QTest::newRow("OkCancel, Escape")
-            << B::OkCancel << "Escape" << okCancel << MessageBox::ResultCancel;
-        QTest::newRow("YesNo, Enter") << B::YesNo << "Enter" << yesNo << MessageBox::ResultYes;
-        QTest::newRow("YesNo, Escape") << B::YesNo << "Escape" << yesNo << MessageBox::ResultYes;
-        QTest::newRow("YesNo, No") << B::YesNo << "&No" << yesNo << MessageBox::ResultNo;
+            << B::OkCancel << "Escape" << okCancel << int(MessageBox::ResultCancel);
+        QTest::newRow("YesNo, Enter") << B::YesNo << "Enter" << yesNo << int(MessageBox::ResultYes);
+        QTest::newRow("YesNo, Escape")
+            << B::YesNo << "Escape" << yesNo << int(MessageBox::ResultYes);
+        QTest::newRow("YesNo, No") << B::YesNo << "&No" << yesNo << int(MessageBox::ResultNo);
         QTest::newRow("YesNoCancel, Enter")
-            << B::YesNoCancel << "Enter" << yesNoCancel << MessageBox::ResultYes;
+            << B::YesNoCancel << "Enter" << yesNoCancel << int(MessageBox::ResultYes);
         QTest::newRow("YesNoCancel, No")
-            << B::YesNoCancel << "&No" << yesNoCancel << MessageBox::ResultNo;
+            << B::YesNoCancel << "&No" << yesNoCancel << int(MessageBox::ResultNo);
         QTest::newRow("YesNoCancel, Escape")
-            << B::YesNoCancel << "Escape" << yesNoCancel << MessageBox::ResultCancel;
+            << B::YesNoCancel << "Escape" << yesNoCancel << int(MessageBox::ResultCancel);
         QTest::newRow("SaveDiscardCancel, Enter")
-            << B::SaveDiscardCancel << "Enter" << save << MessageBox::ResultSave;
+            << B::SaveDiscardCancel << "Enter" << save << int(MessageBox::ResultSave);
         QTest::newRow("SaveDiscardCancel, Discard")
-            << B::SaveDiscardCancel << "Discard" << save << MessageBox::ResultDiscard;
+            << B::SaveDiscardCancel << "Discard" << save << int(MessageBox::ResultDiscard);
         QTest::newRow("SaveDiscardCancel, Cancel")
-            << B::SaveDiscardCancel << "Cancel" << save << MessageBox::ResultCancel;
+            << B::SaveDiscardCancel << "Cancel" << save << int(MessageBox::ResultCancel);
         QTest::newRow("SaveDiscardCancel, Escape")
-            << B::SaveDiscardCancel << "Escape" << save << MessageBox::ResultCancel;
+            << B::SaveDiscardCancel << "Escape" << save << int(MessageBox::ResultCancel);
     }
     void answers()
     {
