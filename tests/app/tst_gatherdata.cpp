@@ -24,9 +24,9 @@
 
 using namespace zanthe;
 using zanthe::test::parts;
-using zanthe::test::WindowParts;
 using zanthe::test::postClick;
 using zanthe::test::SearchEngineServer;
+using zanthe::test::WindowParts;
 
 namespace {
 
@@ -339,9 +339,18 @@ private slots:
 
     // Stop while a page arrives, with two more clicks queued behind it: the
     // run ends at once, counts already stored stay, and no second run starts
-    // inside the first.
+    // inside the first. The click is a Stop whatever the button reads (a
+    // translation, a skin).
+    void stopClick_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("reads Stop") << QString();
+        QTest::newRow("caption translated") << QString("Anhalten");
+    }
+
     void stopClick()
     {
+        QFETCH(QString, caption);
         setCounts(*m_server, "%22a%22", "1", "2", "3");
         slowGooglePageFor(*m_server, "%22b%22");
         DialogAnswers answers;
@@ -352,6 +361,8 @@ private slots:
             if (clicked || !status(w).contains("%22b%22"))
                 return;
             clicked = true;
+            if (!caption.isEmpty())
+                parts(w).gatherDataButton()->setText(caption);
             for (int i = 0; i < 3; ++i)
                 postClick(parts(w).gatherDataButton());
         });

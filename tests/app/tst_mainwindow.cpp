@@ -83,6 +83,9 @@ private slots:
         QVERIFY(w.findChild<QObject*>("msgMain"));
         QCOMPARE(parts(w).mainKeywordText()->width(), 160);
         QVERIFY(parts(w).itemCountText()->width() >= 82);
+        // A six-digit count fits the item-count panel whole.
+        const QLabel* count = parts(w).itemCountText();
+        QVERIFY(count->width() >= count->fontMetrics().horizontalAdvance("999999 items listed"));
         QCOMPARE(parts(w).gauge()->width(), 130);
         QCOMPARE(parts(w).statusText()->width(),
                  833 - 160 - parts(w).itemCountText()->width() - 130);

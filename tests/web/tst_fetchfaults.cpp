@@ -401,9 +401,18 @@ private slots:
     }
 
     // Gather Keywords against a service that accepts and never answers: its
-    // button reads "Stop" and a click ends the run within 200 ms.
+    // button reads "Stop" and a click ends the run within 200 ms, also when
+    // the caption reads otherwise (a translation, a skin).
+    void stopSilentSuggestionService_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("reads Stop") << QString();
+        QTest::newRow("caption translated") << QString("Anhalten");
+    }
+
     void stopSilentSuggestionService()
     {
+        QFETCH(QString, caption);
         FaultServer server({{}, {}, End::Hold});
         MainWindow w;
         Endpoints endpoints = w.endpoints();
@@ -418,6 +427,8 @@ private slots:
             stopShown = parts(w).gatherKeywordsButton()->text() == "Stop" &&
                         parts(w).gatherKeywordsButton()->isEnabled() &&
                         !parts(w).gatherDataButton()->isEnabled();
+            if (!caption.isEmpty())
+                parts(w).gatherKeywordsButton()->setText(caption);
             clock.start();
             postClick(parts(w).gatherKeywordsButton());
         });
