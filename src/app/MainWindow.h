@@ -150,7 +150,7 @@ public:
     void requestStop() { m_runs.requestStop(); }
 
     // Still public only for tests/app/tst_unsaved.cpp and
-    // tests/helpers/RunUntilKilled.cpp, which the recovery rewrite replaces;
+    // tests/helpers/RunUntilKilled.cpp, which belong to the recovery work;
     // every other caller goes through the getters above or WindowParts.
     // Move them to the private part once those two use WindowParts.
     KeywordTableModel* m_model = nullptr;
