@@ -104,7 +104,8 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     QByteArray page;
     const auto ownFetch = [&] {
-        window.m_aborted = false;
+        // A run begins with its stop flag clear.
+        const zanthe::RunScope run(window, zanthe::MainWindow::Run::Counts);
         return window.downloadPage(address, page) && page.size() >= size;
     };
 

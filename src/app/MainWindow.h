@@ -149,20 +149,6 @@ public:
     bool stopRequested() const { return m_runs.stopRequested(); }
     void requestStop() { m_runs.requestStop(); }
 
-    // Still public only for tests/app/tst_unsaved.cpp and
-    // tests/helpers/RunUntilKilled.cpp, which belong to the recovery work;
-    // every other caller goes through the getters above or WindowParts.
-    // Move them to the private part once those two use WindowParts.
-    KeywordTableModel* m_model = nullptr;
-    QPushButton* m_saveResultsButton = nullptr;
-    QPushButton* m_selectAllButton = nullptr;
-    QPushButton* m_deleteAllButton = nullptr;
-    QPushButton* m_deleteCheckedButton = nullptr;
-    Endpoints m_endpoints;
-    PageFetcher* m_fetcher = nullptr;
-    QPushButton* m_gatherDataButton = nullptr;
-    QLabel* m_itemCountText = nullptr;
-
 public slots:
     void enterMainKeyword();
     void gatherKeywords();
@@ -231,6 +217,8 @@ private:
 
     QByteArray m_mainKeyword;
     bool m_broadSearch = false;
+    // Service addresses: built in, from services.ini, then the environment.
+    Endpoints m_endpoints;
     BrandingTexts m_branding;
     ServicesConfig m_services;
     int m_sortColumn = -1;
@@ -247,6 +235,8 @@ private:
     QPushButton* m_mainKeywordButton = nullptr;
     QPushButton* m_gatherKeywordsButton = nullptr;
     QPushButton* m_addKeywordsButton = nullptr;
+    QPushButton* m_gatherDataButton = nullptr;
+    QPushButton* m_saveResultsButton = nullptr;
     QPushButton* m_helpButton = nullptr;
     QPushButton* m_checkUpdatesButton = nullptr;
     QPushButton* m_makeMoneyButton = nullptr;
@@ -255,16 +245,22 @@ private:
     ClickLabel* m_animatedBanner = nullptr;
     // Table.
     KeywordTableView* m_table = nullptr;
+    KeywordTableModel* m_model = nullptr;
     // Bottom bar.
+    QPushButton* m_selectAllButton = nullptr;
     QPushButton* m_clearSelectionButton = nullptr;
+    QPushButton* m_deleteCheckedButton = nullptr;
+    QPushButton* m_deleteAllButton = nullptr;
     LinkLabel* m_link1Label = nullptr;
     LinkLabel* m_link2Label = nullptr;
     // Status bar.
     QLabel* m_statusText = nullptr;
     QLabel* m_mainKeywordText = nullptr;
+    QLabel* m_itemCountText = nullptr;
     QProgressBar* m_gauge = nullptr;
     // Components without a visible place.
     MessageBox* m_messages = nullptr;
+    PageFetcher* m_fetcher = nullptr;
 
     RunGuard m_runs;
     // Time since the gauge last moved during the page under way.

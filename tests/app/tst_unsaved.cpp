@@ -1,6 +1,7 @@
 #include "ModalScript.h"
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
+#include "WindowParts.h"
 
 #include "app/MainWindow.h"
 #include "app/RecoveryKeeper.h"
@@ -25,6 +26,7 @@
 
 using namespace zanthe;
 using namespace zanthe::test;
+using zanthe::test::parts;
 
 namespace {
 
@@ -33,7 +35,8 @@ const QString CloseQuestion = "Save the results before closing?";
 void addRows(MainWindow& w, const QByteArrayList& keywords)
 {
     for (const QByteArray& k : keywords)
-        w.m_model->appendRow(QByteArray::number(w.m_model->count() + 1), {k, {}, {}, {}, {}});
+        parts(w).model()->appendRow(QByteArray::number(parts(w).model()->count() + 1),
+                                    {k, {}, {}, {}, {}});
 }
 
 QByteArray fileBytes(const QString& path)
@@ -160,7 +163,7 @@ private slots:
         QCOMPARE(w.hasUnsavedChanges(), copyLeft);
         if (closes && answer != QMessageBox::Discard)
             QVERIFY(fileBytes(target).contains("\"golf\""));
-        QCOMPARE(w.m_model->count(), 2);
+        QCOMPARE(parts(w).model()->count(), 2);
     }
 
     // What does not count as unsaved: nothing done, a saved table sorted or
@@ -187,15 +190,15 @@ private slots:
             if (step == "add")
                 addRows(w, {"b", "a"});
             else if (step == "save")
-                QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
+                QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
             else if (step == "sort")
                 w.sortByColumn(KeywordTableModel::Keywords);
             else if (step == "tick")
-                QTest::mouseClick(w.m_selectAllButton, Qt::LeftButton);
+                QTest::mouseClick(parts(w).selectAllButton(), Qt::LeftButton);
             else if (step == "deleteAll")
-                QTest::mouseClick(w.m_deleteAllButton, Qt::LeftButton);
+                QTest::mouseClick(parts(w).deleteAllButton(), Qt::LeftButton);
             else if (step == "deleteChecked")
-                QTest::mouseClick(w.m_deleteCheckedButton, Qt::LeftButton);
+                QTest::mouseClick(parts(w).deleteCheckedButton(), Qt::LeftButton);
         }
         QVERIFY(!w.hasUnsavedChanges());
         QTest::qWait(20); // a pending copy write would land now
@@ -218,7 +221,7 @@ private slots:
         w.importKeywordList(list);
         QTRY_COMPARE(keywordsOf(copyIn(folder).rows), (QByteArrayList{"golf", "soccer"}));
 
-        w.m_model->setChecked(1, true);
+        parts(w).model()->setChecked(1, true);
         QTRY_VERIFY(copiedCheck(folder, 1));
         w.sortByColumn(KeywordTableModel::Keywords);
         w.sortByColumn(KeywordTableModel::Keywords); // descending
@@ -228,9 +231,9 @@ private slots:
         QVERIFY(w.exportResults());
         w.recoveryKeeper()->sync();
         QVERIFY(!w.recoveryStore()->hasCopy());
-        w.m_model->setText(0, KeywordTableModel::GoogleText, "77");
+        parts(w).model()->setText(0, KeywordTableModel::GoogleText, "77");
         QTRY_COMPARE(copiedText(folder, 0, KeywordTableModel::GoogleText), QByteArray("77"));
-        w.m_model->clear();
+        parts(w).model()->clear();
         w.recoveryKeeper()->sync();
         QVERIFY(!w.recoveryStore()->hasCopy());
         QVERIFY(!w.hasUnsavedChanges());
@@ -253,7 +256,7 @@ private slots:
                            res.set_header("Location", "/google/slow");
                        });
         MainWindow w;
-        w.m_endpoints = server.endpoints();
+        w.setEndpoints(server.endpoints());
         w.show();
         addRows(w, {"a", "b"});
         const QString target = m_dir->filePath("midway.csv");
@@ -264,14 +267,14 @@ private slots:
         }});
         bool clicked = false;
         bool enabled = false;
-        connect(w.m_fetcher, &PageFetcher::transferProgress, this, [&] {
-            if (clicked || w.m_model->text(0, KeywordTableModel::MsnText).isEmpty())
+        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
+            if (clicked || parts(w).model()->text(0, KeywordTableModel::MsnText).isEmpty())
                 return;
             clicked = true; // during the slow page for b
-            enabled = w.m_saveResultsButton->isEnabled();
-            QTest::mouseClick(w.m_saveResultsButton, Qt::LeftButton);
+            enabled = parts(w).saveResultsButton()->isEnabled();
+            QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
         });
-        QTest::mouseClick(w.m_gatherDataButton, Qt::LeftButton);
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(clicked);
         QVERIFY(enabled);
         QCOMPARE(chooser.asked, 1);
@@ -281,8 +284,8 @@ private slots:
                                                "\"2\",\"b\",\"\",\"\",\"\",\"\"\r\n"));
         // The run went on: b has its Yahoo and Msn counts, and they are
         // unsaved again.
-        QCOMPARE(w.m_model->text(1, KeywordTableModel::YahooText), QByteArray("2"));
-        QCOMPARE(w.m_model->text(1, KeywordTableModel::MsnText), QByteArray("3"));
+        QCOMPARE(parts(w).model()->text(1, KeywordTableModel::YahooText), QByteArray("2"));
+        QCOMPARE(parts(w).model()->text(1, KeywordTableModel::MsnText), QByteArray("3"));
         QVERIFY(w.hasUnsavedChanges());
         QVERIFY(script.messages.isEmpty());
         QCOMPARE(script.dialogsShown, 1);
@@ -315,18 +318,18 @@ private slots:
         QCOMPARE(answers.unexpected, 0);
         QCOMPARE(w.hasUnsavedChanges(), restored);
         if (restored) {
-            QCOMPARE(w.m_model->count(), 3);
+            QCOMPARE(parts(w).model()->count(), 3);
             for (size_t i = 0; i < rows.size(); ++i) {
-                QCOMPARE(w.m_model->row(int(i)).caption, rows[i].caption);
-                QCOMPARE(w.m_model->row(int(i)).texts, rows[i].texts);
-                QCOMPARE(w.m_model->row(int(i)).checked, rows[i].checked);
+                QCOMPARE(parts(w).model()->row(int(i)).caption, rows[i].caption);
+                QCOMPARE(parts(w).model()->row(int(i)).texts, rows[i].texts);
+                QCOMPARE(parts(w).model()->row(int(i)).checked, rows[i].checked);
             }
-            QCOMPARE(w.m_itemCountText->text(), QString("3 items listed"));
+            QCOMPARE(parts(w).itemCountText()->text(), QString("3 items listed"));
             // Still unsaved, so still kept.
             QTest::qWait(20);
             QCOMPARE(copyIn(recoveryFolder()).rows.size(), size_t(3));
         } else {
-            QCOMPARE(w.m_model->count(), 0);
+            QCOMPARE(parts(w).model()->count(), 0);
             QVERIFY(!w.recoveryStore()->hasCopy());
             // Kept under a dated name: one wrong click loses nothing.
             const QStringList aside =
@@ -357,7 +360,7 @@ private slots:
                                              "read: it ends early."),
                  qPrintable(answers.texts[0]));
         QVERIFY(answers.texts[0].contains(aside[0]));
-        QCOMPARE(w.m_model->count(), 0);
+        QCOMPARE(parts(w).model()->count(), 0);
         QVERIFY(!w.recoveryStore()->hasCopy());
         // The window keeps its own copy from now on.
         addRows(w, {"new"});
@@ -494,10 +497,10 @@ private slots:
         w.startRecovery(folder);
         QCOMPARE(answers.texts,
                  QStringList{"Restore the 3 keywords that were not saved last time?"});
-        QCOMPARE(w.m_model->count(), 3);
+        QCOMPARE(parts(w).model()->count(), 3);
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(w.m_model->row(i).caption, left.rows[size_t(i)].caption);
-            QCOMPARE(w.m_model->row(i).texts, left.rows[size_t(i)].texts);
+            QCOMPARE(parts(w).model()->row(i).caption, left.rows[size_t(i)].caption);
+            QCOMPARE(parts(w).model()->row(i).texts, left.rows[size_t(i)].texts);
         }
     }
 

@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     if (!w.recoveryStore())
         return 3;
     w.importKeywordList(QString::fromLocal8Bit(argv[1]));
-    QTimer::singleShot(0, &w, [&w] { w.m_gatherDataButton->click(); });
+    QTimer::singleShot(
+        0, &w, [&w] { w.findChild<QPushButton*>(QStringLiteral("btnGatherData"))->click(); });
     return app.exec();
 }
