@@ -243,7 +243,11 @@ void MainWindow::buildWindow()
     loadServices();
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
     connect(m_recoveryKeeper, &RecoveryKeeper::restored, this,
-            [this] { setItemCountText(itemsListedText(m_model->count())); });
+            [this](const QByteArray& mainKeyword) {
+                setItemCountText(itemsListedText(m_model->count()));
+                if (!mainKeyword.isEmpty())
+                    setMainKeyword(mainKeyword);
+            });
     fitButtons();
     setAcceptDrops(true);
 
@@ -329,6 +333,8 @@ void MainWindow::setMainKeyword(const QByteArray& keyword)
 {
     m_mainKeyword = keyword;
     m_mainKeywordText->setText(toDisplay("Main Keyword: " + m_mainKeyword));
+    if (m_recoveryKeeper)
+        m_recoveryKeeper->setMainKeyword(keyword);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -447,8 +453,11 @@ QString droppedTextFile(const QMimeData* data)
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     // A run holds the rows where its loop expects them.
-    if (currentRun() == Run::None && !droppedTextFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    // Always a copy: a move would let the file manager take the list away.
+    if (currentRun() == Run::None && !droppedTextFile(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
@@ -456,7 +465,8 @@ void MainWindow::dropEvent(QDropEvent* event)
     const QString path = droppedTextFile(event->mimeData());
     if (currentRun() != Run::None || path.isEmpty())
         return;
-    event->acceptProposedAction();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
     // Imported once the drop has returned: the import may ask questions,
     // and the program the file came from should not wait for the answers.
     QTimer::singleShot(0, this, [this, path] {

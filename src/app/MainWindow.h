@@ -5,6 +5,7 @@
 #include "app/RunGuard.h"
 #include "outside/ServicesConfig.h"
 #include "research/Endpoints.h"
+#include "table/CsvExport.h"
 #include "table/RecoveryFile.h"
 #include "web/RequestPacing.h"
 
@@ -268,9 +269,10 @@ private:
     RequestPacer m_pacer; // the pauses of the current run
     bool m_closeAfterRun = false;
 
-    // The save dialog's remembered name: folder and file name of the last
-    // confirmed export, empty before the first (MainWindowKeywords.cpp).
-    QString m_lastExportPath;
+    // Where and in which form the last save went (the next save opens
+    // there), empty before the first (MainWindowKeywords.cpp).
+    QString m_lastExportFolder;
+    ResultsForm m_lastExportForm = ResultsForm::Csv;
 
     RecoveryKeeper* m_recoveryKeeper = nullptr;
     // The status text as set, before eliding, and the tooltip eliding put

@@ -15,10 +15,12 @@
 #include "table/Sorting.h"
 #include "web/ProgramFolder.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTableView>
 
 #include <new>
@@ -60,9 +62,12 @@ void MainWindow::importKeywordList(const QString& path)
     try {
         const KeywordFileRead read = readKeywordFile(path);
         if (!read.ok) {
-            m_messages->showMessage(
-                QString("The keyword list %1 could not be read: %2").arg(path, read.error),
-                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+            const QString what = read.isResults
+                                     ? QString("The results file %1 could not be read: "
+                                               "%2. Your table is unchanged.")
+                                     : QString("The keyword list %1 could not be read: %2");
+            m_messages->showMessage(what.arg(path, read.error), MessageBox::Kind::Information,
+                                    MessageBox::Buttons::Ok);
             return;
         }
         if (m_importStepHook)
@@ -78,8 +83,10 @@ void MainWindow::importKeywordList(const QString& path)
                 return;
             append = answer == MessageBox::ResultYes;
         }
-        // Numbers go on from the old row count, also when the old rows go.
-        RowStore rows = keywordRowsFromLines(read.lines, oldCount + 1);
+        // A list's numbers go on from the old row count, also when the old
+        // rows go; results keep the numbers they were saved with.
+        RowStore rows =
+            read.isResults ? read.results : keywordRowsFromLines(read.lines, oldCount + 1);
         if (m_importStepHook)
             m_importStepHook(ImportStep::RowsBuilt);
         if (append)
@@ -109,31 +116,45 @@ bool MainWindow::exportResults()
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
+    // The forms a results file can take; the first is today's bytes.
+    static const QList<std::pair<QString, ResultsForm>> forms = {
+        {"CSV (*.csv)", ResultsForm::Csv},
+        {"CSV for Excel (*.csv)", ResultsForm::ExcelCsv},
+        {"Tab-separated text (*.tsv *.txt)", ResultsForm::TabSeparated}};
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
     request.title = "Save file";
-    request.filter = "CSV files (*.csv)";
-    if (m_lastExportPath.isEmpty()) {
-        request.directory = programFolder();
-    } else {
-        const QFileInfo last(m_lastExportPath);
-        request.directory = last.absolutePath();
-        request.fileName = last.fileName();
+    QStringList filters;
+    for (const auto& [filter, form] : forms) {
+        filters << filter;
+        if (form == m_lastExportForm)
+            request.selectedFilter = filter;
     }
+    request.filter = filters.join(";;");
+    request.directory = m_lastExportFolder.isEmpty()
+                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                            : m_lastExportFolder;
+    request.fileName = suggestedResultsName(m_mainKeyword, QDate::currentDate(), m_lastExportForm);
     const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())
         return false;
-    const QString path = withCsvExtension(chosen);
-    m_lastExportPath = path;
+    ResultsForm form = m_lastExportForm;
+    for (const auto& [filter, kind] : forms)
+        if (filter == request.selectedFilter)
+            form = kind;
+    const QString path = withCsvExtension(chosen, form);
+    m_lastExportFolder = QFileInfo(path).absolutePath();
+    m_lastExportForm = form;
 
     // During a run this is the table as it stands; the run goes on after.
-    const CsvWriteResult saved = saveCsvFile(path, *m_model);
+    const CsvWriteResult saved = saveCsvFile(path, *m_model, form);
     if (!saved.ok) {
         m_messages->showMessage(
             QString("The file %1 could not be saved: %2").arg(path, saved.error),
             MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
+    setStatusText(savedText(m_model->count(), QFileInfo(path).fileName()).toUtf8());
     m_recoveryKeeper->markSaved();
     return true;
 }

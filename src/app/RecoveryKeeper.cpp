@@ -58,6 +58,7 @@ void RecoveryKeeper::start(const QString& folder)
     }
     const bool hadCopy = store->hasCopy();
     m_journal = std::make_unique<RecoveryJournal>(std::move(store), m_model);
+    m_journal->setMainKeyword(m_mainKeyword);
     connect(m_journal.get(), &RecoveryJournal::writeFailed, this,
             &RecoveryKeeper::reportWriteFailure);
     if (hadCopy)
@@ -83,6 +84,13 @@ void RecoveryKeeper::markSaved()
     m_unsaved = false;
     if (m_journal)
         m_journal->drop();
+}
+
+void RecoveryKeeper::setMainKeyword(const QByteArray& keyword)
+{
+    m_mainKeyword = keyword;
+    if (m_journal)
+        m_journal->setMainKeyword(keyword);
 }
 
 void RecoveryKeeper::sync()
@@ -151,7 +159,7 @@ void RecoveryKeeper::offerRestore()
         return;
     }
     m_model->appendRows(read.rows);
-    emit restored();
+    emit restored(read.mainKeyword);
 }
 
 } // namespace zanthe

@@ -37,10 +37,13 @@ public:
     void markSaved();
     // Waits until the copy on disk holds every change so far.
     void sync();
+    // The main keyword, kept with the rows.
+    void setMainKeyword(const QByteArray& keyword);
 
 signals:
-    // Rows of an earlier session were put back into the table.
-    void restored();
+    // Rows of an earlier session were put back into the table, with the
+    // main keyword they were gathered for (empty when none was set).
+    void restored(const QByteArray& mainKeyword);
 
 private:
     void contentChanged();
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<RecoveryJournal> m_journal;
     bool m_unsaved = false;
     bool m_failureShown = false;
+    QByteArray m_mainKeyword;
 };
 
 } // namespace zanthe

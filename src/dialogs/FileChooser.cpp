@@ -13,7 +13,7 @@ void setFileChooserHook(FileChooserHook h)
     seamHook<FileChooserHook>() = std::move(h);
 }
 
-QString chooseFile(QWidget* parent, const FileRequest& request)
+QString chooseFile(QWidget* parent, FileRequest& request)
 {
     if (seamHook<FileChooserHook>())
         return seamHook<FileChooserHook>()(request);
@@ -31,8 +31,11 @@ QString chooseFile(QWidget* parent, const FileRequest& request)
         if (!request.fileName.isEmpty())
             dialog.selectFile(QDir(request.directory).filePath(request.fileName));
     }
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
     if (execModal(&dialog) != QDialog::Accepted)
         return {};
+    request.selectedFilter = dialog.selectedNameFilter();
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen.first());
 }

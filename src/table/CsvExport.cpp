@@ -1,5 +1,7 @@
 #include "CsvExport.h"
 
+#include "ByteText.h"
+
 #include <QSaveFile>
 
 #include <algorithm>
@@ -138,13 +140,107 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
     return {true, {}};
 }
 
-CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model)
+namespace {
+
+// A tab-separated field: as it is, unless a tab, a quote or a line break in
+// it needs the quoting rule.
+void appendTabField(QByteArray& line, QByteArrayView value)
+{
+    if (value.contains('\t') || value.contains('"') || value.contains('\n') || value.contains('\r'))
+        appendField(line, value);
+    else
+        line += value;
+}
+
+} // namespace
+
+QByteArray plainCount(QByteArrayView cell)
+{
+    if (cell.isEmpty() || !isCountText(cell))
+        return cell.toByteArray();
+    QByteArray digits;
+    digits.reserve(cell.size());
+    for (const char c : cell)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    return digits;
+}
+
+bool isCountText(QByteArrayView cell)
+{
+    if (cell.isEmpty())
+        return true;
+    if (cell[0] < '0' || cell[0] > '9')
+        return false;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const char c = cell[i];
+        if ((c >= '0' && c <= '9') || c == ',' || c == '.' || c == ' ' || c == '\'')
+            continue;
+        // A no-break space as Latin-1, or U+00A0 and U+202F in UTF-8.
+        if (c == '\xa0')
+            continue;
+        if (cell.sliced(i).startsWith("\xc2\xa0")) {
+            ++i;
+            continue;
+        }
+        if (cell.sliced(i).startsWith("\xe2\x80\xaf")) {
+            i += 2;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form)
+{
+    if (form == ResultsForm::Csv)
+        return writeCsv(device, model);
+    QString error;
+    const bool excel = form == ResultsForm::ExcelCsv;
+    const auto put = [form](QByteArray& line, QByteArrayView value, bool first) {
+        if (!first)
+            line += form == ResultsForm::TabSeparated ? '\t' : ',';
+        if (form == ResultsForm::TabSeparated)
+            appendTabField(line, value);
+        else
+            appendField(line, value);
+    };
+    QByteArray block = excel ? QByteArray("\xef\xbb\xbf") : QByteArray();
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+        put(block, KeywordTableModel::headerText(c), c == 0);
+    block += "\r\n";
+    const RowStore& rows = model.rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        put(block, excel ? toDisplay(rows.caption(i)).toUtf8() : rows.caption(i), true);
+        for (int t = 0; t < RowStore::TextCount; ++t) {
+            const QByteArrayView cell = rows.text(i, t);
+            if (!excel)
+                put(block, cell, false);
+            else if (t == KeywordTableModel::KeywordText)
+                put(block, toDisplay(cell.toByteArray()).toUtf8(), false);
+            else
+                put(block, toDisplay(plainCount(cell)).toUtf8(), false);
+        }
+        block += "\r\n";
+        if (block.size() >= BlockSize) {
+            if (!writeAll(device, block, error))
+                return {false, error};
+            block.clear();
+        }
+    }
+    if (!writeAll(device, block, error))
+        return {false, error};
+    return {true, {}};
+}
+
+CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model, ResultsForm form)
 {
     QSaveFile file(path);
     // Unbuffered, so that a short write shows at the write() that made it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
-    const CsvWriteResult written = writeCsv(&file, model);
+    const CsvWriteResult written = writeResults(&file, model, form);
     if (!written.ok) {
         file.cancelWriting();
         file.commit(); // discards the partial copy; the target is untouched
@@ -155,11 +251,38 @@ CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model)
     return {true, {}};
 }
 
-QString withCsvExtension(const QString& path)
+QString withCsvExtension(const QString& path, ResultsForm form)
 {
+    if (form == ResultsForm::TabSeparated) {
+        if (path.endsWith(".tsv", Qt::CaseInsensitive) ||
+            path.endsWith(".txt", Qt::CaseInsensitive))
+            return path;
+        return path + ".tsv";
+    }
     if (path.endsWith(".csv", Qt::CaseInsensitive))
         return path;
     return path + ".csv";
+}
+
+QString suggestedResultsName(const QByteArray& mainKeyword, const QDate& date, ResultsForm form)
+{
+    QString name;
+    // Characters that some system refuses in a file name become blanks.
+    for (const QChar c : toDisplay(mainKeyword))
+        name += c.isPrint() && !QStringLiteral("/\\:*?\"<>|").contains(c) ? c : QChar(' ');
+    name = name.simplified().left(80).trimmed();
+    if (name.isEmpty() || name.startsWith('.'))
+        name = "keywords";
+    return name + ' ' + date.toString(Qt::ISODate) +
+           (form == ResultsForm::TabSeparated ? ".tsv" : ".csv");
+}
+
+QString savedText(int rows, const QString& fileName)
+{
+    QString count = QString::number(rows);
+    for (qsizetype at = count.size() - 3; at > 0; at -= 3)
+        count.insert(at, ',');
+    return QString("Saved %1 %2 to %3").arg(count, rows == 1 ? "row" : "rows", fileName);
 }
 
 } // namespace zanthe

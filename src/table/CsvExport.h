@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QDate>
 #include <QString>
 
 class QIODevice;
@@ -14,6 +15,12 @@ namespace zanthe {
 // field written twice, fields joined by commas, CR LF at the end.
 QByteArray csvLine(const QByteArrayList& fields);
 
+// The forms Save Results writes. Csv: the table's bytes as they are, every
+// field quoted. ExcelCsv: what a spreadsheet reads right: UTF-8 after a
+// byte-order mark, counts as plain digits. TabSeparated: fields joined by
+// tabs, quoted only where they hold a tab, a quote or a line break.
+enum class ResultsForm { Csv, ExcelCsv, TabSeparated };
+
 struct CsvWriteResult {
     bool ok = false;
     QString error;
@@ -23,12 +30,31 @@ struct CsvWriteResult {
 // a write does not take all its bytes.
 CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model);
 
+// The same in another form (ResultsForm::Csv is writeCsv).
+CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form);
+
 // Writes the table to `path` through a save file: the target gets the whole
 // new file or keeps what it had.
-CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model);
+CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model,
+                           ResultsForm form = ResultsForm::Csv);
+
+// A count cell as plain digits ("69,762" -> "69762"); any other text as it is.
+QByteArray plainCount(QByteArrayView cell);
+// True when a count cell holds a count: digits, grouped or not by blanks,
+// commas, dots, apostrophes or no-break spaces, or nothing at all.
+bool isCountText(QByteArrayView cell);
 
 // The save dialog's extension rule: ".csv" is appended to the whole name
-// unless it already ends in ".csv" in any letter case.
-QString withCsvExtension(const QString& path);
+// unless it already ends in ".csv" in any letter case (for tab-separated
+// text: ".tsv" unless it ends in ".tsv" or ".txt").
+QString withCsvExtension(const QString& path, ResultsForm form = ResultsForm::Csv);
+
+// The name Save Results suggests: the main keyword (or "keywords" without
+// one) made safe for a file name, the date, ".csv" or ".tsv".
+QString suggestedResultsName(const QByteArray& mainKeyword, const QDate& date,
+                             ResultsForm form = ResultsForm::Csv);
+
+// "Saved 1,234 rows to NAME".
+QString savedText(int rows, const QString& fileName);
 
 } // namespace zanthe

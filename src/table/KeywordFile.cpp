@@ -1,5 +1,6 @@
 #include "KeywordFile.h"
 
+#include "ResultsFile.h"
 #include "web/FileBytes.h"
 
 #include <QFileInfo>
@@ -14,9 +15,22 @@ bool keywordFileExists(const QString& path)
 KeywordFileRead readKeywordFile(const QString& path)
 {
     const FileBytes file = readFileBytes(path);
-    if (!file.ok)
-        return {false, {}, file.error};
-    return {true, TextColumn::fromTextLines(file.bytes), {}};
+    KeywordFileRead read;
+    if (!file.ok) {
+        read.error = file.error;
+        return read;
+    }
+    if (resultsFormOf(file.bytes)) {
+        read.isResults = true;
+        ResultsRead results = readResults(file.bytes);
+        read.ok = results.ok;
+        read.results = std::move(results.rows);
+        read.error = results.error;
+        return read;
+    }
+    read.ok = true;
+    read.lines = TextColumn::fromTextLines(file.bytes);
+    return read;
 }
 
 RowStore keywordRowsFromLines(const TextColumn& lines, int firstNumber)

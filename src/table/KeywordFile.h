@@ -9,10 +9,13 @@
 namespace zanthe {
 
 // A keyword list file: one keyword per line, read whole before anything
-// in the table changes, so that a failed read leaves the table alone.
+// in the table changes, so that a failed read leaves the table alone. A file
+// that starts with the header Save Results writes is read back as results.
 struct KeywordFileRead {
     bool ok = false;
-    TextColumn lines; // the file's own bytes, split by the one line rule
+    bool isResults = false;
+    TextColumn lines; // a list: the file's own bytes, split by the one line rule
+    RowStore results; // results: the rows with their numbers and counts
     QString error;    // why the read failed, when !ok
 };
 

@@ -67,7 +67,9 @@ bool parseCount(const QByteArray& text, qsizetype& value)
 
 RecoveryRead failed(const QString& why)
 {
-    return {false, {}, why};
+    RecoveryRead read;
+    read.error = why;
+    return read;
 }
 
 // The table's own rows and a plain list of rows take the same path.
@@ -153,6 +155,15 @@ RecoveryRead parseBase(const QByteArray& bytes, QByteArray* id)
     qsizetype at = magic.size();
     QByteArray line;
     qsizetype count = 0;
+    QByteArray mainKeyword;
+    if (QByteArrayView(bytes).sliced(at).startsWith("main ")) {
+        qsizetype length = 0;
+        if (!takeLine(bytes, at, endLine, line) || !parseCount(line.mid(5), length) ||
+            length > endLine - at - 1 || bytes[at + length] != '\n')
+            return failed("its main keyword is damaged");
+        mainKeyword = bytes.mid(at, length);
+        at += length + 1;
+    }
     if (!takeLine(bytes, at, endLine, line) || !line.startsWith("rows ") ||
         !parseCount(line.mid(5), count))
         return failed("its row count is damaged");
@@ -161,6 +172,7 @@ RecoveryRead parseBase(const QByteArray& bytes, QByteArray* id)
         return failed("it holds fewer rows than it states");
 
     RecoveryRead read;
+    read.mainKeyword = mainKeyword;
     read.rows.reserve(static_cast<size_t>(count));
     for (qsizetype n = 0; n < count; ++n) {
         KeywordRow row;
@@ -200,7 +212,7 @@ bool parseRanges(const QByteArray& bytes, qsizetype& at, qsizetype end, qsizetyp
 
 // Applies the changes of one batch to `rows`; false at the first that does
 // not fit them.
-bool applyChanges(const QByteArray& bytes, std::vector<KeywordRow>& rows)
+bool applyChanges(const QByteArray& bytes, std::vector<KeywordRow>& rows, QByteArray& mainKeyword)
 {
     const qsizetype end = bytes.size();
     qsizetype at = 0;
@@ -234,6 +246,11 @@ bool applyChanges(const QByteArray& bytes, std::vector<KeywordRow>& rows)
             if (a >= size || b >= RowStore::TextCount || c > end - at - 1 || bytes[at + c] != '\n')
                 return false;
             rows[size_t(a)].texts[size_t(b)] = bytes.mid(at, c);
+            at += c + 1;
+        } else if (op == "m" && parts.size() == 2 && number(1, c)) {
+            if (c > end - at - 1 || bytes[at + c] != '\n')
+                return false;
+            mainKeyword = bytes.mid(at, c);
             at += c + 1;
         } else if (op == "c" && parts.size() == 3 && number(1, a) && number(2, c)) {
             if (a >= size || c > end - at - 1 || bytes[at + c] != '\n')
@@ -281,7 +298,8 @@ bool applyChanges(const QByteArray& bytes, std::vector<KeywordRow>& rows)
 
 } // namespace
 
-RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows, QByteArray* id)
+RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
+                                      const QByteArray& mainKeyword, QByteArray* id)
 {
     constexpr qsizetype Piece = 1 << 20;
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -297,6 +315,8 @@ RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows, Q
         return true;
     };
     out += Magic;
+    if (!mainKeyword.isEmpty())
+        out += "main " + QByteArray::number(mainKeyword.size()) + '\n' + mainKeyword + '\n';
     out += "rows " + QByteArray::number(rows.size()) + '\n';
     for (int i = 0; i < rows.size(); ++i) {
         out += rows.isChecked(i) ? '1' : '0';
@@ -361,7 +381,7 @@ RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog)
                 return read; // the last batch, written only in part
             return failed(damaged);
         }
-        if (!applyChanges(changes, read.rows))
+        if (!applyChanges(changes, read.rows, read.mainKeyword))
             return failed(QString("its change log does not fit its rows at batch %1").arg(batch));
         at = endAt;
     }
@@ -445,6 +465,13 @@ void RecoveryChanges::rowsRemoved(const std::vector<int>& positions)
     ranges(positions);
 }
 
+void RecoveryChanges::mainKeywordSet(QByteArrayView keyword)
+{
+    m_bytes += "m " + QByteArray::number(keyword.size()) + '\n';
+    m_bytes += keyword;
+    m_bytes += '\n';
+}
+
 void RecoveryChanges::sorted(int column, bool ascending)
 {
     m_bytes += "s " + QByteArray::number(column) + (ascending ? " 1\n" : " 0\n");
@@ -512,15 +539,16 @@ RecoveryRead RecoveryStore::read() const
     return readRecovery(base.bytes, changes);
 }
 
-RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows)
+RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows,
+                                         const QByteArray& mainKeyword)
 {
     RowStore store;
     for (const KeywordRow& r : rows)
         store.append(r);
-    return write(store);
+    return write(store, mainKeyword);
 }
 
-RecoveryWriteResult RecoveryStore::write(const RowStore& rows)
+RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray& mainKeyword)
 {
     if (!isOpen())
         return {false, "the recovery folder is not open"};
@@ -532,7 +560,7 @@ RecoveryWriteResult RecoveryStore::write(const RowStore& rows)
     if (!base.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, base.errorString()};
     QByteArray id;
-    const RecoveryWriteResult written = writeRecoveryBase(&base, rows, &id);
+    const RecoveryWriteResult written = writeRecoveryBase(&base, rows, mainKeyword, &id);
     if (!written.ok) {
         base.cancelWriting();
         return written;

@@ -23,6 +23,7 @@ namespace zanthe {
 // damaged is told apart from a good one:
 //
 //   KEYWORD ZANTHE RECOVERY 1\n
+//   "main L\n", L bytes, "\n"   the main keyword (left out when empty)
 //   rows N\n
 //   per row: "C L0 L1 L2 L3 L4 L5\n", then the six fields' bytes back to
 //            back (C: check mark 0/1; L0: the number's length; L1..L5:
@@ -49,6 +50,7 @@ namespace zanthe {
 //   "x\n"                               the checked rows deleted
 //   "r N\n" and N lines "FIRST LAST\n"  these row ranges deleted (ascending)
 //   "s COLUMN V\n"                      sorted by COLUMN, ascending when V=1
+//   "m L\n", L bytes, "\n"             the main keyword set
 struct RecoveryWriteResult {
     bool ok = false;
     QString error;
@@ -57,7 +59,8 @@ struct RecoveryWriteResult {
 struct RecoveryRead {
     bool ok = false;
     std::vector<KeywordRow> rows;
-    QString error; // why the copy cannot be used, when !ok
+    QByteArray mainKeyword; // the research the rows belong to
+    QString error;          // why the copy cannot be used, when !ok
 };
 
 QByteArray recoveryBytes(const RowStore& rows);
@@ -65,7 +68,8 @@ QByteArray recoveryBytes(const std::vector<KeywordRow>& rows);
 // Writes the base for these rows to `device` in pieces (a table's worth of
 // memory is never needed twice); the checksum, which names the base in its
 // change log, is put in `id`.
-RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows, QByteArray* id);
+RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
+                                      const QByteArray& mainKeyword, QByteArray* id);
 // The base alone.
 RecoveryRead readRecovery(const QByteArray& bytes);
 // The base with its change log replayed (an empty log: the base alone).
@@ -87,6 +91,7 @@ public:
     void checkedRowsRemoved();
     void rowsRemoved(const std::vector<int>& positions);
     void sorted(int column, bool ascending);
+    void mainKeywordSet(QByteArrayView keyword);
 
     // How many bytes checksSet or rowsRemoved would write for these
     // positions (the number of ranges they form, times a line).
@@ -123,8 +128,9 @@ public:
     RecoveryRead read() const;
     // Replaces the copy with a new base and an empty change log, each in one
     // step (QSaveFile): a crash while writing leaves the previous copy whole.
-    RecoveryWriteResult write(const RowStore& rows);
-    RecoveryWriteResult write(const std::vector<KeywordRow>& rows);
+    RecoveryWriteResult write(const RowStore& rows, const QByteArray& mainKeyword = {});
+    RecoveryWriteResult write(const std::vector<KeywordRow>& rows,
+                              const QByteArray& mainKeyword = {});
     // Appends one batch of changes to the copy written last, on disk before
     // it returns.
     RecoveryWriteResult append(const QByteArray& changes);

@@ -117,8 +117,8 @@ void RecoveryJournal::flush()
         // Shares the texts with the table; only the small per-row arrays
         // are copied.
         RowStore rows = m_model->rows();
-        onWriter([this, store, rows = std::move(rows)] {
-            const RecoveryWriteResult result = store->write(rows);
+        onWriter([this, store, rows = std::move(rows), keyword = m_mainKeyword] {
+            const RecoveryWriteResult result = store->write(rows, keyword);
             QMetaObject::invokeMethod(this, [this, result] { baseWritten(result); });
         });
         return;
@@ -165,6 +165,17 @@ void RecoveryJournal::appended(const RecoveryWriteResult& result)
     // A new base holds everything, the failed batch included.
     if (m_keeping)
         wantBase();
+}
+
+void RecoveryJournal::setMainKeyword(const QByteArray& keyword)
+{
+    if (keyword == m_mainKeyword)
+        return;
+    m_mainKeyword = keyword;
+    if (!recording())
+        return;
+    m_pending.mainKeywordSet(keyword.size() > LargestText ? QByteArray() : keyword);
+    changeRecorded();
 }
 
 void RecoveryJournal::rowsAppended(const RowStore& rows, int first)

@@ -40,6 +40,8 @@ public:
     bool isKeeping() const { return m_keeping; }
     // Waits until every change so far is on disk.
     void sync();
+    // The main keyword travels with the rows.
+    void setMainKeyword(const QByteArray& keyword);
 
     // How long a change may wait before it goes to the disk.
     static constexpr int FlushIntervalMs = 250;
@@ -80,6 +82,7 @@ private:
     bool m_baseFailed = false; // the last base was not written: nothing to append to
     int m_basesInFlight = 0;
     qint64 m_changesSinceBase = 0; // bytes appended since the last base
+    QByteArray m_mainKeyword;
 };
 
 } // namespace zanthe

@@ -10,6 +10,7 @@
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -523,21 +525,132 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].mode, FileRequest::Mode::Save);
         QCOMPARE(requests[0].title, QString("Save file"));
-        QCOMPARE(requests[0].filter, QString("CSV files (*.csv)"));
-        QCOMPARE(QDir(requests[0].directory), QDir(programFolder()));
-        QCOMPARE(requests[0].fileName, QString());
+        QCOMPARE(requests[0].filter,
+                 QString("CSV (*.csv);;CSV for Excel (*.csv);;Tab-separated text (*.tsv *.txt)"));
+        QCOMPARE(requests[0].selectedFilter, QString("CSV (*.csv)"));
+        QCOMPARE(QDir(requests[0].directory),
+                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(requests[0].fileName, "keywords " + today + ".csv");
+        QCOMPARE(parts(w).statusText()->text(), QString("Saved 3 rows to results.csv"));
 
-        // The next save opens at the name confirmed last and replaces the
-        // file without a question.
+        // The next save opens in the folder saved to last, named after the
+        // main keyword, and replaces the file without a question.
         parts(w).model()->clear();
         parts(w).model()->appendRow("1", {"golf", {}, {}, {}, {}});
+        w.setMainKeyword("golf/clubs: \"pro\"");
         QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
         QCOMPARE(requests.size(), 2);
         QCOMPARE(QDir(requests[1].directory), QDir(dir.path()));
-        QCOMPARE(requests[1].fileName, QString("results.csv"));
+        QCOMPARE(requests[1].fileName, "golf clubs pro " + today + ".csv");
         QCOMPARE(fileBytes(saved), Header + "\"1\",\"golf\",\"\",\"\",\"\",\"\"\r\n");
+        QCOMPARE(parts(w).statusText()->text(), QString("Saved 1 row to results.csv"));
         QVERIFY(script.messages.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.csv"});
+    }
+
+    // Every form Save Results offers reads back into a fresh window, rows,
+    // numbers and counts in their columns, and saves again byte for byte.
+    void resultsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CSV")
+            << "CSV (*.csv)"
+            << "r.csv"
+            << Header +
+                   "\"3\",\"golf, \"\"pro\"\" caf\xc3\xa9\",\"1,234\",\"69,762\",\"\",\"5\"\r\n"
+                   "\"12\",\"two\nlines\tand tab\",\"\",\"\",\"7\",\"\"\r\n"
+                   "\"4\",\"na\xefve\",\"\",\"\",\"\",\"\"\r\n";
+        QTest::newRow("CSV for Excel")
+            << "CSV for Excel (*.csv)"
+            << "r.csv"
+            << "\xef\xbb\xbf" + Header +
+                   "\"3\",\"golf, \"\"pro\"\" caf\xc3\xa9\",\"1234\",\"69762\",\"\",\"5\"\r\n"
+                   "\"12\",\"two\nlines\tand tab\",\"\",\"\",\"7\",\"\"\r\n"
+                   "\"4\",\"na\xc3\xafve\",\"\",\"\",\"\",\"\"\r\n";
+        QTest::newRow("tab-separated")
+            << "Tab-separated text (*.tsv *.txt)"
+            << "r.tsv"
+            << QByteArray("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\r\n"
+                          "3\t\"golf, \"\"pro\"\" caf\xc3\xa9\"\t1,234\t69,762\t\t5\r\n"
+                          "12\t\"two\nlines\tand tab\"\t\t\t7\t\r\n"
+                          "4\tna\xefve\t\t\t\t\r\n");
+    }
+    void resultsRoundTrip()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString first = dir.filePath(name);
+        const QString second = dir.filePath("again-" + name);
+        ModalScript script;
+        {
+            MainWindow w;
+            parts(w).model()->appendRow("3",
+                                        {"golf, \"pro\" caf\xc3\xa9", "1,234", "69,762", {}, "5"});
+            parts(w).model()->appendRow("12", {"two\nlines\tand tab", {}, {}, "7", {}});
+            parts(w).model()->appendRow("4", {"na\xefve", {}, {}, {}, {}}); // Latin-1
+            setFileChooserHook([&](FileRequest& r) {
+                r.selectedFilter = filter;
+                return first;
+            });
+            QVERIFY(w.exportResults());
+            QCOMPARE(fileBytes(first), bytes);
+        }
+        MainWindow fresh;
+        fresh.importKeywordList(first);
+        QCOMPARE(parts(fresh).model()->count(), 3);
+        QCOMPARE(column(fresh, 0), (QByteArrayList{"3", "12", "4"}));
+        QCOMPARE(parts(fresh).itemCountText()->text(), QString("Total: 3"));
+        setFileChooserHook([&](FileRequest& r) {
+            r.selectedFilter = filter;
+            return second;
+        });
+        QVERIFY(fresh.exportResults());
+        QCOMPARE(fileBytes(second), bytes);
+        QVERIFY(script.messages.isEmpty());
+    }
+
+    // A damaged results file imports nothing, says which line and why, and
+    // leaves the table as it was.
+    void damagedResultsFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a field missing")
+            << Header + "\"1\",\"a\",\"\",\"\",\"\",\"\"\r\n\"2\",\"b\",\"\",\"\",\"\"\r\n"
+            << "line 3: it has 5 fields where 6 are expected";
+        QTest::newRow("a quote left open")
+            << Header + "\"1\",\"a\",\"\",\"\",\"\",\"\"\r\n\"2\",\"b,\"\"c\r\n"
+            << "line 3: a quoted field is not closed";
+        QTest::newRow("a number that is not one") << Header + "\"x\",\"a\",\"\",\"\",\"\",\"\"\r\n"
+                                                  << "line 2: its number \"x\" is not a number";
+        QTest::newRow("a count that is not one")
+            << Header + "\"1\",\"a\",\"\",\"12.03.2024 x\",\"\",\"\"\r\n"
+            << "line 2: its Google count \"12.03.2024 x\" is not a number";
+        QTest::newRow("a line break inside quotes counts")
+            << Header + "\"1\",\"a\nb\",\"\",\"\",\"\",\"\"\n\"2\",\"c\"\n"
+            << "line 4: it has 2 fields where 6 are expected";
+    }
+    void damagedResultsFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, why);
+        const QString path = m_dir.filePath("damaged.csv");
+        writeFile(path, bytes);
+        MainWindow w;
+        addRows(w, 2);
+        parts(w).model()->setChecked(1, true);
+        ModalScript script;
+        w.importKeywordList(path);
+        QCOMPARE(script.messages.size(), 1);
+        QCOMPARE(script.messages[0], "The results file " + path + " could not be read: " + why +
+                                         ". Your table is unchanged.");
+        QCOMPARE(column(w, 1), (QByteArrayList{"k1", "k2"}));
+        QVERIFY(parts(w).model()->isChecked(1));
     }
 
     void exportExtensionRule_data()

@@ -608,11 +608,19 @@ private slots:
         if (duringRun)
             w.beginRun(MainWindow::Run::Counts);
         const QPoint at = parts(w).table()->mapTo(&w, parts(w).table()->rect().center());
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        // A file manager offers a move too: the window always takes a copy,
+        // so the list stays where it was.
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&w, &enter);
         QCOMPARE(enter.isAccepted(), accepted);
-        QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                           Qt::NoModifier);
         QApplication::sendEvent(&w, &dropped);
+        if (accepted) {
+            QCOMPARE(enter.dropAction(), Qt::CopyAction);
+            QCOMPARE(dropped.dropAction(), Qt::CopyAction);
+        }
         if (duringRun)
             w.endRun();
         QCOMPARE(dropped.isAccepted(), accepted);

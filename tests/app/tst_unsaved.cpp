@@ -223,6 +223,8 @@ private slots:
 
         parts(w).model()->setChecked(1, true);
         QTRY_VERIFY(copiedCheck(folder, 1));
+        w.setMainKeyword("golf");
+        QTRY_COMPARE(copyIn(folder).mainKeyword, QByteArray("golf"));
         w.sortByColumn(KeywordTableModel::Keywords);
         w.sortByColumn(KeywordTableModel::Keywords); // descending
         QTRY_COMPARE(keywordsOf(copyIn(folder).rows), (QByteArrayList{"soccer", "golf"}));
@@ -308,13 +310,20 @@ private slots:
             KeywordRow{"12", {"golf", "880", "1,000", "2", ""}, true},
             KeywordRow{"3", {"tee\ntime", "", "", "", "9"}, false},
             KeywordRow{"7", {"caf\xe9", "", "", "", ""}, true}};
-        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"), recoveryBytes(rows));
+        {
+            RecoveryStore earlier(recoveryFolder()); // the session that left it
+            QVERIFY(earlier.open());
+            QVERIFY(earlier.write(rows, "golf clubs").ok);
+        }
+        const QByteArray copy = fileBytes(QDir(recoveryFolder()).filePath("recovery.kzr"));
 
         MainWindow w;
         ButtonAnswerer answers{answer};
         w.startRecovery(recoveryFolder());
         QCOMPARE(answers.texts,
                  QStringList{"Restore the 3 keywords that were not saved last time?"});
+        // The main keyword comes back with the rows it belongs to.
+        QCOMPARE(w.mainKeyword(), restored ? QByteArray("golf clubs") : QByteArray());
         QCOMPARE(answers.unexpected, 0);
         QCOMPARE(w.hasUnsavedChanges(), restored);
         if (restored) {
@@ -335,7 +344,7 @@ private slots:
             const QStringList aside =
                 QDir(recoveryFolder()).entryList({"recovery-declined-*.kzr"}, QDir::Files);
             QCOMPARE(aside.size(), 1);
-            QCOMPARE(fileBytes(QDir(recoveryFolder()).filePath(aside[0])), recoveryBytes(rows));
+            QCOMPARE(fileBytes(QDir(recoveryFolder()).filePath(aside[0])), copy);
         }
     }
 

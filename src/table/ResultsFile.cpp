@@ -1,0 +1,174 @@
+#include "ResultsFile.h"
+
+#include "KeywordTableModel.h"
+
+namespace zanthe {
+
+namespace {
+
+constexpr char ByteOrderMark[] = "\xef\xbb\xbf";
+
+// Reads RFC 4180 records with one delimiter, a record at a time.
+class RecordReader final {
+public:
+    RecordReader(const QByteArray& bytes, qsizetype start, char delimiter)
+        : m_bytes(bytes)
+        , m_at(start)
+        , m_delimiter(delimiter)
+    {}
+
+    bool atEnd() const { return m_at >= m_bytes.size(); }
+    // The line the next record starts on, counted from 1.
+    qsizetype line() const { return m_line; }
+
+    // The next record's fields; false with `error` when it is malformed.
+    bool next(QByteArrayList& fields, QString& error)
+    {
+        fields.clear();
+        const qsizetype size = m_bytes.size();
+        for (;;) {
+            QByteArray field;
+            if (m_at < size && m_bytes[m_at] == '"') {
+                ++m_at;
+                for (;;) {
+                    const qsizetype quote = m_bytes.indexOf('"', m_at);
+                    if (quote < 0) {
+                        error = "a quoted field is not closed";
+                        return false;
+                    }
+                    const QByteArrayView part = QByteArrayView(m_bytes).sliced(m_at, quote - m_at);
+                    m_line += part.count('\n');
+                    field += part;
+                    m_at = quote + 1;
+                    if (m_at < size && m_bytes[m_at] == '"') {
+                        field += '"';
+                        ++m_at;
+                        continue;
+                    }
+                    break;
+                }
+                if (m_at < size && m_bytes[m_at] != m_delimiter && m_bytes[m_at] != '\r' &&
+                    m_bytes[m_at] != '\n') {
+                    error = "text follows a closing quote";
+                    return false;
+                }
+            } else {
+                qsizetype end = m_at;
+                while (end < size && m_bytes[end] != m_delimiter && m_bytes[end] != '\r' &&
+                       m_bytes[end] != '\n')
+                    ++end;
+                field = m_bytes.mid(m_at, end - m_at);
+                m_at = end;
+            }
+            fields << field;
+            if (m_at < size && m_bytes[m_at] == m_delimiter) {
+                ++m_at;
+                continue;
+            }
+            // The record's end: CR LF, LF, a lone CR, or the end of the file.
+            if (m_at < size && m_bytes[m_at] == '\r')
+                ++m_at;
+            if (m_at < size && m_bytes[m_at] == '\n')
+                ++m_at;
+            ++m_line;
+            return true;
+        }
+    }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_at;
+    char m_delimiter;
+    qsizetype m_line = 1;
+};
+
+QByteArrayList headerFields()
+{
+    QByteArrayList header;
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+        header << KeywordTableModel::headerText(c);
+    return header;
+}
+
+bool startsWithHeader(const QByteArray& bytes, qsizetype start, char delimiter)
+{
+    // Only the first line matters: a list file of a million lines is not
+    // parsed to find out that it is one.
+    const qsizetype lineEnd = bytes.indexOf('\n', start);
+    const QByteArray firstLine = bytes.mid(start, lineEnd < 0 ? -1 : lineEnd + 1 - start);
+    RecordReader reader(firstLine, 0, delimiter);
+    QByteArrayList fields;
+    QString error;
+    return reader.next(fields, error) && fields == headerFields();
+}
+
+bool isDecimalNumber(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<ResultsForm> resultsFormOf(const QByteArray& bytes)
+{
+    const bool marked = bytes.startsWith(ByteOrderMark);
+    const qsizetype start = marked ? 3 : 0;
+    if (startsWithHeader(bytes, start, ','))
+        return marked ? ResultsForm::ExcelCsv : ResultsForm::Csv;
+    if (startsWithHeader(bytes, start, '\t'))
+        return ResultsForm::TabSeparated;
+    return std::nullopt;
+}
+
+ResultsRead readResults(const QByteArray& bytes)
+{
+    const std::optional<ResultsForm> form = resultsFormOf(bytes);
+    if (!form)
+        return {false, {}, "line 1: it does not start with the header of a results file"};
+    const qsizetype start = bytes.startsWith(ByteOrderMark) ? 3 : 0;
+    RecordReader reader(bytes, start, *form == ResultsForm::TabSeparated ? '\t' : ',');
+    QByteArrayList fields;
+    QString error;
+    reader.next(fields, error); // the header, checked above
+    ResultsRead read;
+    while (!reader.atEnd()) {
+        const qsizetype line = reader.line();
+        const auto failed = [line](const QString& why) {
+            return ResultsRead{false, {}, QString("line %1: %2").arg(line).arg(why)};
+        };
+        if (!reader.next(fields, error))
+            return failed(error);
+        // Blank lines at the very end are what editors leave.
+        if (fields == QByteArrayList{QByteArray()}) {
+            bool onlyBlanks = true;
+            while (onlyBlanks && !reader.atEnd())
+                onlyBlanks = reader.next(fields, error) && fields == QByteArrayList{QByteArray()};
+            if (onlyBlanks)
+                break;
+            return failed("the line is empty");
+        }
+        if (fields.size() != KeywordTableModel::ColumnCount)
+            return failed(QString("it has %1 fields where %2 are expected")
+                              .arg(fields.size())
+                              .arg(int(KeywordTableModel::ColumnCount)));
+        if (!isDecimalNumber(fields[0]))
+            return failed(QString("its number \"%1\" is not a number")
+                              .arg(QString::fromUtf8(fields[0].left(40))));
+        for (int c = KeywordTableModel::Searches; c < KeywordTableModel::ColumnCount; ++c)
+            if (!isCountText(fields[c]))
+                return failed(QString("its %1 count \"%2\" is not a number")
+                                  .arg(QString::fromLatin1(KeywordTableModel::headerText(c)),
+                                       QString::fromUtf8(fields[c].left(40))));
+        read.rows.append(
+            KeywordRow{fields[0], {fields[1], fields[2], fields[3], fields[4], fields[5]}, false});
+    }
+    read.ok = true;
+    return read;
+}
+
+} // namespace zanthe

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "CsvExport.h"
+#include "RowStore.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace zanthe {
+
+// The form of a results file whose first line is the header Save Results
+// writes (quoted or not, after a byte-order mark or not, commas or tabs);
+// none for any other file, which is then a keyword list.
+std::optional<ResultsForm> resultsFormOf(const QByteArray& bytes);
+
+struct ResultsRead {
+    bool ok = false;
+    RowStore rows;
+    QString error; // "line N: why", when !ok
+};
+
+// Reads a results file back: RFC 4180 records (fields in double quotes or
+// not, a doubled quote inside a quoted field, commas, tabs and line breaks
+// inside quotes, CR LF or LF line ends), each row's number, keyword and
+// counts into their columns, as bytes. A row with the wrong number of
+// fields, a quote left open or a number column that holds no number makes
+// the whole file unreadable, naming the line; nothing is half read.
+ResultsRead readResults(const QByteArray& bytes);
+
+} // namespace zanthe

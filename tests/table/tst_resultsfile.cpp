@@ -1,0 +1,97 @@
+#include "TestSupport.h"
+
+#include "table/ResultsFile.h"
+
+#include <QTest>
+
+using namespace zanthe;
+
+namespace {
+const QByteArray Quoted = "\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\"";
+} // namespace
+
+class TestResultsFile final : public QObject {
+    Q_OBJECT
+private slots:
+    // What counts as a results file: the header line in any of the forms a
+    // results file takes, or as a spreadsheet saves it again; anything
+    // else is a keyword list.
+    void form_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("form"); // -1: a keyword list
+        QTest::newRow("CSV") << Quoted + "\r\n" << int(ResultsForm::Csv);
+        QTest::newRow("CSV, LF") << Quoted + "\n\"1\",\"a\",\"\",\"\",\"\",\"\"\n"
+                                 << int(ResultsForm::Csv);
+        QTest::newRow("header only, no line end") << Quoted << int(ResultsForm::Csv);
+        QTest::newRow("unquoted, as a spreadsheet saves it")
+            << QByteArray("No,Keywords,Searches,Google,Yahoo,Msn\r\n") << int(ResultsForm::Csv);
+        QTest::newRow("Excel") << "\xef\xbb\xbf" + Quoted + "\r\n" << int(ResultsForm::ExcelCsv);
+        QTest::newRow("tabs") << QByteArray("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\r\n")
+                              << int(ResultsForm::TabSeparated);
+        QTest::newRow("a list") << QByteArray("golf clubs\ntennis\n") << -1;
+        QTest::newRow("a list starting with No") << QByteArray("No\nKeywords\n") << -1;
+        QTest::newRow("header with a column more") << Quoted + ",\"Bing\"\r\n" << -1;
+        QTest::newRow("header in another case") << Quoted.toLower() + "\r\n" << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void form()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, form);
+        const std::optional<ResultsForm> found = resultsFormOf(bytes);
+        QCOMPARE(found ? int(*found) : -1, form);
+    }
+
+    // Fields as RFC 4180 has them, into the columns they came from.
+    void fields()
+    {
+        const ResultsRead read =
+            readResults(Quoted + "\r\n"
+                                 "\"1\",\"a,\"\"b\"\"\r\nc\",\"1,234\",\"69 762\",\"1'000\",\"\"\n"
+                                 "2,plain,,12,,\r"
+                                 "\"0\",\"\",\"\",\"\",\"\",\"5\"\r\n"
+                                 "\r\n\r\n");
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.rows.size(), 3);
+        QCOMPARE(read.rows.row(0).caption, QByteArray("1"));
+        QCOMPARE(read.rows.row(0).texts,
+                 (std::array<QByteArray, 5>{"a,\"b\"\r\nc", "1,234", "69 762", "1'000", ""}));
+        QCOMPARE(read.rows.row(1).texts, (std::array<QByteArray, 5>{"plain", "", "12", "", ""}));
+        QCOMPARE(read.rows.row(2).caption, QByteArray("0"));
+        QVERIFY(!read.rows.row(0).checked);
+    }
+
+    // Damage names its line and reads nothing.
+    void damage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("too many fields")
+            << QByteArray("1,a,,,,,\r\n") << "line 2: it has 7 fields where 6 are expected";
+        QTest::newRow("text after a quote")
+            << QByteArray("1,\"a\"b,,,,\r\n") << "line 2: text follows a closing quote";
+        QTest::newRow("quote never closed")
+            << QByteArray("1,a,,,,\r\n2,\"b,,,,\r\n") << "line 3: a quoted field is not closed";
+        QTest::newRow("blank line inside")
+            << QByteArray("1,a,,,,\r\n\r\n2,b,,,,\r\n") << "line 3: the line is empty";
+        QTest::newRow("signed number")
+            << QByteArray("-1,a,,,,\r\n") << "line 2: its number \"-1\" is not a number";
+        QTest::newRow("decimal count")
+            << QByteArray("1,a,,x1.5,,\r\n") << "line 2: its Google count \"x1.5\" is not a number";
+        QTest::newRow("count with words") << QByteArray("1,a,,,About 12,\r\n")
+                                          << "line 2: its Yahoo count \"About 12\" is not a number";
+    }
+    void damage()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        const ResultsRead read = readResults(Quoted + "\r\n" + body);
+        QVERIFY(!read.ok);
+        QCOMPARE(read.error, error);
+        QVERIFY(read.rows.isEmpty());
+    }
+};
+
+ZANTHE_TEST(TestResultsFile)
+#include "tst_resultsfile.moc"
