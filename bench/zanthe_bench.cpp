@@ -157,11 +157,14 @@ int main(int argc, char** argv)
         fillCounts(model);
         const int column =
             by == "searches" ? KeywordTableModel::Searches : KeywordTableModel::Keywords;
+        const KeywordCollation keywords;
+        // The locale the keyword order follows, for bench/run to check.
+        std::fprintf(stderr, "collation %s\n", qPrintable(keywords.collator().locale().name()));
         resetPeakMemory();
         printMemory("before");
         timer.start();
         // sortTable's two steps, timed apart for the record on stderr.
-        std::vector<int> order = sortOrder(model.rows(), column, true, KeywordCollation());
+        std::vector<int> order = sortOrder(model.rows(), column, true, keywords);
         const qint64 ordered = timer.elapsed();
         model.applyOrder(std::move(order));
         elapsed = timer.elapsed();
