@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <string_view>
 
 namespace zanthe {
 
@@ -120,7 +118,8 @@ private:
     // contracting with another (Czech "ch", Danish "aa") nor weighed apart
     // at a later level: every text of one and two ranked characters is put
     // in rank order, and each neighbour pair must agree with the collation.
-    // A contraction or a difference left to a later level shows there.
+    // A contraction or a difference left to a later level shows there (the
+    // locales with contractions of three letters all have some of two).
     bool ranksSuffice(const KeywordCollation& keywords) const
     {
         struct Sample {
@@ -190,6 +189,8 @@ void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, 
                    bool ascending, const KeywordCollation& keywords, size_t budget,
                    std::vector<Run>& runs)
 {
+    if (begin == end)
+        return;
     const KeywordSortKeys sortKeys(keywords);
     RowText text(rows);
     std::vector<int> batchRows;
@@ -311,9 +312,10 @@ std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
                               const KeywordCollation& keywords, size_t batchBytes)
 {
     // Keys (or texts, without keys) held at once: 8 bytes a row, at least
-    // 4 MiB. More rows than that makes more runs, not more memory.
+    // 4 MiB, at most 1 GiB (32-bit offsets). More rows than that makes more
+    // runs, not more memory.
     if (batchBytes == 0)
-        batchBytes = std::max(size_t(4) << 20, size_t(8) * size_t(rows.size()));
+        batchBytes = std::clamp(size_t(8) * size_t(rows.size()), size_t(4) << 20, size_t(1) << 30);
     const int n = rows.size();
     const AsciiRanks ranks(keywords);
     // Rows the ranks cover last, rows that need keys first: each part in
