@@ -311,11 +311,11 @@ void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> r
 std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
                               const KeywordCollation& keywords, size_t batchBytes)
 {
-    // Keys (or texts, without keys) held at once: 8 bytes a row, at least
+    // Keys (or texts, without keys) held at once: 4 bytes a row, at least
     // 4 MiB, at most 1 GiB (32-bit offsets). More rows than that makes more
     // runs, not more memory.
     if (batchBytes == 0)
-        batchBytes = std::clamp(size_t(8) * size_t(rows.size()), size_t(4) << 20, size_t(1) << 30);
+        batchBytes = std::clamp(size_t(4) * size_t(rows.size()), size_t(4) << 20, size_t(1) << 30);
     const int n = rows.size();
     const AsciiRanks ranks(keywords);
     // Rows the ranks cover last, rows that need keys first: each part in
