@@ -1,5 +1,11 @@
-// Plain C++ doing the jobs zanthe-bench times, for bench/run to compare
-// against; also writes the deterministic keyword list the runs share.
+// Plain C++ (and plain Qt for the keyword sort) doing the jobs zanthe-bench
+// times, for bench/run to compare against; also writes the deterministic
+// keyword lists the runs share.
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -126,6 +132,119 @@ int generate(const char* out, long rows)
     return std::fclose(f) == 0 ? 0 : 1;
 }
 
+// Like generate, but about a third of the keywords hold non-ASCII words
+// (Latin with accents as German, Spanish and French write it, Cyrillic,
+// CJK), now and then capitalised: the list of a user who does not write
+// English. Other benchmarks rely on this name and signature.
+int generateMixed(const char* out, long rows)
+{
+    static const char* const syllables[] = {"ka", "lo", "mi",  "ne", "tor", "sa",  "ri",  "gol",
+                                            "fe", "bu", "zan", "te", "pa",  "der", "chi", "vo"};
+    // Latin with accents: ä ö ü ß é è ê ñ ç á í ó
+    static const char* const latin[] = {"\xc3\xa4",    "sch\xc3\xb6", "m\xc3\xbc", "stra\xc3\x9f",
+                                        "caf\xc3\xa9", "l\xc3\xa8",   "f\xc3\xaa", "ni\xc3\xb1",
+                                        "gar\xc3\xa7", "m\xc3\xa1",   "\xc3\xad",  "c\xc3\xb3",
+                                        "ber",         "te",          "na",        "do"};
+    // Cyrillic: ка ло ми не тор са ри гол фе бу зан те па дер чи во
+    static const char* const cyrillic[] = {
+        "\xd0\xba\xd0\xb0", "\xd0\xbb\xd0\xbe",         "\xd0\xbc\xd0\xb8",
+        "\xd0\xbd\xd0\xb5", "\xd1\x82\xd0\xbe\xd1\x80", "\xd1\x81\xd0\xb0",
+        "\xd1\x80\xd0\xb8", "\xd0\xb3\xd0\xbe\xd0\xbb", "\xd1\x84\xd0\xb5",
+        "\xd0\xb1\xd1\x83", "\xd0\xb7\xd0\xb0\xd0\xbd", "\xd1\x82\xd0\xb5",
+        "\xd0\xbf\xd0\xb0", "\xd0\xb4\xd0\xb5\xd1\x80", "\xd1\x87\xd0\xb8",
+        "\xd0\xb2\xd0\xbe"};
+    // Capitals for the first letter of some Cyrillic words: К Л М Н Т С Р Г Ф Б З Т П Д Ч В
+    static const char* const cyrillicCapital[] = {"\xd0\x9a", "\xd0\x9b", "\xd0\x9c", "\xd0\x9d",
+                                                  "\xd0\xa2", "\xd0\xa1", "\xd0\xa0", "\xd0\x93",
+                                                  "\xd0\xa4", "\xd0\x91", "\xd0\x97", "\xd0\xa2",
+                                                  "\xd0\x9f", "\xd0\x94", "\xd0\xa7", "\xd0\x92"};
+    // CJK: 東 京 日 本 語 中 文 学 校 検 索 キ ー ワ ド ひ
+    static const char* const cjk[] = {
+        "\xe6\x9d\xb1", "\xe4\xba\xac", "\xe6\x97\xa5", "\xe6\x9c\xac",
+        "\xe8\xaa\x9e", "\xe4\xb8\xad", "\xe6\x96\x87", "\xe5\xad\xa6",
+        "\xe6\xa0\xa1", "\xe6\xa4\x9c", "\xe7\xb4\xa2", "\xe3\x82\xad",
+        "\xe3\x83\xbc", "\xe3\x83\xaf", "\xe3\x83\x89", "\xe3\x81\xb2"};
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    FILE* f = std::fopen(out, "wb");
+    if (!f) {
+        std::perror(out);
+        return 1;
+    }
+    std::string line;
+    for (long r = 0; r < rows; ++r) {
+        line.clear();
+        const int words = 2 + int(next() % 4);
+        // 0: ASCII only; 1: Latin with accents; 2: Cyrillic; 3: CJK.
+        const int script = next() % 3 != 0 ? 0 : 1 + int(next() % 3);
+        const int surelyForeign = int(next() % std::uint64_t(words));
+        for (int w = 0; w < words; ++w) {
+            if (w > 0)
+                line += ' ';
+            const bool foreign = script != 0 && (w == surelyForeign || next() % 2 == 0);
+            const int parts = 1 + int(next() % 4);
+            for (int p = 0; p < parts; ++p) {
+                const std::uint64_t pick = next() % 16;
+                if (!foreign)
+                    line += syllables[pick];
+                else if (script == 1)
+                    line += latin[pick];
+                else if (script == 2)
+                    line += p == 0 && next() % 4 == 0
+                                ? std::string(cyrillicCapital[pick]) + (cyrillic[pick] + 2)
+                                : std::string(cyrillic[pick]);
+                else
+                    line += cjk[pick];
+            }
+        }
+        if (script == 1 && next() % 4 == 0 && line[0] >= 'a' && line[0] <= 'z')
+            line[0] = char(line[0] - 'a' + 'A');
+        line += next() % 2 ? "\r\n" : "\n";
+        std::fwrite(line.data(), 1, line.size(), f);
+    }
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+// The plain Qt keyword sort: one QCollatorSortKey per keyword (the
+// locale's collator, case ignored, as the program sets it), then
+// std::stable_sort of the positions. Times the keys and the sort; reading
+// the file and decoding its lines come before the clock starts.
+int collatorSort(const char* path, const char* localeName)
+{
+    const std::vector<std::string> lines = splitLines(readWhole(path));
+    std::vector<QString> texts;
+    texts.reserve(lines.size());
+    for (const std::string& line : lines)
+        texts.push_back(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    printMemory("before");
+    const auto start = Clock::now();
+    QCollator collator{QLocale(QString::fromLatin1(localeName))};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    collator.setIgnorePunctuation(false);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const QString& text : texts)
+        keys.push_back(collator.sortKey(text));
+    std::vector<int> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
+    });
+    const long long ms = millisecondsSince(start);
+    printMemory("after");
+    std::fprintf(stderr, "locale %s, first %s\n", qPrintable(collator.locale().name()),
+                 order.empty() ? "" : qPrintable(texts[size_t(order[0])]));
+    std::printf("collator-sort %lld\n", ms);
+    return 0;
+}
+
 // The same list as GNU sort input: number, keyword, plain Searches count.
 int writeTsv(const char* in, const char* out)
 {
@@ -148,6 +267,10 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "generate" && argc == 4)
         return generate(argv[2], std::atol(argv[3]));
+    if (command == "generate-mixed" && argc == 4)
+        return generateMixed(argv[2], std::atol(argv[3]));
+    if (command == "collator-sort" && argc == 4)
+        return collatorSort(argv[2], argv[3]);
     if (command == "tsv" && argc == 4)
         return writeTsv(argv[2], argv[3]);
     if (command == "read-split" && argc == 3) {
@@ -198,7 +321,9 @@ int main(int argc, char** argv)
         std::printf("erase-remove %lld\n", ms);
         return 0;
     }
-    std::fprintf(stderr, "usage: zanthe-bench-baseline generate OUT ROWS | tsv IN OUT |\n"
-                         "       read-split FILE | durable-write IN OUT | erase-remove FILE K\n");
+    std::fprintf(stderr,
+                 "usage: zanthe-bench-baseline generate OUT ROWS | generate-mixed OUT ROWS |\n"
+                 "       tsv IN OUT | read-split FILE | durable-write IN OUT |\n"
+                 "       erase-remove FILE K | collator-sort FILE LOCALE\n");
     return 2;
 }

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <string>
 
@@ -37,6 +40,18 @@ void printMemory(const char* label)
             peak = line.mid(6).trimmed().split(' ').first().toLong();
     }
     std::fprintf(stderr, "%s rss_kb %ld peak_kb %ld\n", label, rss, peak);
+}
+
+// Starts the kernel's peak (VmHWM) over from the present resident size, so
+// that a step's peak is not the import's.
+void resetPeakMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0); // what the import and the counts left free goes back first
+#endif
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 bool import(KeywordTableModel& model, const QString& path)
@@ -142,12 +157,18 @@ int main(int argc, char** argv)
         fillCounts(model);
         const int column =
             by == "searches" ? KeywordTableModel::Searches : KeywordTableModel::Keywords;
+        const KeywordCollation keywords;
+        // The locale the keyword order follows, for bench/run to check.
+        std::fprintf(stderr, "collation %s\n", qPrintable(keywords.collator().locale().name()));
+        resetPeakMemory();
+        printMemory("before");
         timer.start();
         // sortTable's two steps, timed apart for the record on stderr.
-        const std::vector<int> order = sortOrder(model.rows(), column, true, KeywordCollation());
+        std::vector<int> order = sortOrder(model.rows(), column, true, keywords);
         const qint64 ordered = timer.elapsed();
-        model.applyOrder(order);
+        model.applyOrder(std::move(order));
         elapsed = timer.elapsed();
+        printMemory("after");
         std::fprintf(stderr, "order %lld ms, apply %lld ms\n", static_cast<long long>(ordered),
                      static_cast<long long>(elapsed - ordered));
     } else if (command == "export" && argc == 4) {

@@ -1,108 +1,56 @@
-// Sorting byte strings as unsigned bytes, stable, eight bytes at a time:
-// the fast path of every keyword sort.
+// Sorting by byte keys four bytes at a time, stable: the fast part of every
+// keyword sort.
 #include "ByteKeyOrder.h"
 
 #include <algorithm>
-#include <string_view>
+#include <vector>
 
 namespace zanthe {
 
-namespace {
-
-class ByteKeySorter {
-public:
-    explicit ByteKeySorter(const ByteKeys& keys)
-        : m_keys(keys)
-    {}
-
-    // Sorts by key, ties by position, eight bytes at a time: entries are
-    // ordered by the chunk at `depth` carried inline, and only groups that
-    // share it go on to the next chunk. Most comparisons thus never leave
-    // the array being sorted, even when all keywords begin alike (every
-    // suggestion holds the seed phrase).
-    std::vector<int> ascendingOrder()
-    {
-        const size_t n = m_keys.start.size() - 1;
-        std::vector<Entry> entries(n);
-        for (size_t i = 0; i < n; ++i)
-            entries[i].position = static_cast<int>(i);
-        sortFrom(entries.begin(), entries.end(), 0);
-        std::vector<int> order;
-        order.reserve(n);
-        for (const Entry& e : entries)
-            order.push_back(e.position);
-        return order;
-    }
-
-    std::basic_string_view<quint8> key(int position) const
-    {
-        const size_t i = size_t(position);
-        return {m_keys.bytes.data() + m_keys.start[i], m_keys.start[i + 1] - m_keys.start[i]};
-    }
-
-private:
-    struct Entry {
-        quint64 chunk = 0;
-        int position = 0;
+void sortByKeyChunks(int* begin, int* end, bool ascending, KeyChunks keys)
+{
+    // Each position is sorted with the chunk at the present depth as one
+    // 64-bit number (chunk, position), so comparisons never leave this array
+    // and ties fall to the position; only a group sharing a chunk, with keys
+    // that go on past it, is sorted again by the next chunk. Even when all
+    // keywords begin alike (every suggestion holds the seed phrase) that is
+    // one pass of 8 bytes a row per 4 key bytes.
+    constexpr size_t Ahead = 8;
+    const size_t n = size_t(end - begin);
+    if (n < 2)
+        return;
+    std::vector<quint64> entries(n);
+    struct Group {
+        size_t begin;
+        size_t end;
+        size_t depth;
     };
-    using It = std::vector<Entry>::iterator;
-
-    void sortFrom(It begin, It end, size_t depth)
-    {
-        for (It e = begin; e != end; ++e) {
-            const auto k = key(e->position);
-            quint64 chunk = 0;
-            for (size_t b = depth; b < depth + 8; ++b)
-                chunk = (chunk << 8) | (b < k.size() ? k[b] : 0u);
-            e->chunk = chunk;
+    std::vector<Group> groups{{0, n, 0}};
+    while (!groups.empty()) {
+        const Group group = groups.back();
+        groups.pop_back();
+        for (size_t i = group.begin; i < group.end; ++i) {
+            if (i + Ahead < group.end)
+                __builtin_prefetch(keys.address(keys.keys, begin[i + Ahead]));
+            const quint32 chunk = keys.chunkAt(keys.keys, begin[i], group.depth);
+            entries[i] = quint64(ascending ? chunk : ~chunk) << 32 | quint32(begin[i]);
         }
-        std::sort(begin, end, [](const Entry& x, const Entry& y) {
-            return x.chunk != y.chunk ? x.chunk < y.chunk : x.position < y.position;
-        });
-        for (It run = begin; run != end;) {
-            It runEnd = run + 1;
-            while (runEnd != end && runEnd->chunk == run->chunk)
+        std::sort(entries.begin() + qsizetype(group.begin), entries.begin() + qsizetype(group.end));
+        for (size_t i = group.begin; i < group.end; ++i)
+            begin[i] = int(quint32(entries[i]));
+        for (size_t run = group.begin; run < group.end;) {
+            const quint64 shared = entries[run] >> 32;
+            size_t runEnd = run + 1;
+            while (runEnd < group.end && entries[runEnd] >> 32 == shared)
                 ++runEnd;
-            if (runEnd - run > 1) {
-                // Keys that end within this chunk come first, shorter before
-                // longer (zero padding cannot tell "ab" from "ab\0").
-                const auto endsHere = [&](const Entry& e) {
-                    return key(e.position).size() <= depth + 8;
-                };
-                const It rest = std::stable_partition(run, runEnd, endsHere);
-                std::stable_sort(run, rest, [&](const Entry& x, const Entry& y) {
-                    return key(x.position).size() < key(y.position).size();
-                });
-                if (runEnd - rest > 1)
-                    sortFrom(rest, runEnd, depth + 8);
-            }
+            // A last byte of zero: every key of the run ended within this
+            // chunk, so they are equal and already in position order.
+            const quint32 chunk = ascending ? quint32(shared) : ~quint32(shared);
+            if (runEnd - run > 1 && (chunk & 0xff) != 0)
+                groups.push_back({run, runEnd, group.depth + 4});
             run = runEnd;
         }
     }
-
-    const ByteKeys& m_keys;
-};
-
-} // namespace
-
-std::vector<int> orderOfByteKeys(const ByteKeys& keys, bool ascending)
-{
-    ByteKeySorter sorter(keys);
-    std::vector<int> order = sorter.ascendingOrder();
-    if (ascending)
-        return order;
-    // Descending: the groups of equal keys in reverse, each group as it was.
-    std::vector<int> reversed;
-    reversed.reserve(order.size());
-    for (size_t groupEnd = order.size(); groupEnd > 0;) {
-        size_t groupBegin = groupEnd - 1;
-        while (groupBegin > 0 && sorter.key(order[groupBegin - 1]) == sorter.key(order[groupBegin]))
-            --groupBegin;
-        reversed.insert(reversed.end(), order.begin() + qsizetype(groupBegin),
-                        order.begin() + qsizetype(groupEnd));
-        groupEnd = groupBegin;
-    }
-    return reversed;
 }
 
 } // namespace zanthe

@@ -3,20 +3,38 @@
 #include <QtGlobal>
 
 #include <cstddef>
-#include <vector>
 
 namespace zanthe {
 
-// Byte keys, compared as unsigned bytes with the shorter first on a common
-// start, also in one buffer.
-struct ByteKeys {
-    std::vector<quint8> bytes;
-    std::vector<size_t> start{0};
-    void endKey() { start.push_back(bytes.size()); }
+// Where a sort finds its keys: the bytes [depth, depth + 4) of the key of
+// `position` as a big-endian number, zero past the key's end. Keys hold no
+// zero byte, so zero padding ranks a key that ends before any longer one
+// sharing its start.
+struct KeyChunks {
+    quint32 (*chunkAt)(const void* keys, int position, size_t depth);
+    // Where the key of `position` lies, asked for a few positions ahead so
+    // that memory is already on its way.
+    const void* (*address)(const void* keys, int position);
+    const void* keys;
 };
 
-// The positions in key order, rows with equal keys in their old order
-// whichever the direction.
-std::vector<int> orderOfByteKeys(const ByteKeys& keys, bool ascending);
+// Sorts the positions in [begin, end) (distinct, not negative) by their
+// keys, rows with equal keys in ascending position whichever the direction.
+void sortByKeyChunks(int* begin, int* end, bool ascending, KeyChunks keys);
+
+// The same with a class that has `quint32 chunkAt(int position, size_t
+// depth) const` and `const void* address(int position) const`.
+template <typename Keys>
+void sortByKeyChunks(int* begin, int* end, bool ascending, const Keys& keys)
+{
+    sortByKeyChunks(begin, end, ascending,
+                    KeyChunks{[](const void* k, int position, size_t depth) {
+                                  return static_cast<const Keys*>(k)->chunkAt(position, depth);
+                              },
+                              [](const void* k, int position) {
+                                  return static_cast<const Keys*>(k)->address(position);
+                              },
+                              &keys});
+}
 
 } // namespace zanthe

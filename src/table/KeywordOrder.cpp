@@ -1,266 +1,343 @@
-// The keyword sort: cheap per-character byte keys presort the rows and an
-// insertion pass under the real collation mends what they got wrong.
+// The keyword sort: byte keys sorted four bytes at a time, in runs merged
+// under the collation itself.
 #include "KeywordOrder.h"
 
 #include "ByteKeyOrder.h"
-#include "ByteText.h"
-
-#include <QCollatorSortKey>
 
 #include <algorithm>
-#include <string>
-#include <string_view>
-#include <utility>
+#include <array>
 
 namespace zanthe {
 
 namespace {
 
-// Keyword sorting presorts cheap byte keys and then lets the collation
-// itself have the last word: an insertion pass walks the presorted rows
-// with the real comparison and moves any row the presort misplaced. The
-// byte keys rank each character on its own, which matches the collation
-// for nearly every text; where it does not (accents weighed after the
-// letters, contractions such as "ch" in some languages) the pass mends the
-// few rows concerned. Only when the presort is far off does the pass give
-// up, and the collation's own sort keys are tried the same way, and at the
-// last a plain comparison sort. The result is always exactly the
-// collation's order.
+// A keyword sort builds one byte key per keyword and sorts the keys as
+// bytes; the collation itself only merges the sorted runs. Keys come in two
+// kinds that cannot be compared with each other, hence the runs:
+//
+// - ASCII keywords, in locales that weigh each ASCII character on its own
+//   (no contractions such as Czech "ch"), need no key at all: a character's
+//   rank among the ASCII characters, read straight from the table's bytes,
+//   is its key byte. That it orders such texts exactly as the collation does
+//   is checked for the locale before it is used.
+// - Every other keyword gets the collation's own sort key (ICU's), built in
+//   batches of bounded size, each batch sorted into a run of its own.
+//
+// The runs are then merged, the two shortest neighbours first, by the
+// collation's comparison. A sort thus needs the order itself, 8 bytes a row
+// for the sorting and one batch of keys, whatever the list's languages:
+// never a copy of the texts.
 
-class KeywordTexts {
+// A row's keyword as text, decoded into a buffer kept from call to call;
+// asks for the same row twice in a row are free.
+class RowText {
 public:
-    explicit KeywordTexts(const RowStore& rows)
+    explicit RowText(const RowStore& rows)
+        : m_rows(rows)
+    {}
+
+    QStringView operator()(int row)
     {
-        const int n = rows.size();
-        size_t total = 0;
-        for (int i = 0; i < n; ++i)
-            total += size_t(rows.text(i, 0).size());
-        // Decoding never yields more UTF-16 units than there are bytes.
-        m_text.resize(total);
-        char16_t* out = m_text.data();
-        m_start.reserve(size_t(n) + 1);
-        m_start.push_back(0);
-        for (int r = 0; r < n; ++r) {
-            const QByteArrayView k = rows.text(r, 0);
-            const auto* bytes = reinterpret_cast<const unsigned char*>(k.data());
-            const qsizetype size = k.size();
-            unsigned char high = 0;
-            for (qsizetype i = 0; i < size; ++i)
-                high |= bytes[i];
-            if (high < 0x80) {
-                for (qsizetype i = 0; i < size; ++i)
-                    *out++ = bytes[i];
-            } else {
-                const QString decoded = toDisplay(k.toByteArray());
-                out = std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), out);
-            }
-            m_start.push_back(size_t(out - m_text.data()));
+        if (row == m_row)
+            return m_text;
+        m_row = row;
+        const QByteArrayView bytes = m_rows.text(row, 0);
+        bool ascii = true;
+        for (const char c : bytes)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (!ascii) {
+            m_text = keywordText(bytes);
+            return m_text;
         }
-        m_text.resize(m_start.back());
-    }
-    size_t size() const { return m_start.size() - 1; }
-    size_t totalLength() const { return m_text.size(); }
-    QStringView at(size_t i) const
-    {
-        return QStringView(m_text.data() + m_start[i], qsizetype(m_start[i + 1] - m_start[i]));
+        m_text.resize(bytes.size());
+        QChar* out = m_text.data();
+        for (const char c : bytes)
+            *out++ = QLatin1Char(c);
+        return m_text;
     }
 
 private:
-    std::vector<char16_t> m_text;
-    std::vector<size_t> m_start;
+    const RowStore& m_rows;
+    int m_row = -1;
+    QString m_text;
 };
 
-// Ranks every character that occurs on its own: equal ranks for letters
-// that differ only in case, none (0) for characters the collation ignores.
-std::vector<quint16> characterRanks(const KeywordTexts& texts, const KeywordCollation& keywords)
-{
-    std::vector<quint8> present(0x10000);
-    for (size_t i = 0; i < texts.size(); ++i)
-        for (const QChar c : texts.at(i))
-            present[c.unicode()] = true;
-    std::vector<char16_t> chars;
-    for (size_t c = 0; c < present.size(); ++c)
-        if (present[c])
-            chars.push_back(static_cast<char16_t>(c));
-    const auto one = [](const char16_t& c) { return QStringView(&c, 1); };
-    std::stable_sort(chars.begin(), chars.end(), [&](const char16_t& a, const char16_t& b) {
-        return keywords.compareText(one(a), one(b)) < 0;
-    });
-    std::vector<quint16> rank(0x10000);
-    quint16 next = 0;
-    const char16_t* ranked = nullptr; // the last character given a rank
-    for (const char16_t& c : chars) {
-        const char16_t withA[2] = {c, u'a'};
-        if (keywords.compareText(QStringView(withA, 2), u"a") == 0)
-            continue; // ignored: no rank
-        if (!ranked || keywords.compareText(one(*ranked), one(c)) != 0)
-            ++next;
-        rank[c] = next;
-        ranked = &c;
-    }
-    return rank;
-}
-
-ByteKeys characterRankKeys(const KeywordTexts& texts, const std::vector<quint16>& rank)
-{
-    const bool wide = *std::max_element(rank.begin(), rank.end()) > 0xff;
-    ByteKeys keys;
-    keys.start.reserve(texts.size() + 1);
-    keys.bytes.reserve(texts.totalLength() * (wide ? 2 : 1));
-    for (size_t i = 0; i < texts.size(); ++i) {
-        for (const QChar c : texts.at(i)) {
-            const quint16 r = rank[c.unicode()];
-            if (r == 0)
-                continue;
-            if (wide)
-                keys.bytes.push_back(static_cast<quint8>(r >> 8));
-            keys.bytes.push_back(static_cast<quint8>(r));
+// Ranks of the ASCII characters under the collation: equal for letters
+// that differ only in case, none (0) for characters it ignores.
+class AsciiRanks {
+public:
+    explicit AsciiRanks(const KeywordCollation& keywords)
+    {
+        std::array<char16_t, 0x80> chars;
+        for (size_t c = 0; c < chars.size(); ++c)
+            chars[c] = char16_t(c);
+        const auto one = [](const char16_t& c) { return QStringView(&c, 1); };
+        std::stable_sort(chars.begin(), chars.end(), [&](const char16_t& a, const char16_t& b) {
+            return keywords.compareText(one(a), one(b)) < 0;
+        });
+        quint8 next = 0;
+        const char16_t* ranked = nullptr; // the last character given a rank
+        for (const char16_t& c : chars) {
+            const char16_t withA[2] = {c, u'a'};
+            if (keywords.compareText(QStringView(withA, 2), u"a") == 0)
+                continue; // ignored: no rank
+            if (!ranked || keywords.compareText(one(*ranked), one(c)) != 0)
+                ++next;
+            m_rank[c] = next;
+            ranked = &c;
         }
-        keys.endKey();
+        m_usable = ranksSuffice(keywords);
     }
-    return keys;
-}
 
-// Whether the rank keys alone order texts made of the ranked ASCII
-// characters present: true when the collation weighs each of them on its
-// own, with no two contracting (Czech "ch", Danish "aa"). Every text of one
-// and two such characters is put in rank-key order, and each neighbour pair
-// must agree with the collation; a contraction always shows there.
-bool asciiRanksSuffice(const std::vector<quint16>& rank, const KeywordCollation& keywords)
-{
-    std::vector<char16_t> chars;
-    for (char16_t c = 0; c < 0x80; ++c)
-        if (rank[c] != 0)
-            chars.push_back(c);
-    std::vector<std::u16string> samples;
-    for (const char16_t a : chars) {
-        samples.push_back(std::u16string(1, a));
-        for (const char16_t b : chars)
-            samples.push_back(std::u16string{a, b});
-    }
-    const auto rankKey = [&](const std::u16string& s) {
-        std::u16string key;
-        for (const char16_t c : s)
-            key.push_back(char16_t(rank[c]));
-        return key;
-    };
-    std::sort(samples.begin(), samples.end(),
-              [&](const auto& a, const auto& b) { return rankKey(a) < rankKey(b); });
-    for (size_t i = 1; i < samples.size(); ++i) {
-        const int expected = rankKey(samples[i - 1]) < rankKey(samples[i]) ? -1 : 0;
-        if (keywords.compareText(samples[i - 1], samples[i]) != expected)
+    // Whether rank keys order the text as the collation does among others
+    // that they cover.
+    bool covers(QByteArrayView text) const
+    {
+        if (!m_usable)
             return false;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || m_rank[byte] == 0)
+                return false;
+        }
+        return true;
     }
-    return true;
+
+    quint32 chunk(QByteArrayView text, size_t depth) const
+    {
+        quint32 chunk = 0;
+        const auto size = size_t(text.size());
+        for (size_t i = depth; i < depth + 4; ++i)
+            chunk = chunk << 8 |
+                    (i < size ? m_rank[static_cast<unsigned char>(text[qsizetype(i)])] : 0u);
+        return chunk;
+    }
+
+private:
+    // True when the collation weighs each ranked character on its own, none
+    // contracting with another (Czech "ch", Danish "aa") nor weighed apart
+    // at a later level: every text of one and two ranked characters is put
+    // in rank order, and each neighbour pair must agree with the collation.
+    // A contraction or a difference left to a later level shows there (the
+    // locales with contractions of three letters all have some of two).
+    bool ranksSuffice(const KeywordCollation& keywords) const
+    {
+        struct Sample {
+            quint32 key;
+            char16_t text[2];
+            qsizetype size;
+        };
+        std::vector<Sample> samples;
+        for (char16_t a = 0; a < 0x80; ++a) {
+            if (m_rank[a] == 0)
+                continue;
+            samples.push_back({quint32(m_rank[a]) << 8, {a, 0}, 1});
+            for (char16_t b = 0; b < 0x80; ++b)
+                if (m_rank[b] != 0)
+                    samples.push_back({quint32(m_rank[a]) << 8 | m_rank[b], {a, b}, 2});
+        }
+        std::sort(samples.begin(), samples.end(),
+                  [](const Sample& x, const Sample& y) { return x.key < y.key; });
+        for (size_t i = 1; i < samples.size(); ++i) {
+            const Sample& x = samples[i - 1];
+            const Sample& y = samples[i];
+            const int expected = x.key < y.key ? -1 : 0;
+            if (keywords.compareText(QStringView(x.text, x.size), QStringView(y.text, y.size)) !=
+                expected)
+                return false;
+        }
+        return true;
+    }
+
+    std::array<quint8, 0x80> m_rank{};
+    bool m_usable = false;
+};
+
+// The keys of the rows the ranks cover: their bytes as ranks.
+struct RankKeys {
+    const RowStore& rows;
+    const AsciiRanks& ranks;
+    quint32 chunkAt(int row, size_t depth) const { return ranks.chunk(rows.text(row, 0), depth); }
+    const void* address(int row) const { return rows.text(row, 0).data(); }
+};
+
+// Keys one after another in one buffer, key i at [starts[i], starts[i + 1]).
+struct ArenaKeys {
+    const std::vector<quint8>& bytes;
+    const std::vector<quint32>& starts;
+    quint32 chunkAt(int i, size_t depth) const
+    {
+        const size_t from = starts[size_t(i)] + depth;
+        const size_t to = starts[size_t(i) + 1];
+        quint32 chunk = 0;
+        for (size_t at = from; at < from + 4; ++at)
+            chunk = chunk << 8 | (at < to ? bytes[at] : 0u);
+        return chunk;
+    }
+    const void* address(int i) const { return bytes.data() + starts[size_t(i)]; }
+};
+
+// A stretch of the order already sorted.
+struct Run {
+    size_t begin;
+    size_t end;
+};
+
+// Sorts the rows in [begin, end) of the order, in ascending row order as
+// they come, in batches, each into a run of its own.
+void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, size_t end,
+                   bool ascending, const KeywordCollation& keywords, size_t budget,
+                   std::vector<Run>& runs)
+{
+    if (begin == end)
+        return;
+    const KeywordSortKeys sortKeys(keywords);
+    RowText text(rows);
+    std::vector<int> batchRows;
+    std::vector<quint32> starts;
+    if (sortKeys.isValid()) {
+        // Room for the whole batch at once: growing would hold the old and
+        // the new buffer together. Pages never written cost nothing.
+        std::vector<quint8> keys;
+        keys.reserve(budget + (size_t(64) << 10));
+        for (size_t at = begin; at < end;) {
+            keys.clear();
+            starts.assign(1, 0);
+            batchRows.clear();
+            size_t batchEnd = at;
+            for (; batchEnd < end && keys.size() < budget; ++batchEnd) {
+                sortKeys.appendKey(text(order[batchEnd]), keys);
+                starts.push_back(quint32(keys.size()));
+                batchRows.push_back(order[batchEnd]);
+            }
+            // Positions within the batch stand for the rows while sorting;
+            // they rise with the rows, so ties still fall to the row.
+            for (size_t i = at; i < batchEnd; ++i)
+                order[i] = int(i - at);
+            sortByKeyChunks(order.data() + at, order.data() + batchEnd, ascending,
+                            ArenaKeys{keys, starts});
+            for (size_t i = at; i < batchEnd; ++i)
+                order[i] = batchRows[size_t(order[i])];
+            runs.push_back({at, batchEnd});
+            at = batchEnd;
+        }
+        return;
+    }
+    // No sort keys (the C locale, no ICU): texts decoded a batch at a time
+    // and sorted by comparison.
+    std::vector<char16_t> texts;
+    texts.reserve(budget / sizeof(char16_t) + (size_t(64) << 10));
+    for (size_t at = begin; at < end;) {
+        texts.clear();
+        starts.assign(1, 0);
+        batchRows.clear();
+        size_t batchEnd = at;
+        for (; batchEnd < end && texts.size() * sizeof(char16_t) < budget; ++batchEnd) {
+            const QStringView t = text(order[batchEnd]);
+            texts.insert(texts.end(), t.utf16(), t.utf16() + t.size());
+            starts.push_back(quint32(texts.size()));
+            batchRows.push_back(order[batchEnd]);
+        }
+        const auto textOf = [&](int local) {
+            const size_t from = starts[size_t(local)];
+            return QStringView(texts.data() + from, qsizetype(starts[size_t(local) + 1] - from));
+        };
+        for (size_t i = at; i < batchEnd; ++i)
+            order[i] = int(i - at);
+        std::stable_sort(order.begin() + qsizetype(at), order.begin() + qsizetype(batchEnd),
+                         [&](int a, int b) {
+                             const int c = keywords.compareText(textOf(a), textOf(b));
+                             return ascending ? c < 0 : c > 0;
+                         });
+        for (size_t i = at; i < batchEnd; ++i)
+            order[i] = batchRows[size_t(order[i])];
+        runs.push_back({at, batchEnd});
+        at = batchEnd;
+    }
 }
 
-// Rows whose keyword is made only of ranked ASCII characters, when the
-// rank keys alone order such texts.
-std::vector<bool> rankKeysOrder(const KeywordTexts& texts, const std::vector<quint16>& rank,
-                                const KeywordCollation& keywords)
+// Merges the runs, which lie side by side and cover the order, into one,
+// by the collation; ties by row. The two shortest neighbours go first, and
+// only the shorter of two runs is set aside while they merge.
+void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> runs, bool ascending,
+               const KeywordCollation& keywords)
 {
-    std::vector<bool> plain(texts.size(), false);
-    if (!asciiRanksSuffice(rank, keywords))
-        return plain;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        bool ok = true;
-        for (const QChar c : texts.at(i))
-            ok = ok && c.unicode() < 0x80 && rank[c.unicode()] != 0;
-        plain[i] = ok;
-    }
-    return plain;
-}
-
-// Insertion pass under the collation (ties by old position). Gives up,
-// still holding every position once, after `budget` comparisons. Two rows
-// both flagged in `byKeys` are compared by their keys, without the collator.
-bool mendOrder(std::vector<int>& order, const KeywordTexts& texts, bool ascending,
-               const KeywordCollation& keywords, const ByteKeys* keys = nullptr,
-               const std::vector<bool>& byKeys = {})
-{
-    const auto key = [&](int row) {
-        const size_t i = size_t(row);
-        return std::basic_string_view<quint8>(keys->bytes.data() + keys->start[i],
-                                              keys->start[i + 1] - keys->start[i]);
-    };
-    const auto goesBefore = [&](int a, int b) {
-        const int c = keys && byKeys[size_t(a)] && byKeys[size_t(b)]
-                          ? key(a).compare(key(b))
-                          : keywords.compareText(texts.at(size_t(a)), texts.at(size_t(b)));
+    RowText leftText(rows), rightText(rows);
+    // Whether row `a` of the left run goes before row `b` of the right one.
+    const auto leftFirst = [&](int a, int b) {
+        const int c = keywords.compareText(leftText(a), rightText(b));
         if (c != 0)
             return ascending ? c < 0 : c > 0;
         return a < b;
     };
-    const size_t budget = 3 * order.size() + 64;
-    size_t comparisons = 0;
-    for (size_t i = 1; i < order.size(); ++i) {
-        const int row = order[i];
-        size_t j = i;
-        while (j > 0) {
-            if (++comparisons > budget) {
-                order[j] = row;
-                return false;
+    // The rows a few steps ahead are asked for early: in sorted order each
+    // text is somewhere else in memory.
+    constexpr size_t Ahead = 8;
+    const auto prefetch = [&](int row) { __builtin_prefetch(rows.text(row, 0).data()); };
+    std::vector<int> aside;
+    while (runs.size() > 1) {
+        size_t pick = 0;
+        for (size_t r = 1; r + 1 < runs.size(); ++r)
+            if (runs[r + 1].end - runs[r].begin < runs[pick + 1].end - runs[pick].begin)
+                pick = r;
+        const size_t a = runs[pick].begin, b = runs[pick].end, c = runs[pick + 1].end;
+        int* const data = order.data();
+        if (b - a <= c - b) {
+            aside.assign(data + a, data + b);
+            size_t i = 0, j = b, out = a;
+            while (i < aside.size() && j < c) {
+                prefetch(aside[std::min(i + Ahead, aside.size() - 1)]);
+                prefetch(data[std::min(j + Ahead, c - 1)]);
+                data[out++] = leftFirst(aside[i], data[j]) ? aside[i++] : data[j++];
             }
-            if (!goesBefore(row, order[j - 1]))
-                break;
-            order[j] = order[j - 1];
-            --j;
+            std::copy(aside.begin() + qsizetype(i), aside.end(), data + out);
+        } else {
+            aside.assign(data + b, data + c);
+            size_t i = b, j = aside.size(), out = c;
+            while (i > a && j > 0) {
+                prefetch(data[std::max(i, a + Ahead) - Ahead]);
+                prefetch(aside[std::max(j, Ahead) - Ahead]);
+                data[--out] = leftFirst(data[i - 1], aside[j - 1]) ? aside[--j] : data[--i];
+            }
+            std::copy(aside.begin(), aside.begin() + qsizetype(j), data + a);
         }
-        order[j] = row;
+        runs[pick].end = c;
+        runs.erase(runs.begin() + qsizetype(pick) + 1);
     }
-    return true;
 }
 
 } // namespace
 
 std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
-                              const KeywordCollation& keywords)
+                              const KeywordCollation& keywords, size_t batchBytes)
 {
-    const KeywordTexts texts(rows);
-    const size_t n = texts.size();
-
-    const std::vector<quint16> rank = characterRanks(texts, keywords);
+    // Keys (or texts, without keys) held at once: 4 bytes a row, at least
+    // 4 MiB, at most 1 GiB (32-bit offsets). More rows than that makes more
+    // runs, not more memory.
+    if (batchBytes == 0)
+        batchBytes = std::clamp(size_t(4) * size_t(rows.size()), size_t(4) << 20, size_t(1) << 30);
+    const int n = rows.size();
+    const AsciiRanks ranks(keywords);
+    // Rows the ranks cover last, rows that need keys first: each part in
+    // ascending row order.
     std::vector<int> order;
-    {
-        const ByteKeys keys = characterRankKeys(texts, rank);
-        order = orderOfByteKeys(keys, ascending);
-        if (mendOrder(order, texts, ascending, keywords, &keys,
-                      rankKeysOrder(texts, rank, keywords)))
-            return order;
-    }
+    order.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        if (!ranks.covers(rows.text(i, 0)))
+            order.push_back(i);
+    const size_t keyed = order.size();
+    for (int i = 0; i < n; ++i)
+        if (ranks.covers(rows.text(i, 0)))
+            order.push_back(i);
 
-    const QCollator& collator = keywords.collator();
-    if (collator.locale().language() == QLocale::C) {
-        // Code-point order without case; Qt's C-locale sort keys would keep
-        // case, so the text is folded here.
-        ByteKeys keys;
-        for (size_t i = 0; i < n; ++i) {
-            const QByteArray folded = texts.at(i).toString().toCaseFolded().toUtf8();
-            keys.bytes.insert(keys.bytes.end(), folded.begin(), folded.end());
-            keys.endKey();
-        }
-        order = orderOfByteKeys(keys, ascending);
-    } else {
-        std::vector<QCollatorSortKey> sortKeys;
-        sortKeys.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            sortKeys.push_back(collator.sortKey(texts.at(i).toString()));
-        for (size_t i = 0; i < n; ++i)
-            order[i] = static_cast<int>(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
-            return ascending ? c < 0 : c > 0;
-        });
+    std::vector<Run> runs;
+    sortInBatches(rows, order, 0, keyed, ascending, keywords, batchBytes, runs);
+    if (keyed < order.size()) {
+        sortByKeyChunks(order.data() + keyed, order.data() + order.size(), ascending,
+                        RankKeys{rows, ranks});
+        runs.push_back({keyed, order.size()});
     }
-    if (mendOrder(order, texts, ascending, keywords))
-        return order;
-
-    for (size_t i = 0; i < n; ++i)
-        order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = keywords.compareText(texts.at(size_t(a)), texts.at(size_t(b)));
-        return ascending ? c < 0 : c > 0;
-    });
+    mergeRuns(rows, order, std::move(runs), ascending, keywords);
     return order;
 }
 

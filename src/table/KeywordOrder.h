@@ -9,7 +9,9 @@ namespace zanthe {
 
 // The positions of the rows in collation order of their keywords, as for
 // KeywordTableModel::applyOrder; keywords that rank equal keep their order.
+// `batchBytes` bounds the sort keys held at once (0: a bound for the table's
+// size); tests make it small to sort in many runs.
 std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
-                              const KeywordCollation& keywords);
+                              const KeywordCollation& keywords, size_t batchBytes = 0);
 
 } // namespace zanthe

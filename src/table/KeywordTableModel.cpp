@@ -278,7 +278,7 @@ void KeywordTableModel::clear()
     endResetModel();
 }
 
-void KeywordTableModel::applyOrder(const std::vector<int>& order, std::optional<SortedBy> sortedBy)
+void KeywordTableModel::applyOrder(std::vector<int> order, std::optional<SortedBy> sortedBy)
 {
     Q_ASSERT(order.size() == size_t(count()));
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -293,7 +293,7 @@ void KeywordTableModel::applyOrder(const std::vector<int>& order, std::optional<
             after.append(index(newPosition[static_cast<size_t>(idx.row())], idx.column()));
         changePersistentIndexList(before, after);
     }
-    m_rows.permute(order);
+    m_rows.permute(std::move(order));
     if (m_listener && sortedBy)
         m_listener->sorted(sortedBy->column, sortedBy->ascending);
     else if (m_listener)

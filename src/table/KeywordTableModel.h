@@ -76,7 +76,7 @@ public:
         int column = 0;
         bool ascending = true;
     };
-    void applyOrder(const std::vector<int>& order, std::optional<SortedBy> sortedBy = {});
+    void applyOrder(std::vector<int> order, std::optional<SortedBy> sortedBy = {});
 
 private:
     // The position itself; throws std::out_of_range when there is no such row.

@@ -169,10 +169,10 @@ void RowStore::removeStored(const std::vector<quint8>& drop)
     m_checked.resize(kept);
 }
 
-void RowStore::permute(const std::vector<int>& order)
+void RowStore::permute(std::vector<int> order)
 {
     if (m_order.empty()) {
-        m_order = order;
+        m_order = std::move(order);
         return;
     }
     std::vector<bool> done;

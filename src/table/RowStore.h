@@ -64,8 +64,9 @@ public:
     // Removes the rows at these table positions (each valid) in one pass.
     void removeAt(const std::vector<int>& positions);
     void clear() { *this = RowStore(); }
-    // Row i becomes the row that was at order[i].
-    void permute(const std::vector<int>& order);
+    // Row i becomes the row that was at order[i]. The first order is kept
+    // as it is handed over, not copied.
+    void permute(std::vector<int> order);
 
     // Range-for over the rows as KeywordRow values.
     class Iterator {

@@ -4,6 +4,7 @@
 
 #include "KeywordOrder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zanthe {
@@ -13,21 +14,23 @@ namespace {
 // Positions sorted by key, ties in their old order: a least significant
 // digit radix sort, eight bits a pass, passes in which every key has the
 // same digit skipped (small counts leave most of the high bytes alike).
-std::vector<int> orderOfKeys(const std::vector<quint64>& keys)
+template <typename Key> std::vector<int> orderOfKeys(const std::vector<Key>& keys)
 {
+    constexpr size_t Digits = sizeof(Key);
     const size_t n = keys.size();
-    std::array<std::array<size_t, 256>, 8> counts{};
-    for (const quint64 k : keys)
-        for (size_t d = 0; d < 8; ++d)
+    std::array<std::array<size_t, 256>, Digits> counts{};
+    for (const Key k : keys)
+        for (size_t d = 0; d < Digits; ++d)
             ++counts[d][(k >> (8 * d)) & 0xff];
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = static_cast<int>(i);
-    std::vector<int> next(n);
-    for (size_t d = 0; d < 8; ++d) {
+    std::vector<int> next;
+    for (size_t d = 0; d < Digits; ++d) {
         std::array<size_t, 256>& count = counts[d];
         if (count[(keys.empty() ? 0 : keys[0] >> (8 * d)) & 0xff] == n)
             continue;
+        next.resize(n);
         size_t sum = 0;
         for (size_t& c : count) {
             const size_t here = c;
@@ -39,6 +42,30 @@ std::vector<int> orderOfKeys(const std::vector<quint64>& keys)
         order.swap(next);
     }
     return order;
+}
+
+// The order of n keys that keyOf(i) makes, each made twice rather than held
+// at 64 bits: the counts of a column nearly always lie within 2^32 of each
+// other, and then 4 bytes a row (less the smallest) hold them, which halves
+// the sort's memory and its passes.
+template <typename KeyOf> std::vector<int> orderOfKeys(size_t n, const KeyOf& keyOf)
+{
+    quint64 low = ~quint64(0), high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const quint64 k = keyOf(i);
+        low = std::min(low, k);
+        high = std::max(high, k);
+    }
+    if (n > 0 && high - low <= 0xffffffffu) {
+        std::vector<quint32> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = quint32(keyOf(i) - low);
+        return orderOfKeys(keys);
+    }
+    std::vector<quint64> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        keys[i] = keyOf(i);
+    return orderOfKeys(keys);
 }
 
 // A count as an unsigned key in the wanted direction: the sign bit flipped
@@ -70,17 +97,18 @@ std::vector<int> sortOrder(const RowStore& rows, int column, bool ascending,
 {
     if (column == KeywordTableModel::Keywords)
         return keywordOrder(rows, ascending, keywords);
-    const int n = rows.size();
-    std::vector<quint64> keys(size_t(n), 0);
-    if (column == KeywordTableModel::No) {
-        for (int i = 0; i < n; ++i)
-            keys[size_t(i)] = countKey(
-                rows.hasNumber(i) ? rows.number(i) : countValue(rows.caption(i)), ascending);
-    } else if (column > KeywordTableModel::Keywords && column < KeywordTableModel::ColumnCount) {
-        for (int i = 0; i < n; ++i)
-            keys[size_t(i)] = countKey(countValue(rows.text(i, column - 1)), ascending);
-    }
-    return orderOfKeys(keys);
+    const auto n = size_t(rows.size());
+    if (column == KeywordTableModel::No)
+        return orderOfKeys(n, [&](size_t i) {
+            const int row = int(i);
+            return countKey(rows.hasNumber(row) ? rows.number(row) : countValue(rows.caption(row)),
+                            ascending);
+        });
+    if (column > KeywordTableModel::Keywords && column < KeywordTableModel::ColumnCount)
+        return orderOfKeys(n, [&](size_t i) {
+            return countKey(countValue(rows.text(int(i), column - 1)), ascending);
+        });
+    return orderOfKeys(n, [](size_t) { return quint64(0); });
 }
 
 std::vector<int> sortOrder(const std::vector<KeywordRow>& rows, int column, bool ascending,

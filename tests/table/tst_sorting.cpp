@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "table/KeywordOrder.h"
 #include "table/KeywordTableModel.h"
 #include "table/Sorting.h"
 
@@ -35,6 +36,76 @@ QByteArrayList keywordsInOrder(const std::vector<KeywordRow>& rows, const std::v
 }
 
 const QLocale English(QLocale::English, QLocale::UnitedStates);
+
+// Words on which locales and scripts disagree: accents composed and not,
+// German, Nordic and Czech letters, Cyrillic, kana and Han, case variants,
+// punctuation, digits, characters the collation ignores, bytes that are no
+// UTF-8. "cafe" and "cafe\x01" rank equal, one ASCII and one not.
+const QByteArrayList MixedWords{"caf\xc3\xa9",
+                                "Cafe",
+                                "CAF\xc3\x89",
+                                "cafe",
+                                "cafe\x01",
+                                "cafe\xcc\x81",
+                                "stra\xc3\x9f"
+                                "e",
+                                "Strasse",
+                                "\xc3\xbc"
+                                "ber",
+                                "Ueber",
+                                "uber",
+                                "\xc3\x84pfel",
+                                "apfel",
+                                "\xc3\xb6l",
+                                "Ol",
+                                "zebra",
+                                "\xc3\x85sa",
+                                "aasa",
+                                "\xc3\xa6"
+                                "bler",
+                                "\xc3\xb8rn",
+                                "orn",
+                                "\xd1\x91\xd0\xbb\xd0\xba\xd0\xb0",
+                                "\xd0\x95\xd0\xbb\xd0\xba\xd0\xb0",
+                                "\xd0\xb5\xd0\xbb\xd0\xba\xd0\xb0",
+                                "\xd0\xb6\xd1\x83\xd0\xba",
+                                "\xd0\x96\xd0\xa3\xd0\x9a",
+                                "\xd1\x8f\xd0\xb1\xd0\xbb\xd0\xbe\xd0\xba\xd0\xbe",
+                                "\xe6\x9d\xb1\xe4\xba\xac",
+                                "\xe6\x97\xa5\xe6\x9c\xac",
+                                "\xe3\x81\xab\xe3\x81\xbb\xe3\x82\x93",
+                                "\xe3\x83\x8b\xe3\x83\x9b\xe3\x83\xb3",
+                                "\xef\xbd\xb1",
+                                "\xe3\x82\xa2",
+                                "chata",
+                                "hotel",
+                                "cesta",
+                                "golf",
+                                "GOLF",
+                                "golf clubs",
+                                "a b",
+                                "a-b",
+                                "ab",
+                                "10",
+                                "2",
+                                "",
+                                "\x01",
+                                "a\tb",
+                                "\xff\xfe",
+                                "\xf0\x9f\x8e\xb1 pool"};
+
+// The locales the keyword order is checked in.
+void addLocaleRows()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("en_US") << English;
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("sv_SE") << QLocale(QLocale::Swedish, QLocale::Sweden);
+    QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia);
+    QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan);
+    QTest::newRow("cs_CZ") << QLocale(QLocale::Czech, QLocale::CzechRepublic);
+    QTest::newRow("C") << QLocale::c();
+}
 
 } // namespace
 
@@ -253,8 +324,21 @@ private slots:
         QFETCH(QLocale, locale);
         QFETCH(QByteArrayList, keywords);
         QFETCH(int, repeat);
-        const QByteArrayList counts{"",    "0",    "abc", "1,200", "$10", "-5", "3,450,000,000",
-                                    "12 ", "0x10", "16",  "1.200", "+16"};
+        // The extremes make keys that need all 64 bits.
+        const QByteArrayList counts{"",
+                                    "0",
+                                    "abc",
+                                    "1,200",
+                                    "$10",
+                                    "-5",
+                                    "3,450,000,000",
+                                    "12 ",
+                                    "0x10",
+                                    "16",
+                                    "1.200",
+                                    "+16",
+                                    "-9223372036854775808",
+                                    "9,223,372,036,854,775,807"};
         std::vector<KeywordRow> rows;
         const int n = int(keywords.size()) * repeat;
         for (int i = 0; i < n; ++i)
@@ -282,6 +366,80 @@ private slots:
                                             .arg(ascending ? "ascending" : "descending")
                                             .arg(i)));
                 }
+            }
+        }
+    }
+
+    void keywordOrderIsAStableSortByTheCollation_data() { addLocaleRows(); }
+
+    void keywordOrderIsAStableSortByTheCollation()
+    {
+        // Exactly the order of a plain stable sort by the collation, in both
+        // directions, whether the sort keys fit one batch or take one per
+        // few rows (many runs to merge), on a table already sorted once.
+        QFETCH(QLocale, locale);
+        const KeywordCollation collation(locale);
+        RowStore rows;
+        const auto w = MixedWords.size();
+        // Every word alone, then followed by two others in turn, then the
+        // first of those again (equal bytes).
+        for (qsizetype i = 0; i < 4 * w; ++i) {
+            const qsizetype block = i / w;
+            QByteArray keyword = MixedWords[i % w];
+            if (block != 0)
+                keyword += ' ' + MixedWords[block == 2 ? (i * 11 + 7) % w : (i * 5 + 3) % w];
+            rows.append(KeywordRow{QByteArray::number(i), {keyword, {}, {}, {}, {}}, false});
+        }
+        std::vector<int> reversed;
+        for (int i = rows.size() - 1; i >= 0; --i)
+            reversed.push_back(i);
+        rows.permute(reversed);
+        for (const bool ascending : {true, false}) {
+            std::vector<int> expected(size_t(rows.size()));
+            for (size_t i = 0; i < expected.size(); ++i)
+                expected[i] = int(i);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = collation.compare(rows.text(a, 0), rows.text(b, 0));
+                return ascending ? c < 0 : c > 0;
+            });
+            for (const size_t batchBytes : {size_t(0), size_t(40)}) {
+                const std::vector<int> order = keywordOrder(rows, ascending, collation, batchBytes);
+                QCOMPARE(QList<int>(order.begin(), order.end()),
+                         QList<int>(expected.begin(), expected.end()));
+            }
+        }
+    }
+
+    void sortKeysRankAsTheCollation_data() { addLocaleRows(); }
+
+    void sortKeysRankAsTheCollation()
+    {
+        QFETCH(QLocale, locale);
+        const KeywordCollation collation(locale);
+        const KeywordSortKeys keys(collation);
+        if (locale.language() == QLocale::C) {
+            QVERIFY(!keys.isValid()); // QCollator does not use ICU there
+            return;
+        }
+#if defined(ZANTHE_HAVE_ICU)
+        QVERIFY(keys.isValid());
+#else
+        QSKIP("built without ICU: no sort keys");
+#endif
+        std::vector<QByteArray> keyOf;
+        for (const QByteArray& word : MixedWords) {
+            std::vector<quint8> key;
+            keys.appendKey(keywordText(word), key);
+            QVERIFY(std::find(key.begin(), key.end(), 0) == key.end());
+            keyOf.emplace_back(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
+        }
+        for (qsizetype a = 0; a < MixedWords.size(); ++a) {
+            for (qsizetype b = 0; b < MixedWords.size(); ++b) {
+                const int byKeys = keyOf[size_t(a)] < keyOf[size_t(b)]   ? -1
+                                   : keyOf[size_t(b)] < keyOf[size_t(a)] ? 1
+                                                                         : 0;
+                QVERIFY2(byKeys == collation.compare(MixedWords[a], MixedWords[b]),
+                         MixedWords[a] + " / " + MixedWords[b]);
             }
         }
     }
