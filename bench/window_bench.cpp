@@ -10,7 +10,12 @@
 //
 // One line per action on stdout:
 //   <action> <free ms> <work ms> <longest stall ms> <stall after work ms> <VmHWM kB>
-// then "peak <VmHWM kB>". Without --recovery the window keeps no recovery
+// then "peak <VmHWM kB>". Free: from the start of the action until the loop,
+// after running a zero timer started when the action returned, has kept a
+// 2 ms heartbeat without a gap over 50 ms for 200 ms. Work: the action's own
+// call (a click, a key). Stalls: the longest gaps of the heartbeat, over the
+// whole step and after the work alone, watched until the loop has been free
+// for --quiet ms (3000). Without --recovery the window keeps no recovery
 // copy, as a window whose startRecovery was never called.
 #include "app/Entry.h"
 #include "app/ErrorReport.h"
@@ -48,6 +53,9 @@ constexpr int HeartbeatMs = 2;
 // A gap longer than this counts as the loop still being busy; shorter ones
 // are the ordinary repaints and timers of a window at rest.
 constexpr double BusyGapMs = 50;
+// The loop is free again once it has kept the heartbeat this long; a stall
+// after that is counted as a stall, but no longer as the action's time.
+constexpr double SettleMs = 200;
 // After a step the window is watched until it has been free this long.
 constexpr int DefaultQuietMs = 3000;
 // A step that never settles is given up on after this long.
@@ -105,6 +113,13 @@ public:
         m_heartbeat.setTimerType(Qt::PreciseTimer);
         m_heartbeat.setInterval(HeartbeatMs);
         connect(&m_heartbeat, &QTimer::timeout, this, &SessionDriver::tick);
+        // A timer, not a queued call: it runs after the timers the action
+        // started (a deferred write, say), not before them.
+        m_afterAction.setSingleShot(true);
+        connect(&m_afterAction, &QTimer::timeout, this, [this] {
+            m_zeroTimerFired = true;
+            m_busyUntil = std::max(m_busyUntil, nowMs());
+        });
     }
 
     void start()
@@ -124,6 +139,7 @@ private:
         }
         const Step& step = m_steps[m_next];
         m_zeroTimerFired = false;
+        m_settled = false;
         m_start = nowMs();
         m_lastTick = m_start;
         m_longest = 0;
@@ -135,12 +151,8 @@ private:
         m_lastTick = m_workEnd;
         m_stallAfter = 0;
         m_busyUntil = m_workEnd;
-        // Anything the action queued for the next pass of the loop runs
-        // before this.
-        QTimer::singleShot(0, this, [this] {
-            m_zeroTimerFired = true;
-            m_busyUntil = std::max(m_busyUntil, nowMs());
-        });
+        m_lastBusyGap = m_workEnd;
+        m_afterAction.start(0);
     }
 
     void tick()
@@ -152,9 +164,14 @@ private:
         if (m_inAction)
             return; // a modal dialog of the action runs its own loop
         m_stallAfter = std::max(m_stallAfter, gap);
-        if (gap > BusyGapMs)
-            m_busyUntil = now;
-        if (!m_zeroTimerFired || now - m_busyUntil < m_quietMs) {
+        if (gap > BusyGapMs) {
+            m_lastBusyGap = now;
+            if (!m_settled)
+                m_busyUntil = now;
+        }
+        if (m_zeroTimerFired && now - m_busyUntil >= SettleMs)
+            m_settled = true;
+        if (!m_settled || now - m_lastBusyGap < m_quietMs) {
             if (now - m_start > GiveUpMs)
                 fail("the window did not settle");
             return;
@@ -175,12 +192,15 @@ private:
     size_t m_next = 0;
     int m_quietMs;
     QTimer m_heartbeat;
+    QTimer m_afterAction;
     bool m_inAction = false;
     bool m_zeroTimerFired = false;
+    bool m_settled = false;
     double m_start = 0;
     double m_workEnd = 0;
     double m_lastTick = 0;
     double m_busyUntil = 0;
+    double m_lastBusyGap = 0;
     double m_longest = 0;
     double m_stallAfter = 0;
 };
