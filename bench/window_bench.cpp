@@ -10,13 +10,13 @@
 //
 // One line per action on stdout:
 //   <action> <free ms> <work ms> <longest stall ms> <stall after work ms> <VmHWM kB>
-// then "peak <VmHWM kB>". Free: from the start of the action until the loop,
-// after running a zero timer started when the action returned, has kept a
-// 2 ms heartbeat without a gap over 50 ms for 200 ms. Work: the action's own
-// call (a click, a key). Stalls: the longest gaps of the heartbeat, over the
-// whole step and after the work alone, watched until the loop has been free
-// for --quiet ms (3000). Without --recovery the window keeps no recovery
-// copy, as a window whose startRecovery was never called.
+// then "peak <VmHWM kB>"; after the sort also "ctrl-end-after-sort <ms>": how
+// long a Ctrl+End pressed 1 s after the header click waited until handled. Free: from the start of
+// the action until the loop, after running a zero timer started when the action returned, has kept
+// a 2 ms heartbeat without a gap over 50 ms for 200 ms. Work: the action's own call (a click, a
+// key). Stalls: the longest gaps of the heartbeat, over the whole step and after the work alone,
+// watched until the loop has been free for --quiet ms (3000). Without --recovery the window keeps
+// no recovery copy, as a window whose startRecovery was never called.
 #include "app/Entry.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
@@ -58,6 +58,8 @@ constexpr double BusyGapMs = 50;
 constexpr double SettleMs = 200;
 // After a step the window is watched until it has been free this long.
 constexpr int DefaultQuietMs = 3000;
+// When the late key of a step is pressed, after the action returned.
+constexpr int LateKeyMs = 1000;
 // A step that never settles is given up on after this long.
 constexpr double GiveUpMs = 300'000;
 
@@ -99,6 +101,10 @@ struct Step {
     const char* name;
     std::function<void()> action;
     std::function<void()> check; // after the window is free again
+    // A key the user presses LateKeyMs after the action, reported as
+    // `lateKeyName` with how long after it was pressed it had been handled.
+    const char* lateKeyName = nullptr;
+    std::function<void()> lateKey;
 };
 
 // Runs the steps one after another inside the event loop, with the heartbeat
@@ -153,6 +159,16 @@ private:
         m_busyUntil = m_workEnd;
         m_lastBusyGap = m_workEnd;
         m_afterAction.start(0);
+        if (step.lateKey) {
+            m_lateKeyPending = true;
+            // Pressed at its time whatever the loop does; a loop busy then
+            // runs this late, and the key waits as long.
+            QTimer::singleShot(LateKeyMs, Qt::PreciseTimer, this, [this] {
+                m_steps[m_next].lateKey();
+                m_lateKeyWait = nowMs() - (m_workEnd + LateKeyMs);
+                m_lateKeyPending = false;
+            });
+        }
     }
 
     void tick()
@@ -171,7 +187,7 @@ private:
         }
         if (m_zeroTimerFired && now - m_busyUntil >= SettleMs)
             m_settled = true;
-        if (!m_settled || now - m_lastBusyGap < m_quietMs) {
+        if (!m_settled || m_lateKeyPending || now - m_lastBusyGap < m_quietMs) {
             if (now - m_start > GiveUpMs)
                 fail("the window did not settle");
             return;
@@ -182,6 +198,8 @@ private:
         if (step.name) {
             std::printf("%s %.1f %.1f %.1f %.1f %ld\n", step.name, m_busyUntil - m_start,
                         m_workEnd - m_start, m_longest, m_stallAfter, peakResidentKb());
+            if (step.lateKey)
+                std::printf("%s %.1f\n", step.lateKeyName, m_lateKeyWait);
             std::fflush(stdout);
         }
         ++m_next;
@@ -196,6 +214,8 @@ private:
     bool m_inAction = false;
     bool m_zeroTimerFired = false;
     bool m_settled = false;
+    bool m_lateKeyPending = false;
+    double m_lateKeyWait = 0;
     double m_start = 0;
     double m_workEnd = 0;
     double m_lastTick = 0;
@@ -261,6 +281,7 @@ int main(int argc, char** argv)
 
     MainWindow window;
     window.show();
+    window.activateWindow();
     if (!QTest::qWaitForWindowExposed(&window))
         fail("the window was never shown");
     if (!recoveryFolder.isEmpty())
@@ -301,46 +322,60 @@ int main(int argc, char** argv)
     };
     const qsizetype ticked = (listRows + deleteEvery - 1) / deleteEvery;
     std::vector<Step> steps;
-    steps.push_back({"import", click("btnAddKeyword"),
-                     expectRows(listRows, "the list was not imported whole")});
-    steps.push_back({"sort-keywords",
-                     [table] {
-                         QHeaderView* header = table->horizontalHeader();
-                         const int column = KeywordTableModel::Keywords;
-                         const QPoint at(header->sectionViewportPosition(column) +
-                                             header->sectionSize(column) / 2,
-                                         header->height() / 2);
-                         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-                     },
-                     [table] {
-                         if (table->horizontalHeader()->sortIndicatorSection() !=
-                             KeywordTableModel::Keywords)
-                             fail("the header click did not sort");
-                     }});
-    steps.push_back(
-        {"select-all", [table] { QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier); }, {}});
-    steps.push_back({"space", [table] { QTest::keyClick(table, Qt::Key_Space); },
-                     [model, listRows] {
-                         const QModelIndex last = model->index(int(listRows) - 1, 0);
-                         if (model->data(last, Qt::CheckStateRole).toInt() != Qt::Checked)
-                             fail("Space did not tick every row");
-                     }});
+    const auto add = [&steps](const char* name, std::function<void()> action,
+                              std::function<void()> check) {
+        steps.push_back({name, std::move(action), std::move(check), nullptr, {}});
+    };
+    add("import", click("btnAddKeyword"), expectRows(listRows, "the list was not imported whole"));
+    // Not timed: a click on the first keyword, as a user takes up the table.
+    add(nullptr,
+        [table, model] {
+            const QPoint at =
+                table->visualRect(model->index(0, KeywordTableModel::Keywords)).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        },
+        {});
+    add(
+        "sort-keywords",
+        [table] {
+            QHeaderView* header = table->horizontalHeader();
+            const int column = KeywordTableModel::Keywords;
+            const QPoint at(header->sectionViewportPosition(column) +
+                                header->sectionSize(column) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        },
+        [table, model] {
+            if (table->horizontalHeader()->sortIndicatorSection() != KeywordTableModel::Keywords)
+                fail("the header click did not sort");
+            if (table->currentIndex().row() != model->rowCount() - 1)
+                fail("Ctrl+End did not reach the last row");
+        });
+    steps.back().lateKeyName = "ctrl-end-after-sort";
+    steps.back().lateKey = [table] { QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier); };
+    add("select-all", [table] { QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier); }, {});
+    add(
+        "space", [table] { QTest::keyClick(table, Qt::Key_Space); },
+        [model, listRows] {
+            const QModelIndex last = model->index(int(listRows) - 1, 0);
+            if (model->data(last, Qt::CheckStateRole).toInt() != Qt::Checked)
+                fail("Space did not tick every row");
+        });
     // Not timed: back to no row ticked, then every K-th row ticked, so that
     // Delete Selected leaves most of the list to save.
-    steps.push_back({nullptr,
-                     [&window, model, deleteEvery] {
-                         QTest::mouseClick(child<QPushButton>(&window, "bsSkinButton2"),
-                                           Qt::LeftButton);
-                         for (int row = 0; row < model->rowCount(); row += deleteEvery)
-                             model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
-                     },
-                     {}});
-    steps.push_back({"delete-selected", click("bsSkinButton3"),
-                     expectRows(listRows - ticked, "Delete Selected left the wrong rows")});
-    steps.push_back({"save-results", click("btnSaveResults"), [&out] {
-                         if (QFileInfo(out).size() <= 0)
-                             fail("Save Results wrote nothing");
-                     }});
+    add(nullptr,
+        [&window, model, deleteEvery] {
+            QTest::mouseClick(child<QPushButton>(&window, "bsSkinButton2"), Qt::LeftButton);
+            for (int row = 0; row < model->rowCount(); row += deleteEvery)
+                model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+        },
+        {});
+    add("delete-selected", click("bsSkinButton3"),
+        expectRows(listRows - ticked, "Delete Selected left the wrong rows"));
+    add("save-results", click("btnSaveResults"), [&out] {
+        if (QFileInfo(out).size() <= 0)
+            fail("Save Results wrote nothing");
+    });
 
     std::fprintf(stderr,
                  "%lld rows, %s recovery copy; columns: action, free ms, work ms, longest "
