@@ -2,10 +2,13 @@
 // painted once, timed the way zanthe-bench startup times the program.
 // With "--text" the window also shows one line of text in a QLabel: the least
 // a window with words on it pays (the font database and one font loaded).
+// It links what the program links, Qt Network included, so that loading
+// the libraries costs both the same.
 #include "FirstShow.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QTcpSocket>
 #include <QWidget>
 
 #include <cstring>
@@ -14,6 +17,10 @@ int main(int argc, char** argv)
 {
     const long long mainNs = zanthebench::realtimeNs();
     const bool withText = argc > 1 && std::strcmp(argv[1], "--text") == 0;
+    // One use of Qt Network keeps the linker from dropping it; nothing of it
+    // runs.
+    if (argc > 99)
+        QTcpSocket().abort();
     QApplication app(argc, argv);
     QWidget window;
     window.resize(833, 516);

@@ -1,13 +1,14 @@
 #include "Look.h"
 
 #include <QApplication>
+#include <QFont>
 
 namespace zanthe {
 
 QString builtInStyleSheet()
 {
     return QStringLiteral(R"css(
-QWidget { font-family: "DejaVu Sans", "Segoe UI", sans-serif; font-size: 8pt; color: #1f2933; }
+QWidget { color: #1f2933; }
 QWidget#frmMain, QDialog { background: #eef2f6; }
 QFrame#bsSkinPanel1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2f4f7a, stop:1 #223a5c); }
 QFrame#panBanner { background: #ffffff; border: 1px solid #c5ced9; }
@@ -51,8 +52,28 @@ QMessageBox, QDialog { background: #eef2f6; }
 )css");
 }
 
+namespace {
+
+// The built-in look's font. It is the application font rather than a rule
+// of the sheet for every widget: as a rule, each widget resolved and loaded
+// it again while polished, about 6% of the instructions before the first
+// paint (bench/README.md, "Where the time goes").
+QFont builtInFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setStyleHint(QFont::SansSerif); // where DejaVu Sans is missing
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
 void applyStyleSheet(const QString& sheet)
 {
+    // A skin's sheet that names no font keeps the platform's, as it would
+    // with no built-in look before it.
+    static const QFont platformFont = QApplication::font();
+    QApplication::setFont(sheet == builtInStyleSheet() ? builtInFont() : platformFont);
     qApp->setStyleSheet(sheet);
 }
 

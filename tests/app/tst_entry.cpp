@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -443,6 +442,8 @@ private slots:
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
+    // A million rows sorted by two header clicks: the order is right (how
+    // long it takes is measured by bench/).
     void aMillionRows()
     {
         MainWindow w;
@@ -460,24 +461,12 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
 
-        QElapsedTimer t;
-        t.start();
         clickHeader(w, KeywordTableModel::Searches);
-        const qint64 byCount = t.restart();
         clickHeader(w, KeywordTableModel::Keywords);
-        const qint64 byKeyword = t.elapsed();
-        qInfo("1,000,000 rows: by Searches %lld ms, by keyword %lld ms", byCount, byKeyword);
 
         QCOMPARE(parts(w).model()->row(0).texts[0], QByteArray("keyword phrase 0"));
         QCOMPARE(parts(w).model()->row(1).texts[0], QByteArray("keyword phrase 1"));
         QCOMPARE(parts(w).model()->row(2).texts[0], QByteArray("keyword phrase 10"));
-#ifdef NDEBUG
-        const qint64 limit = 5000;
-#else
-        const qint64 limit = 60000; // unoptimised code: only a runaway sort fails
-#endif
-        QVERIFY2(byCount < limit, qPrintable(QString::number(byCount)));
-        QVERIFY2(byKeyword < limit, qPrintable(QString::number(byKeyword)));
     }
 
     // --- Export -----------------------------------------------------------

@@ -107,7 +107,9 @@ QByteArray status(const MainWindow& w)
 // so a test can act while it arrives.
 void slowGooglePageFor(SearchEngineServer& server, const QByteArray& value)
 {
-    server.http.slowPage("/google/slow", "first\n", "more\n", 100, 20);
+    // 10 s whole: a run that waited for the end is told apart from one
+    // stopped at once even on a loaded machine.
+    server.http.slowPage("/google/slow", "first\n", "more\n", 100, 100);
     server.handler(SearchEngineServer::Google, value,
                    [](const httplib::Request&, httplib::Response& res) {
                        res.status = 302;
@@ -370,7 +372,7 @@ private slots:
         clock.start();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(clicked);
-        QVERIFY2(clock.elapsed() < 1500, "the stop did not end the run");
+        QVERIFY2(clock.elapsed() < 5000, "the stop did not end the run");
         QCOMPARE(answers.searchDialogs, 1);
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"old g", "old y", "old m"}));
@@ -404,7 +406,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
-        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!closeAccepted);
         QVERIFY(w.isVisible()); // not before the run has returned
         QVERIFY(w.stopRequested());

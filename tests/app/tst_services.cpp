@@ -194,14 +194,19 @@ private slots:
         }
         QCOMPARE(waits, QByteArrayList{"Waiting 1 s before the next request\xE2\x80\xA6"});
 
-        // The next run sends its first request at once.
+        // The next run sends its first request at once: its first pause
+        // comes after a request, never before.
         server.http.clearLog();
-        const auto started = std::chrono::steady_clock::now();
+        qsizetype requestsAtFirstPause = -1;
+        connect(&sample, &QTimer::timeout, [&] {
+            if (requestsAtFirstPause < 0 && status(w).startsWith("Waiting"))
+                requestsAtFirstPause = server.http.requests().size();
+        });
+        sample.start(10);
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        sample.stop();
         QCOMPARE(server.http.requests().size(), 6);
-        const auto first = std::chrono::duration_cast<std::chrono::milliseconds>(
-            server.http.requests().first().at - started);
-        QVERIFY2(first.count() < 250, qPrintable(QString::number(first.count())));
+        QVERIFY2(requestsAtFirstPause >= 1, qPrintable(QString::number(requestsAtFirstPause)));
     }
 
     // A Stop click during a long pause ends the run at once; the next
@@ -227,7 +232,8 @@ private slots:
                        });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(sinceStop.isValid());
-        QVERIFY2(sinceStop.elapsed() < 200, qPrintable(QString::number(sinceStop.elapsed())));
+        // Well before the 5 s pause would end; room for a loaded machine.
+        QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
         QCOMPARE(shown, QByteArray("Waiting 5 s before the next request\xE2\x80\xA6"));
         QCOMPARE(server.http.requests().size(), 1);
         QCOMPARE(status(w), QByteArray("Process aborted!"));

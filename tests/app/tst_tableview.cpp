@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -224,7 +223,7 @@ private slots:
     }
 
     // Highlighting, ticking, copying and deleting every row of a big table
-    // takes a moment, not minutes.
+    // (how long it takes is measured by bench/, zanthe-window-bench).
     void bigTable()
     {
         MainWindow& w = window(0);
@@ -234,8 +233,6 @@ private slots:
             many[static_cast<size_t>(i)] = {QByteArray::number(i + 1),
                                             {"k" + QByteArray::number(i % 1000)}};
         parts(w).model()->appendRows(std::move(many));
-        QElapsedTimer clock;
-        clock.start();
         clickRow(w, 1);
         QTest::keyClick(parts(w).table(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(parts(w).table(), Qt::Key_Space);
@@ -252,8 +249,6 @@ private slots:
         MessageAnswerer answers{true};
         QTest::keyClick(parts(w).table(), Qt::Key_Delete);
         QCOMPARE(parts(w).model()->count(), 0);
-        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-        qInfo("%lld ms", clock.elapsed());
     }
 
     // While a run addresses rows by position, nothing deletes them.

@@ -8,7 +8,6 @@
 #include "dialogs/SecurityImageDialog.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,7 +243,6 @@ private slots:
         m_server->setImage(encoded(picture(60, 20), "PNG"), "image/png", 200, 1500);
         auto d = dialogFor(challengePage("1", "2", "/image"));
         int result = -1;
-        qint64 elapsed = -1;
         QString statusWhileOpen;
         setModalHook([&](QDialog* dlg) {
             auto* c = qobject_cast<SecurityImageDialog*>(dlg);
@@ -252,13 +250,11 @@ private slots:
             QTest::mouseClick(c->m_cancelButton, Qt::LeftButton);
         });
         QTimer::singleShot(5000, d.get(), [&] { d->done(99); }); // never hang
-        QElapsedTimer clock;
-        clock.start();
         result = execModal(d.get());
-        elapsed = clock.elapsed();
         QCOMPARE(statusWhileOpen, ImageView::loadingText());
         QCOMPARE(result, SecurityImageDialog::ResultCancel);
-        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        // Answered before the image came: a dialog that waited would show it.
+        QVERIFY(d->m_imageView->state() != ImageView::State::Shown);
     }
 
     void emptyAnswer()

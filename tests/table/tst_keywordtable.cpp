@@ -3,7 +3,6 @@
 #include "table/KeywordTableModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -285,12 +284,9 @@ private slots:
             rows[i].caption = QByteArray::number(qulonglong(i + 1));
             rows[i].texts[0] = "keyword " + rows[i].caption;
         }
-        QElapsedTimer t;
-        t.start();
         m.appendRows(std::move(rows));
         QCOMPARE(m.count(), 1'000'000);
         QCOMPARE(m.data(m.index(999'999, 1)).toString(), QString("keyword 1000000"));
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
     }
 };
 

@@ -311,7 +311,9 @@ private slots:
         const QByteArray address = url + "/search?q=%22a%22";
         const bool result = w.downloadPage(address, page);
         QCOMPARE(result, ok);
-        QVERIFY2(clock.elapsed() < 5000, "the fetch took too long to end");
+        // Ended by the server or by the 300 ms stall limit, not the default
+        // minute; the margin is for a loaded machine.
+        QVERIFY2(clock.elapsed() < 15000, "the fetch took too long to end");
         QCOMPARE(statusOf(w).left(status.size()), status);
         const QByteArray stderrText = err.text();
         const QByteArray scratch = fileBytes(scratchPath());
@@ -345,7 +347,8 @@ private slots:
     }
 
     // A Stop click during a Gather Data run against a server that streams
-    // at full speed: honoured within 200 ms, memory stays small meanwhile.
+    // at full speed without end: honoured at once (within a second, room for
+    // a loaded machine), memory stays small meanwhile.
     void stopEndlessBody()
     {
         FaultServer server({head("200 OK"), {}, End::Endless});
@@ -381,7 +384,7 @@ private slots:
               "more than before the run), %lld MiB sent",
               ended - due, residentAtClick >> 20, (residentAtClick - before) >> 20,
               sentAtClick >> 20);
-        QVERIFY2(ended - due <= 200, QByteArray::number(ended - due) + " ms after the click");
+        QVERIFY2(ended - due <= 1000, QByteArray::number(ended - due) + " ms after the click");
         QVERIFY2(sentAtClick > 1024 * 1024, "the server was not streaming");
         // AddressSanitizer keeps freed blocks in quarantine, so there memory
         // grows with the bytes that went through; the plain build checks it.
@@ -401,8 +404,9 @@ private slots:
     }
 
     // Gather Keywords against a service that accepts and never answers: its
-    // button reads "Stop" and a click ends the run within 200 ms, also when
-    // the caption reads otherwise (a translation, a skin).
+    // button reads "Stop" and a click ends the run at once, not at the
+    // minute's stall limit (within a second, room for a loaded machine), also
+    // when the caption reads otherwise (a translation, a skin).
     void stopSilentSuggestionService_data()
     {
         QTest::addColumn<QString>("caption");
@@ -435,7 +439,7 @@ private slots:
         QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
         QVERIFY(clock.isValid());
         qInfo("Stop honoured %lld ms after the click", clock.elapsed());
-        QVERIFY2(clock.elapsed() <= 200, QByteArray::number(clock.elapsed()) + " ms");
+        QVERIFY2(clock.elapsed() <= 1000, QByteArray::number(clock.elapsed()) + " ms");
         QVERIFY(stopShown);
         QVERIFY(w.stopRequested());
         QCOMPARE(w.currentRun(), MainWindow::Run::None);

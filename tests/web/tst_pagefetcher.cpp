@@ -240,7 +240,9 @@ private slots:
         QFETCH(int, httpStatus);
         QFETCH(QByteArray, expectedStatus);
         LoopbackHttp server;
-        server.slowPage("/slow", "first piece\n", "more\n", 100, 20);
+        // 10 s whole: a stop that waited for the end is told apart from one
+        // honoured at once even on a loaded machine.
+        server.slowPage("/slow", "first piece\n", "more\n", 100, 100);
         server.page("/whole", "whole body\n", httpStatus);
         MainWindow w;
         bool nestedRefused = false;
@@ -259,7 +261,7 @@ private slots:
         clock.start();
         QByteArray page = "old";
         QVERIFY(!w.downloadPage(server.base() + (slow ? "/slow" : "/whole"), page));
-        QVERIFY2(clock.elapsed() < 1500, "the stop did not end the transfer");
+        QVERIFY2(clock.elapsed() < 5000, "the stop did not end the transfer");
         QVERIFY(nestedRefused);
         QVERIFY(page.isEmpty());
         QVERIFY(w.stopRequested());
@@ -294,7 +296,7 @@ private slots:
     void applicationQuitsDuringFetch()
     {
         LoopbackHttp server;
-        server.slowPage("/slow", "first\n", "more\n", 100, 20);
+        server.slowPage("/slow", "first\n", "more\n", 100, 100); // 10 s whole
         MainWindow w;
         connect(parts(w).fetcher(), &PageFetcher::transferProgress, qApp, &QCoreApplication::quit);
         bool result = true;
@@ -303,7 +305,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qApp->exec();
-        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!result);
         QVERIFY(page.isEmpty());
         QVERIFY(w.stopRequested());

@@ -4,7 +4,6 @@
 #include "web/PageFetcher.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QSslCertificate>
@@ -247,8 +246,6 @@ private slots:
         out.open(QIODevice::WriteOnly);
         const QByteArray url =
             "https://" + host + ":" + server.authority().split(':').last() + "/start?q=a%2Bb";
-        QElapsedTimer clock;
-        clock.start();
         const bool ok = fetcher.get(url, &out);
         if (fetched) {
             QVERIFY2(ok, qPrintable(fetcher.errorString()));
@@ -260,7 +257,8 @@ private slots:
             return;
         }
         QVERIFY(!ok);
-        QVERIFY2(clock.elapsed() < 5000, "the refused handshake did not end the fetch");
+        // The refused handshake ended the fetch: a hung one would end at the
+        // stall limit, as Stalled.
         QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Network);
         QCOMPARE(fetcher.failure().socketError, QAbstractSocket::SslHandshakeFailedError);
         QVERIFY2(fetcher.errorString().startsWith("The secure connection could not be set up"),

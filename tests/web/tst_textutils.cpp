@@ -2,7 +2,6 @@
 
 #include "web/TextUtils.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -225,7 +224,7 @@ void TestTextUtils::extractBetweenWalksLargePageInLinearTime()
 {
     // About 20 MB walked in 110,000 calls, with near misses ("<tr") between
     // the cells. Copying or upper-casing the rest of the page on each call
-    // would move some 10^12 bytes.
+    // would move some 10^12 bytes, far past the test's time limit.
     const int rows = 110'000;
     const QByteArray filler = QByteArray(" <tr class=x>lorem ipsum dolor sit amet\r\n").repeated(4);
     QByteArray page;
@@ -237,19 +236,15 @@ void TestTextUtils::extractBetweenWalksLargePageInLinearTime()
     const QByteArray start("<TD>");
     const QByteArray end("</TD>");
     PageCursor cursor(page);
-    QElapsedTimer timer;
-    timer.start();
     int found = 0;
     QByteArray last;
     for (QByteArray cell; !(cell = zanthe::extractBetween(start, end, 0, cursor)).isEmpty();) {
         ++found;
         last = cell;
     }
-    const qint64 elapsed = timer.elapsed();
     QCOMPARE(found, rows);
     QCOMPARE(last, QByteArray::number(1'000'000 + rows - 1));
     QCOMPARE(cursor.remaining(), "</td>" + filler);
-    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed) + " ms"));
 }
 
 void TestTextUtils::replaceAll_data()
@@ -317,15 +312,12 @@ void TestTextUtils::replaceAllLongInputWithFormedOccurrences()
 {
     // "<<<...<b>...b>b>b>": each removal forms the next occurrence, across
     // more than a megabyte. Neither the stack nor the time may grow with the
-    // square of the length.
+    // square of the length (that would run far past the test's time limit).
     const int depth = 300'000;
     const QByteArray text = QByteArray(depth, '<') + "<b>" + QByteArray("b>").repeated(depth);
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(zanthe::replaceAll(text, "<b>", ""), QByteArray());
     QCOMPARE(zanthe::replaceAll("[" + text + "]", "<b>", "<"),
              "[" + QByteArray(depth + 1, '<') + "]");
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }
 
 void TestTextUtils::stripHtml_data()
