@@ -31,7 +31,7 @@ bool askChallenge(MainWindow& window, const QByteArray& page, ChallengeAnswer& a
     auto dialog =
         std::make_unique<SecurityImageDialog>(window.m_messages, window.m_endpoints.suggest);
     dialog->m_pageHtml = page;
-    dialog->m_imageView->setProxy(window.m_services.requests.proxy);
+    dialog->m_imageView->useSession(window.m_fetcher->session());
     if (execModal(dialog.get()) != SecurityImageDialog::ResultOk)
         return false;
     answer = {dialog->password(), dialog->m_randomValue, dialog->m_seedValue};

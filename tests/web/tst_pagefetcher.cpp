@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,12 +78,16 @@ private slots:
         QCOMPARE(seen[0].header("Content-Type"), QByteArray("text/html"));
         QCOMPARE(seen[0].header("User-Agent"),
                  QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
-        QCOMPARE(seen[0].header("Connection").toLower(), QByteArray("close"));
+        // Compressed pages asked for, the connection kept.
+        QVERIFY2(seen[0].header("Accept-Encoding").contains("gzip"),
+                 seen[0].header("Accept-Encoding"));
+        QVERIFY(seen[0].header("Connection").toLower() != "close");
         // Loopback is never proxied, so only the setting can show that the
         // environment's http_proxy is not followed to other hosts.
-        QCOMPARE(w.m_fetcher->proxy().type(), QNetworkProxy::NoProxy);
+        QVERIFY(w.m_fetcher->proxy().isNone());
 
-        // The next fetch rewrites the scratch file and uses a new connection.
+        // The next fetch rewrites the scratch file (this server closes every
+        // connection after one answer, so a new one is opened).
         QVERIFY(w.downloadPage(server.base() + "/short", page));
         QCOMPARE(page, QByteArray("x\r\n"));
         QCOMPARE(fileBytes(scratchPath()), QByteArray("x"));
