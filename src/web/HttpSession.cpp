@@ -166,20 +166,12 @@ void HttpSession::storeCookie(const QByteArray& setCookie, const QUrl& address)
     m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(setCookie), address);
 }
 
-QByteArray HttpSession::extraCertificates()
-{
-    QByteArray pem;
-    for (const QSslCertificate& c : QSslConfiguration::defaultConfiguration().caCertificates())
-        pem += c.toPem();
-    return pem;
-}
-
 const QByteArray& HttpSession::trustedCertificates()
 {
-    const QByteArray extra = extraCertificates();
-    if (m_trustedRead && extra == m_extraPem)
+    const QList<QSslCertificate> extra = QSslConfiguration::defaultConfiguration().caCertificates();
+    if (m_trustedRead && extra == m_extra)
         return m_trusted;
-    m_extraPem = extra;
+    m_extra = extra;
     m_trustedRead = true;
     m_trusted.clear();
     if (extra.isEmpty())
@@ -192,7 +184,8 @@ const QByteArray& HttpSession::trustedCertificates()
     curl_easy_cleanup(probe);
     if (file.open(QIODevice::ReadOnly))
         m_trusted = file.readAll() + '\n';
-    m_trusted += extra;
+    for (const QSslCertificate& certificate : extra)
+        m_trusted += certificate.toPem();
     return m_trusted;
 }
 

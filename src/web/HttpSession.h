@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 
 #include <memory>
 
@@ -65,11 +66,9 @@ public:
     static constexpr qsizetype MaxCookieBytes = 4096;
     static constexpr qsizetype MaxCookieHeaderBytes = 8192;
 
-    // The certificates trusted besides the system's, as PEM: those added to
-    // Qt's default TLS configuration (where tests put theirs). Empty: the
-    // system's store alone.
-    QByteArray extraCertificates();
-    // The system's store followed by the extra certificates.
+    // The certificates a server's must lead to, as PEM: the system's store
+    // followed by those added to Qt's default TLS configuration (where tests
+    // put theirs). Empty when none were added: libcurl's own store then.
     const QByteArray& trustedCertificates();
 
     // Connections opened so far (tests and the benchmark count them).
@@ -97,7 +96,7 @@ private:
     ProxyAddress m_proxy;
     QByteArray m_userAgent;
     qint64 m_timeLimitMs = qint64(DefaultTimeLimitS) * 1000;
-    QByteArray m_extraPem;
+    QList<QSslCertificate> m_extra;
     QByteArray m_trusted;
     bool m_trustedRead = false;
     int m_depth = 0; // nesting of curl_multi_socket_action

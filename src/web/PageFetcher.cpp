@@ -451,6 +451,7 @@ bool PageFetcher::start(const QByteArray& url, QIODevice* out)
     m_received = 0;
     m_wire = 0;
     m_wireTold = -1;
+    m_wireBytes = 0;
     m_total = 0;
     m_clock.start();
     QByteArray sent = url;
@@ -590,6 +591,13 @@ void PageFetcher::transferEnded(int code)
     m_inMulti = false;
     m_ended = true;
     m_code = code;
+    long request = 0;
+    long head = 0;
+    curl_off_t body = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_REQUEST_SIZE, &request);
+    curl_easy_getinfo(m_easy, CURLINFO_HEADER_SIZE, &head);
+    curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &body);
+    m_wireBytes += qint64(request) + qint64(head) + qint64(body);
 }
 
 void PageFetcher::failFromCode(int code)
@@ -628,7 +636,9 @@ void PageFetcher::failFromCode(int code)
         return;
     case CURLE_COULDNT_CONNECT:
         if (m_viaProxy) {
+            // Through a proxy, the only connection made is to the proxy.
             network(QAbstractSocket::ProxyConnectionRefusedError);
+            m_failure.detail = QStringLiteral("Connection refused (") + detail + ')';
             return;
         }
         network(QAbstractSocket::ConnectionRefusedError);
@@ -764,6 +774,7 @@ void PageFetcher::finish(bool ok)
     result.ok = ok;
     result.httpStatus = m_status;
     result.bytes = m_received;
+    result.wireBytes = m_wireBytes;
     result.failure = m_failure;
     if (m_wait)
         m_wait->quit();

@@ -125,6 +125,9 @@ struct FetchResult {
     bool ok = false;    // the whole body of a successful answer arrived and was written
     int httpStatus = 0; // of the final answer; 0 when none came
     qint64 bytes = 0;   // body bytes written (decoded)
+    // Bytes of HTTP sent and received for it, redirects included: request
+    // and answer heads, bodies as they came (TLS framing not counted).
+    qint64 wireBytes = 0;
     FetchFailure failure;
     QString reason() const;
 };
@@ -245,6 +248,7 @@ private:
     qint64 m_received = 0; // decoded bytes written
     qint64 m_wire = 0;     // bytes over the wire
     qint64 m_wireTold = -1;
+    qint64 m_wireBytes = 0; // for FetchResult::wireBytes
     qint64 m_total = 0;
     qint64 m_sizeLimit = PageSizeLimit;
     int m_stallLimitMs = StallLimitMs;
