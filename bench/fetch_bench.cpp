@@ -17,6 +17,7 @@
 
 #include <curl/curl.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,12 +42,12 @@ namespace {
 std::string makePage(int size)
 {
     static const char* const words[] = {
-        "golf",    "clubs",   "cheap",   "best",     "review", "drivers",  "irons",  "putter",
-        "balls",   "bag",     "shoes",   "women",    "men",    "junior",   "used",   "sale",
-        "online",  "store",   "price",   "compare",  "brand",  "titleist", "callaway",
-        "ping",    "taylor",  "made",    "lessons",  "course", "near",     "me",     "grip",
-        "shaft",   "hybrid",  "wedge",   "set",      "left",   "handed",   "travel", "cart",
-        "rangefinder", "gps", "watch",   "glove",    "tees",   "towel",    "umbrella", "hat"};
+        "golf",   "clubs", "cheap",   "best",    "review", "drivers",  "irons",    "putter",
+        "balls",  "bag",   "shoes",   "women",   "men",    "junior",   "used",     "sale",
+        "online", "store", "price",   "compare", "brand",  "titleist", "callaway", "ping",
+        "taylor", "made",  "lessons", "course",  "near",   "me",       "grip",     "shaft",
+        "hybrid", "wedge", "set",     "left",    "handed", "travel",   "cart",     "rangefinder",
+        "gps",    "watch", "glove",   "tees",    "towel",  "umbrella", "hat"};
     constexpr int wordCount = int(sizeof words / sizeof *words);
     std::string page = "<html><head><title>Results</title></head><body><table>\n";
     unsigned state = 12345;
@@ -59,14 +60,31 @@ std::string makePage(int size)
         std::string phrase;
         for (int w = 0, n = 2 + int(next() % 3); w < n; ++w)
             phrase += std::string(w ? " " : "") + words[next() % wordCount];
-        page += "<tr class=\"r" + std::to_string(row++ % 2) + "\"><td><a href=\"/k?id=" +
-                std::to_string(next() * 7919u % 1000003u) + "\">" + phrase +
-                "</a></td><td align=right>" + std::to_string(next() * 31u % 9999991u) +
-                "</td><td>" + std::to_string(next() % 100) + "." + std::to_string(next() % 10) +
-                "</td></tr>\n";
+        std::string token;
+        for (int c = 0; c < 10; ++c)
+            token += "abcdefghijklmnopqrstuvwxyz0123456789"[next() % 36];
+        page += "<tr class=\"r" + std::to_string(row++ % 2) + "\"><td><a href=\"/k?id=" + token +
+                "\">" + phrase + "</a></td><td align=right>" +
+                std::to_string(next() * 31u % 9999991u) + "</td><td>" +
+                std::to_string(next() % 100) + "." + std::to_string(next() % 10) + "</td></tr>\n";
     }
     page.resize(size);
     return page;
+}
+
+std::string gzip(const std::string& data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
 }
 
 size_t toFile(char* data, size_t size, size_t count, void* file)
@@ -99,33 +117,42 @@ QString fixture(const char* name)
 }
 
 struct Outcome {
-    double windowMs = 0, curlMs = 0, ratio = 0;
+    double windowMs = 0, curlMs = 0, ratio = 0, bareMs = 0, bareRatio = 0;
     qint64 windowBytes = 0, curlBytes = 0; // per fetch
     qint64 windowConnections = 0, curlConnections = 0;
 };
 
-Outcome run(bool secure, const std::string& body, int fetches, int rounds, QTemporaryDir& folder,
-            int& failures)
+Outcome run(bool secure, const std::string& body, const std::string& packed, int fetches,
+            int rounds, QTemporaryDir& folder, int& failures)
 {
     std::unique_ptr<httplib::Server> server;
     if (secure) {
-        server = std::make_unique<httplib::SSLServer>(
-            fixture("loopback-cert.pem").toStdString().c_str(),
-            fixture("loopback-key.pem").toStdString().c_str());
+        server =
+            std::make_unique<httplib::SSLServer>(fixture("loopback-cert.pem").toStdString().c_str(),
+                                                 fixture("loopback-key.pem").toStdString().c_str());
     } else {
         server = std::make_unique<httplib::Server>();
     }
     server->set_keep_alive_max_count(1 << 30);
-    server->set_keep_alive_timeout(60);
-    server->Get("/search", [&body](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, "text/html");
+    server->set_tcp_nodelay(true); // no 40 ms wait for a delayed ACK between head and body
+    server->set_keep_alive_timeout(5);
+    // The page is compressed once, as a server with a page cache would.
+    // "Text/html" (a media type is case-blind) keeps cpp-httplib from
+    // compressing it again on every request, brotli at its slowest.
+    server->Get("/search", [&body, &packed](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(packed, "Text/html");
+        } else {
+            res.set_content(body, "Text/html");
+        }
     });
     const int port = server->bind_to_any_port("127.0.0.1");
     std::thread serverThread([&server] { server->listen_after_bind(); });
     while (!server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string url = std::string(secure ? "https" : "http") + "://127.0.0.1:" +
-                            std::to_string(port) + "/search?q=golf";
+    const std::string url = std::string(secure ? "https" : "http") +
+                            "://127.0.0.1:" + std::to_string(port) + "/search?q=golf";
     const QByteArray address = QByteArray::fromStdString(url);
 
     // downloadPage in a shown window: scratch file, read-back and window
@@ -174,9 +201,19 @@ Outcome run(bool secure, const std::string& body, int fetches, int rounds, QTemp
         return std::fclose(file) == 0 && ok;
     };
 
-    const std::vector<std::function<bool()>> clients = {windowFetch, curlFetch};
+    // The window's fetcher class on its own, into a file made afresh.
+    zanthe::PageFetcher bare;
+    const QString barePath = folder.filePath("bare.html");
+    const auto bareFetch = [&] {
+        QFile::remove(barePath);
+        QFile file(barePath);
+        return file.open(QIODevice::WriteOnly) && bare.get(address, &file) &&
+               file.size() == qint64(body.size());
+    };
+
+    const std::vector<std::function<bool()>> clients = {windowFetch, curlFetch, bareFetch};
     std::vector<std::vector<double>> times(clients.size());
-    std::vector<double> ratio;
+    std::vector<double> ratio, bareRatio;
     // Round 0 warms up (libraries, the server's threads, the file cache,
     // the connections).
     for (int round = 0; round <= rounds; ++round) {
@@ -185,20 +222,25 @@ Outcome run(bool secure, const std::string& body, int fetches, int rounds, QTemp
             const size_t which = (k + round) % clients.size(); // rotating order
             ms[which] = timeBatch(fetches, failures, clients[which]);
         }
-        std::fprintf(stderr, "%s round %d%s: downloadPage %.0f ms, libcurl %.0f ms\n",
-                     secure ? "https" : "http", round, round == 0 ? " (warm-up)" : "", ms[0],
-                     ms[1]);
+        std::fprintf(stderr,
+                     "%s round %d%s: downloadPage %.0f ms, libcurl %.0f ms, PageFetcher::get %.0f "
+                     "ms\n",
+                     secure ? "https" : "http", round, round == 0 ? " (warm-up)" : "", ms[0], ms[1],
+                     ms[2]);
         if (round == 0)
             continue;
         for (size_t k = 0; k < clients.size(); ++k)
             times[k].push_back(ms[k]);
         ratio.push_back(ms[0] / ms[1]);
+        bareRatio.push_back(ms[2] / ms[1]);
     }
     curl_easy_cleanup(curl);
     Outcome o;
     o.windowMs = median(times[0]);
     o.curlMs = median(times[1]);
     o.ratio = median(ratio);
+    o.bareMs = median(times[2]);
+    o.bareRatio = median(bareRatio);
     const qint64 total = qint64(fetches) * (rounds + 1);
     o.windowBytes = windowWire / total;
     o.curlBytes = curlWire / total;
@@ -225,6 +267,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string body = makePage(size);
+    const std::string packed = gzip(body);
+    std::fprintf(stderr, "page: %zu bytes, %zu gzipped (%.1f×)\n", body.size(), packed.size(),
+                 double(body.size()) / double(packed.size()));
 
     QTemporaryDir folder;
     zanthe::setProgramFolder(folder.path());
@@ -237,13 +282,16 @@ int main(int argc, char** argv)
 
     int failures = 0;
     for (const bool secure : {false, true}) {
-        const Outcome o = run(secure, body, fetches, rounds, folder, failures);
+        const Outcome o = run(secure, body, packed, fetches, rounds, folder, failures);
         const char* over = secure ? "TLS" : "HTTP";
         std::printf("| %d fetches of a %d KB results page over %s (keep-alive, compressed): the "
                     "window's downloadPage vs libcurl reusing one handle | %.0f ms (%.3f ms each) "
                     "| %.0f ms (%.3f ms each) | %.2f× | ≤ 1.1× |\n",
                     fetches, size / 1024, over, o.windowMs, o.windowMs / fetches, o.curlMs,
                     o.curlMs / fetches, o.ratio);
+        std::printf("| The same with the bare PageFetcher::get vs libcurl | %.0f ms (%.3f ms each) "
+                    "| %.0f ms (%.3f ms each) | %.2f× | — |\n",
+                    o.bareMs, o.bareMs / fetches, o.curlMs, o.curlMs / fetches, o.bareRatio);
         std::printf("| Bytes on the wire per fetch over %s (HTTP heads and bodies; connections "
                     "opened: %lld and %lld) | %lld B | %lld B | %.2f× | ≤ 1.05× |\n",
                     over, o.windowConnections, o.curlConnections, o.windowBytes, o.curlBytes,

@@ -173,6 +173,7 @@ const QByteArray& HttpSession::trustedCertificates()
         return m_trusted;
     m_extra = extra;
     m_trustedRead = true;
+    ++m_trustedGeneration;
     m_trusted.clear();
     if (extra.isEmpty())
         return m_trusted; // libcurl's own store

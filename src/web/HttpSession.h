@@ -70,6 +70,8 @@ public:
     // followed by those added to Qt's default TLS configuration (where tests
     // put theirs). Empty when none were added: libcurl's own store then.
     const QByteArray& trustedCertificates();
+    // Changes whenever trustedCertificates() does.
+    int trustedGeneration() const { return m_trustedGeneration; }
 
     // Connections opened so far (tests and the benchmark count them).
     qint64 connectionsOpened() const { return m_connectionsOpened; }
@@ -99,6 +101,7 @@ private:
     QList<QSslCertificate> m_extra;
     QByteArray m_trusted;
     bool m_trustedRead = false;
+    int m_trustedGeneration = 0;
     int m_depth = 0; // nesting of curl_multi_socket_action
     qint64 m_connectionsOpened = 0;
 };

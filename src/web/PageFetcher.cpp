@@ -496,10 +496,16 @@ void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
     curl_easy_setopt(e, CURLOPT_PROXY, m_viaProxy ? m_session->proxy().url().constData() : "");
     curl_easy_setopt(e, CURLOPT_NOPROXY, "");
 
+    // The handle keeps its certificates between fetches (a copy of the
+    // system's store is no small thing to hand over at every request).
     const QByteArray& trusted = m_session->trustedCertificates();
-    curl_blob blob{const_cast<char*>(trusted.constData()), size_t(trusted.size()), CURL_BLOB_COPY};
-    curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
-    curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
+    if (m_trustedGeneration != m_session->trustedGeneration()) {
+        m_trustedGeneration = m_session->trustedGeneration();
+        curl_blob blob{const_cast<char*>(trusted.constData()), size_t(trusted.size()),
+                       CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
+        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
+    }
 
     // Limits: the size (announced, and counted as it is written), a minute
     // without a byte, the connection's set-up, the whole fetch.

@@ -248,7 +248,8 @@ private:
     qint64 m_received = 0; // decoded bytes written
     qint64 m_wire = 0;     // bytes over the wire
     qint64 m_wireTold = -1;
-    qint64 m_wireBytes = 0; // for FetchResult::wireBytes
+    qint64 m_wireBytes = 0;       // for FetchResult::wireBytes
+    int m_trustedGeneration = -1; // of the certificates set on m_easy
     qint64 m_total = 0;
     qint64 m_sizeLimit = PageSizeLimit;
     int m_stallLimitMs = StallLimitMs;

@@ -23,10 +23,10 @@ namespace zanthe::test {
 class FaultServer final {
 public:
     enum class End {
-        Close,   // close the connection normally (FIN)
-        Reset,   // drop it with a reset (RST)
-        Hold,    // keep it open and send nothing more
-        Endless, // keep sending body bytes at full speed until the client goes
+        Close,     // close the connection normally (FIN)
+        Reset,     // drop it with a reset (RST)
+        Hold,      // keep it open and send nothing more
+        Endless,   // keep sending body bytes at full speed until the client goes
         KeepAlive, // keep the connection and answer its next request the same way
         Trickle,   // send one body byte every 100 ms until the client goes
     };

@@ -28,8 +28,8 @@
 #include <QTimer>
 
 #include <sys/mount.h>
-#include <zlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
@@ -305,13 +305,14 @@ private slots:
         // test.html holds that text.
         const QByteArray packed = gzip(CountPage);
         const QByteArray gz = "Content-Encoding: gzip\r\n";
-        QTest::newRow("gzip page") << head("200 OK", gz + length(packed.size())) << packed << close
-                                   << none << 0LL << true << Completed << none << CountPage
-                                   << QByteArray("1,234");
+        QTest::newRow("gzip page")
+            << head("200 OK", gz + length(packed.size())) << packed << close << none << 0LL << true
+            << Completed << none << CountPage << QByteArray("1,234");
         QTest::newRow("gzip page, chunked")
             << head("200 OK", gz + "Transfer-Encoding: chunked\r\n")
-            << chunk(packed.left(20)) + chunk(packed.mid(20)) + "0\r\n\r\n" << close << none
-            << 0LL << true << Completed << none << CountPage << QByteArray("1,234");
+            << chunk(packed.left(20)) + chunk(packed.mid(20)) + "0\r\n\r\n"
+            << close << none << 0LL << true << Completed << none << CountPage
+            << QByteArray("1,234");
         const QByteArray fake = "<font size=-1>Results 1 - 10 of about <b>666</b> for a</font>";
         const QByteArray commented = gzip(CountPage, fake);
         QVERIFY(commented.contains(fake));
@@ -681,8 +682,8 @@ private slots:
         QFETCH(QByteArray, scheme);
         QFETCH(QByteArray, reason);
         FaultServer proxy({proxyAnswer, {}, End::Close});
-        const QByteArray port = proxyAnswer.isEmpty() ? QByteArray("1")
-                                                      : proxy.base().split(':').last();
+        const QByteArray port =
+            proxyAnswer.isEmpty() ? QByteArray("1") : proxy.base().split(':').last();
         PageFetcher fetcher;
         fetcher.setProxy(*ProxyAddress::fromSetting("http://127.0.0.1:" + port));
         QBuffer out;
