@@ -95,6 +95,7 @@ HttpSession::HttpSession()
 {
     initCurlOnce();
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 
     m_share = curl_share_init();
