@@ -195,6 +195,75 @@ private slots:
         QVERIFY(server.requests().isEmpty());
     }
 
+    // start() returns at once; fetchEnded says how it went, with the
+    // answer's status and the bytes written. No window, no nested loop.
+    void asynchronousFetch_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("page") << QByteArray("/page") << true << 200
+                              << int(FetchFailure::Kind::None);
+        QTest::newRow("404") << QByteArray("/gone") << false << 404
+                             << int(FetchFailure::Kind::HttpStatus);
+    }
+    void asynchronousFetch()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, ok);
+        QFETCH(int, httpStatus);
+        QFETCH(int, kind);
+        LoopbackHttp server;
+        server.page("/page", "<html>page</html>");
+        server.page("/gone", "not here", 404);
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<FetchResult> ended;
+        connect(&fetcher, &PageFetcher::fetchEnded, this,
+                [&](const FetchResult& r) { ended << r; });
+        QVERIFY(fetcher.start(server.base() + path, &out));
+        QVERIFY(fetcher.isBusy());
+        QVERIFY(ended.isEmpty());
+        // One fetch at a time, the running one untouched.
+        QVERIFY(!fetcher.start(server.base() + "/page", &out));
+        QTRY_COMPARE(ended.size(), 1);
+        const FetchResult r = ended[0];
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.httpStatus, httpStatus);
+        QCOMPARE(int(r.failure.kind), kind);
+        QCOMPARE(r.bytes, out.data().size());
+        QVERIFY(r.wireBytes > r.bytes);
+        if (ok)
+            QCOMPARE(out.data(), QByteArray("<html>page</html>"));
+        else
+            QCOMPARE(r.reason(), QString("The server answered 404 Not Found"));
+        QVERIFY(!fetcher.isBusy());
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    // A stopped asynchronous fetch ends at once, as stopped.
+    void asynchronousAbort()
+    {
+        LoopbackHttp server;
+        server.slowPage("/slow", "first\n", "more\n", 100, 20);
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<FetchResult> ended;
+        connect(&fetcher, &PageFetcher::fetchEnded, this,
+                [&](const FetchResult& r) { ended << r; });
+        connect(&fetcher, &PageFetcher::transferProgress, &fetcher, &PageFetcher::abort);
+        QVERIFY(fetcher.start(server.base() + "/slow", &out));
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(!ended[0].ok);
+        QCOMPARE(ended[0].failure.kind, FetchFailure::Kind::Stopped);
+        QVERIFY(out.data().startsWith("first\n"));
+        QTest::qWait(150);
+        QCOMPARE(ended.size(), 1);
+    }
+
     void redirectAndCookies()
     {
         LoopbackHttp server;
