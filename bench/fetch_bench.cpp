@@ -1,45 +1,96 @@
-// Fetches one page many times from a loopback server through the main
-// window's downloadPage, through the bare PageFetcher::get and with libcurl
-// (a new connection per fetch, the body written to a file). Each round runs
-// one batch of every client, in a rotating order; after a warm-up round it
-// prints medians and the median of the per-round ratios as Markdown table
-// rows, like bench/run.
+// Fetches a 150 KB results page many times from a keep-alive loopback
+// server that compresses when asked, over plain HTTP and over TLS, through
+// the main window's downloadPage and with libcurl reusing one handle with
+// compression (the baseline a well-behaved client sets). Both write each page
+// afresh into a file of the same folder. Each round runs one batch of each
+// client, in a rotating order; after a warm-up round it prints the median
+// times, the bytes each put on the wire and the median ratios as Markdown
+// table rows, like bench/run.
 //
 //   zanthe-fetch-bench [fetches per batch] [page bytes] [rounds]
-//                                             (defaults: 300, 20480, 9)
+//                                             (defaults: 300, 153600, 9)
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "web/HttpSession.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
 #include <curl/curl.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
+// The window's fetcher, found by its documented objectName.
+zanthe::PageFetcher* fetcherOf(const zanthe::MainWindow& window)
+{
+    return window.findChild<zanthe::PageFetcher*>(QStringLiteral("IdHTTP1"));
+}
+
+// A results page: a table of keyword rows with counts and addresses, words
+// drawn from a small vocabulary by a fixed generator, so it compresses about
+// as well as a real one (gzip about 4×) and is the same on every run.
 std::string makePage(int size)
 {
-    // Lines of HTML-like text, so the read-back has line ends to convert.
-    std::string page;
-    page.reserve(size);
-    int line = 0;
-    while (static_cast<int>(page.size()) < size) {
-        page += "<tr><td>keyword number " + std::to_string(line++) + "</td><td>12,345</td></tr>\n";
+    static const char* const words[] = {
+        "golf",   "clubs", "cheap",   "best",    "review", "drivers",  "irons",    "putter",
+        "balls",  "bag",   "shoes",   "women",   "men",    "junior",   "used",     "sale",
+        "online", "store", "price",   "compare", "brand",  "titleist", "callaway", "ping",
+        "taylor", "made",  "lessons", "course",  "near",   "me",       "grip",     "shaft",
+        "hybrid", "wedge", "set",     "left",    "handed", "travel",   "cart",     "rangefinder",
+        "gps",    "watch", "glove",   "tees",    "towel",  "umbrella", "hat"};
+    constexpr int wordCount = int(sizeof words / sizeof *words);
+    std::string page = "<html><head><title>Results</title></head><body><table>\n";
+    unsigned state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    };
+    int row = 0;
+    while (int(page.size()) < size) {
+        std::string phrase;
+        for (int w = 0, n = 2 + int(next() % 3); w < n; ++w)
+            phrase += std::string(w ? " " : "") + words[next() % wordCount];
+        std::string token;
+        for (int c = 0; c < 10; ++c)
+            token += "abcdefghijklmnopqrstuvwxyz0123456789"[next() % 36];
+        page += "<tr class=\"r" + std::to_string(row++ % 2) + "\"><td><a href=\"/k?id=" + token +
+                "\">" + phrase + "</a></td><td align=right>" +
+                std::to_string(next() * 31u % 9999991u) + "</td><td>" +
+                std::to_string(next() % 100) + "." + std::to_string(next() % 10) + "</td></tr>\n";
     }
     page.resize(size);
     return page;
+}
+
+std::string gzip(const std::string& data)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(data.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
 }
 
 size_t toFile(char* data, size_t size, size_t count, void* file)
@@ -66,6 +117,147 @@ double timeBatch(int fetches, int& failures, const std::function<bool()>& fetch)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+QString fixture(const char* name)
+{
+    return QStringLiteral(ZANTHE_BENCH_FIXTURES "/") + QLatin1String(name);
+}
+
+struct Outcome {
+    double windowMs = 0, curlMs = 0, ratio = 0, bareMs = 0, bareRatio = 0;
+    qint64 windowBytes = 0, curlBytes = 0; // per fetch
+    qint64 windowConnections = 0, curlConnections = 0;
+};
+
+Outcome run(bool secure, const std::string& body, const std::string& packed, int fetches,
+            int rounds, QTemporaryDir& folder, int& failures)
+{
+    std::unique_ptr<httplib::Server> server;
+    if (secure) {
+        server =
+            std::make_unique<httplib::SSLServer>(fixture("loopback-cert.pem").toStdString().c_str(),
+                                                 fixture("loopback-key.pem").toStdString().c_str());
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    server->set_keep_alive_max_count(1 << 30);
+    server->set_tcp_nodelay(true); // no 40 ms wait for a delayed ACK between head and body
+    server->set_keep_alive_timeout(5);
+    // The page is compressed once, as a server with a page cache would.
+    // "Text/html" (a media type is case-blind) keeps cpp-httplib from
+    // compressing it again on every request, brotli at its slowest.
+    server->Get("/search", [&body, &packed](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(packed, "Text/html");
+        } else {
+            res.set_content(body, "Text/html");
+        }
+    });
+    const int port = server->bind_to_any_port("127.0.0.1");
+    std::thread serverThread([&server] { server->listen_after_bind(); });
+    while (!server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string url = std::string(secure ? "https" : "http") +
+                            "://127.0.0.1:" + std::to_string(port) + "/search?q=golf";
+    const QByteArray address = QByteArray::fromStdString(url);
+
+    // downloadPage in a shown window: scratch file, read-back and window
+    // work included.
+    zanthe::MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    qint64 windowWire = 0;
+    QObject::connect(fetcherOf(window), &zanthe::PageFetcher::fetchEnded, &window,
+                     [&](const zanthe::FetchResult& r) { windowWire += r.wireBytes; });
+    QByteArray page;
+    const auto windowFetch = [&] {
+        // A run begins with its stop flag clear.
+        const zanthe::RunScope run(window, zanthe::MainWindow::Run::Counts);
+        return window.downloadPage(address, page) && page.size() >= qsizetype(body.size());
+    };
+
+    // libcurl, one handle for every fetch, compressed pages, the body
+    // written to a file made afresh like the window's test.html.
+    const std::string curlPath = folder.filePath("curl.html").toStdString();
+    const std::string cert = fixture("loopback-cert.pem").toStdString();
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_CAINFO, cert.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
+    qint64 curlWire = 0;
+    qint64 curlConnections = 0;
+    const auto curlFetch = [&] {
+        std::remove(curlPath.c_str());
+        FILE* file = std::fopen(curlPath.c_str(), "wb");
+        if (!file)
+            return false;
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        long status = 0, request = 0, head = 0, connects = 0;
+        curl_off_t received = 0;
+        const bool ok = curl_easy_perform(curl) == CURLE_OK &&
+                        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+                        status == 200;
+        curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request);
+        curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &head);
+        curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+        curlWire += request + head + received;
+        curlConnections += connects;
+        return std::fclose(file) == 0 && ok;
+    };
+
+    // The window's fetcher class on its own, into a file made afresh.
+    zanthe::PageFetcher bare;
+    const QString barePath = folder.filePath("bare.html");
+    const auto bareFetch = [&] {
+        QFile::remove(barePath);
+        QFile file(barePath);
+        return file.open(QIODevice::WriteOnly) && bare.get(address, &file) &&
+               file.size() == qint64(body.size());
+    };
+
+    const std::vector<std::function<bool()>> clients = {windowFetch, curlFetch, bareFetch};
+    std::vector<std::vector<double>> times(clients.size());
+    std::vector<double> ratio, bareRatio;
+    // Round 0 warms up (libraries, the server's threads, the file cache,
+    // the connections).
+    for (int round = 0; round <= rounds; ++round) {
+        std::vector<double> ms(clients.size());
+        for (size_t k = 0; k < clients.size(); ++k) {
+            const size_t which = (k + round) % clients.size(); // rotating order
+            ms[which] = timeBatch(fetches, failures, clients[which]);
+        }
+        std::fprintf(stderr,
+                     "%s round %d%s: downloadPage %.0f ms, libcurl %.0f ms, PageFetcher::get %.0f "
+                     "ms\n",
+                     secure ? "https" : "http", round, round == 0 ? " (warm-up)" : "", ms[0], ms[1],
+                     ms[2]);
+        if (round == 0)
+            continue;
+        for (size_t k = 0; k < clients.size(); ++k)
+            times[k].push_back(ms[k]);
+        ratio.push_back(ms[0] / ms[1]);
+        bareRatio.push_back(ms[2] / ms[1]);
+    }
+    curl_easy_cleanup(curl);
+    Outcome o;
+    o.windowMs = median(times[0]);
+    o.curlMs = median(times[1]);
+    o.ratio = median(ratio);
+    o.bareMs = median(times[2]);
+    o.bareRatio = median(bareRatio);
+    const qint64 total = qint64(fetches) * (rounds + 1);
+    o.windowBytes = windowWire / total;
+    o.curlBytes = curlWire / total;
+    o.windowConnections = fetcherOf(window)->session()->connectionsOpened();
+    o.curlConnections = curlConnections;
+    server->stop();
+    serverThread.join();
+    return o;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,104 +267,45 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     zanthe::applyStyleSheet(zanthe::builtInStyleSheet()); // the program's own look
     const int fetches = argc > 1 ? std::atoi(argv[1]) : 300;
-    const int size = argc > 2 ? std::atoi(argv[2]) : 20480;
+    const int size = argc > 2 ? std::atoi(argv[2]) : 150 * 1024;
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
     if (fetches <= 0 || size <= 0 || rounds <= 0) {
         std::fprintf(stderr, "usage: %s [fetches per batch] [page bytes] [rounds]\n", argv[0]);
         return 2;
     }
-
     const std::string body = makePage(size);
-    httplib::Server server;
-    server.Get("/page", [&body](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, "text/html");
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serverThread([&server] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/page";
-    const QByteArray address = QByteArray::fromStdString(url);
+    const std::string packed = gzip(body);
+    std::fprintf(stderr, "page: %zu bytes, %zu gzipped (%.1f×)\n", body.size(), packed.size(),
+                 double(body.size()) / double(packed.size()));
 
     QTemporaryDir folder;
     zanthe::setProgramFolder(folder.path());
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The window trusts the loopback certificate as if it were the system's.
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(fixture("loopback-cert.pem"));
+    config.addCaCertificates(certs);
+    QSslConfiguration::setDefaultConfiguration(config);
 
-    // downloadPage in a shown window, scratch file and read-back included.
-    zanthe::MainWindow window;
-    window.show();
-    QApplication::processEvents();
-    QByteArray page;
-    const auto ownFetch = [&] {
-        // A run begins with its stop flag clear.
-        const zanthe::RunScope run(window, zanthe::MainWindow::Run::Counts);
-        return window.downloadPage(address, page) && page.size() >= size;
-    };
-
-    // The window's client on its own, the body written to a file.
-    zanthe::PageFetcher fetcher;
-    const QString barePath = folder.filePath("bare.html");
-    const auto bareFetch = [&] {
-        QFile file(barePath);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               fetcher.get(address, &file) && file.size() == size;
-    };
-
-    // libcurl, a new connection each time, the body written to a file.
-    const std::string curlPath = folder.filePath("curl.html").toStdString();
-    const auto curlFetch = [&] {
-        FILE* file = std::fopen(curlPath.c_str(), "wb");
-        if (!file)
-            return false;
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, toFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
-        long status = 0;
-        const bool ok = curl_easy_perform(curl) == CURLE_OK &&
-                        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
-                        status == 200;
-        curl_easy_cleanup(curl);
-        std::fclose(file);
-        return ok;
-    };
-
-    const std::vector<std::function<bool()>> clients = {ownFetch, bareFetch, curlFetch};
-    std::vector<std::vector<double>> times(clients.size());
-    std::vector<double> ownRatio, bareRatio;
     int failures = 0;
-    // Round 0 warms up (libraries, the server's threads, the file cache).
-    for (int round = 0; round <= rounds; ++round) {
-        std::vector<double> ms(clients.size());
-        for (size_t k = 0; k < clients.size(); ++k) {
-            const size_t which = (k + round) % clients.size(); // rotating order
-            ms[which] = timeBatch(fetches, failures, clients[which]);
-        }
-        std::fprintf(
-            stderr, "round %d%s: downloadPage %.0f ms, PageFetcher::get %.0f ms, libcurl %.0f ms\n",
-            round, round == 0 ? " (warm-up)" : "", ms[0], ms[1], ms[2]);
-        if (round == 0)
-            continue;
-        for (size_t k = 0; k < clients.size(); ++k)
-            times[k].push_back(ms[k]);
-        ownRatio.push_back(ms[0] / ms[2]);
-        bareRatio.push_back(ms[1] / ms[2]);
+    for (const bool secure : {false, true}) {
+        const Outcome o = run(secure, body, packed, fetches, rounds, folder, failures);
+        const char* over = secure ? "TLS" : "HTTP";
+        std::printf("| %d fetches of a %d KB results page over %s (keep-alive, compressed): the "
+                    "window's downloadPage vs libcurl reusing one handle | %.0f ms (%.3f ms each) "
+                    "| %.0f ms (%.3f ms each) | %.2f× | ≤ 1.1× |\n",
+                    fetches, size / 1024, over, o.windowMs, o.windowMs / fetches, o.curlMs,
+                    o.curlMs / fetches, o.ratio);
+        std::printf("| The same with the bare PageFetcher::get vs libcurl | %.0f ms (%.3f ms each) "
+                    "| %.0f ms (%.3f ms each) | %.2f× | — |\n",
+                    o.bareMs, o.bareMs / fetches, o.curlMs, o.curlMs / fetches, o.bareRatio);
+        std::printf("| Bytes on the wire per fetch over %s (HTTP heads and bodies; connections "
+                    "opened: %lld and %lld) | %lld B | %lld B | %.2f× | ≤ 1.05× |\n",
+                    over, o.windowConnections, o.curlConnections, o.windowBytes, o.curlBytes,
+                    double(o.windowBytes) / double(std::max<qint64>(1, o.curlBytes)));
+        std::fflush(stdout);
     }
     curl_global_cleanup();
-    server.stop();
-    serverThread.join();
-
-    const double ownMs = median(times[0]), bareMs = median(times[1]), curlMs = median(times[2]);
-    std::printf("| %d fetches of %d bytes: the window's downloadPage vs libcurl | %.0f ms "
-                "(%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | ≤ 1.3× |\n",
-                fetches, size, ownMs, ownMs / fetches, curlMs, curlMs / fetches, median(ownRatio));
-    std::printf("| %d fetches of %d bytes: the bare PageFetcher::get vs libcurl | %.0f ms "
-                "(%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | — |\n",
-                fetches, size, bareMs, bareMs / fetches, curlMs, curlMs / fetches,
-                median(bareRatio));
     if (failures > 0)
         std::printf("failed fetches: %d\n", failures);
     return failures == 0 ? 0 : 1;

@@ -9,7 +9,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
-PACKAGES=(cmake make g++ pkg-config qt6-base-dev libicu-dev zlib1g-dev libcpp-httplib-dev fonts-dejavu-core xvfb xauth)
+PACKAGES=(cmake make g++ pkg-config qt6-base-dev libicu-dev zlib1g-dev libcpp-httplib-dev libcurl4-openssl-dev fonts-dejavu-core xvfb xauth)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

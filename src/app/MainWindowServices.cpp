@@ -53,6 +53,7 @@ void MainWindow::useServices(const ServicesConfig& services)
     m_services = services;
     m_fetcher->setProxy(m_services.requests.proxy);
     m_fetcher->setUserAgent(m_services.requests.userAgent);
+    m_fetcher->setTimeLimit(qint64(m_services.requests.timeLimitS) * 1000);
 }
 
 bool MainWindow::pauseBeforeRequest()

@@ -26,12 +26,13 @@ struct ChallengeAnswer {
 // Shows a fresh security-image dialog for one challenge page. False when the
 // user gave up. The dialog belongs to the run, not to the window, and is gone
 // before the answer is sent.
-bool askChallenge(MainWindow& window, MessageBox* messages, const QByteArray& page,
-                  ChallengeAnswer& answer)
+bool askChallenge(MainWindow& window, PageFetcher* fetcher, MessageBox* messages,
+                  const QByteArray& page, ChallengeAnswer& answer)
 {
     auto dialog = std::make_unique<SecurityImageDialog>(messages, window.endpoints().suggest);
     dialog->m_pageHtml = page;
-    dialog->m_imageView->setProxy(window.services().requests.proxy);
+    // The picture comes over the window's own connections, cookies and proxy.
+    dialog->m_imageView->useSession(fetcher->session());
     if (execModal(dialog.get()) != SecurityImageDialog::ResultOk)
         return false;
     answer = {dialog->password(), dialog->m_randomValue, dialog->m_seedValue};
@@ -68,7 +69,7 @@ void MainWindow::gatherKeywords()
     while (isChallengePage(page)) {
         ChallengeAnswer answer;
         showRunProgress("security image");
-        if (!askChallenge(*this, m_messages, page, answer) || !run.windowAlive())
+        if (!askChallenge(*this, m_fetcher, m_messages, page, answer) || !run.windowAlive())
             return;
         // A failed fetch has nothing to parse. Ending here also covers a
         // fetch refused because the run was stopped, which leaves the old

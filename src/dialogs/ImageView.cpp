@@ -1,13 +1,10 @@
 #include "ImageView.h"
 
+#include "web/HttpSession.h"
 #include "web/PageFetcher.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 
 namespace zanthe {
@@ -19,7 +16,8 @@ constexpr qint64 MaxImageBytes = 4 * 1024 * 1024;
 // Nor does it unpack to more than this (a few kilobytes of PNG can claim
 // gigabytes of pixels).
 constexpr int MaxImagePixels = 2048 * 2048;
-constexpr int TransferTimeoutMs = 30000;
+// A picture that takes longer than this is not coming.
+constexpr int StallMs = 30000;
 
 // Only the picture formats a challenge page uses are decoded.
 bool isShownFormat(const QByteArray& format)
@@ -32,21 +30,35 @@ bool isShownFormat(const QByteArray& format)
 
 ImageView::ImageView(QWidget* parent)
     : QWidget(parent)
-    , m_network(new QNetworkAccessManager(this))
 {
-    m_network->setProxy(QNetworkProxy::NoProxy);
+    makeFetcher(std::make_shared<HttpSession>());
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 ImageView::~ImageView()
 {
-    // Dropping a reply that is still running must not call back into a
-    // half-destroyed view.
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
+    // A fetch still running must not call back into a half-destroyed view.
+    m_fetcher->disconnect(this);
+    m_fetcher->abort();
+}
+
+void ImageView::makeFetcher(const std::shared_ptr<HttpSession>& session)
+{
+    if (m_fetcher) {
+        m_fetcher->disconnect(this);
+        m_fetcher->abort();
+        delete m_fetcher;
     }
+    m_fetcher = new PageFetcher(session, this);
+    m_fetcher->setSizeLimit(MaxImageBytes);
+    m_fetcher->setStallLimit(StallMs);
+    connect(m_fetcher, &PageFetcher::fetchEnded, this, &ImageView::fetched);
+}
+
+void ImageView::useSession(const std::shared_ptr<HttpSession>& session)
+{
+    makeFetcher(session);
 }
 
 QString ImageView::loadingText()
@@ -70,19 +82,14 @@ void ImageView::refresh()
     start();
 }
 
-void ImageView::setProxy(const QNetworkProxy& proxy)
+void ImageView::setProxy(const ProxyAddress& proxy)
 {
-    m_network->setProxy(proxy);
+    m_fetcher->setProxy(proxy);
 }
 
 void ImageView::start()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
-        m_reply = nullptr;
-    }
+    m_fetcher->abort();
     m_picture = QPixmap();
     if (!isWebAddress(m_url)) {
         fail();
@@ -92,33 +99,23 @@ void ImageView::start()
     m_status = loadingText();
     update();
 
-    QNetworkRequest request(m_url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Keyword Zanthe"));
-    request.setTransferTimeout(TransferTimeoutMs);
-    QNetworkReply* reply = m_network->get(request);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > MaxImageBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinished(reply); });
+    m_received.close();
+    m_received.setData(QByteArray());
+    m_received.open(QIODevice::WriteOnly);
+    if (!m_fetcher->start(m_url.toEncoded(), &m_received))
+        fail();
 }
 
-void ImageView::replyFinished(QNetworkReply* reply)
+void ImageView::fetched(const FetchResult& result)
 {
-    reply->deleteLater();
-    if (reply != m_reply)
-        return;
-    m_reply = nullptr;
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        fail();
+    if (!result.ok) {
+        if (result.failure.kind != FetchFailure::Kind::Stopped)
+            fail();
         return;
     }
-    QByteArray data = reply->readAll();
+    m_received.close();
+    QByteArray data = m_received.data();
+    m_received.setData(QByteArray());
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "web/ProxyAddress.h"
+
+#include <QBuffer>
 #include <QPixmap>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
-class QNetworkAccessManager;
-class QNetworkProxy;
-class QNetworkReply;
+#include <memory>
 
 namespace zanthe {
 
-// Shows one picture fetched from a web address. It has its own network
-// access (no proxy unless set, no cookies shared with the page fetcher) and never makes
-// its owner wait: the fetch runs in the background of the event loop and the
-// area says in a short line what is going on until the picture arrives.
+class HttpSession;
+class PageFetcher;
+struct FetchResult;
+
+// Shows one picture fetched from a web address, through a PageFetcher of
+// its own on the window's HttpSession (the same connections, cookies, proxy
+// and User-Agent as the pages; a session of its own until one is given). It
+// never makes its owner wait: the fetch runs in the background of the event
+// loop and the area says in a short line what is going on until the picture
+// arrives.
 class ImageView final : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +34,10 @@ public:
     void navigate(const QUrl& url);
     // Fetches the current address again.
     void refresh();
-    // The proxy of later fetches (none unless set).
-    void setProxy(const QNetworkProxy& proxy);
+    // Later fetches go through `session` (the window's).
+    void useSession(const std::shared_ptr<HttpSession>& session);
+    // The proxy of the view's session (none unless set).
+    void setProxy(const ProxyAddress& proxy);
 
     State state() const { return m_state; }
     QUrl url() const { return m_url; }
@@ -49,11 +57,12 @@ protected:
 
 private:
     void start();
-    void replyFinished(QNetworkReply* reply);
+    void fetched(const FetchResult& result);
     void fail();
+    void makeFetcher(const std::shared_ptr<HttpSession>& session);
 
-    QNetworkAccessManager* m_network;
-    QPointer<QNetworkReply> m_reply;
+    PageFetcher* m_fetcher = nullptr;
+    QBuffer m_received;
     QUrl m_url;
     State m_state = State::Empty;
     QString m_status;

@@ -141,28 +141,22 @@ std::optional<QString> pauseLength(const QByteArray& value)
     return std::nullopt;
 }
 
-std::optional<QNetworkProxy> proxyFrom(const QByteArray& value)
-{
-    const QUrl url = QUrl::fromEncoded(withoutTrailingSlashes(value), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    QNetworkProxy::ProxyType type = QNetworkProxy::NoProxy;
-    if (scheme == "http")
-        type = QNetworkProxy::HttpProxy;
-    else if (scheme == "socks5")
-        type = QNetworkProxy::Socks5Proxy;
-    const int port = url.port();
-    if (!url.isValid() || type == QNetworkProxy::NoProxy || url.host().isEmpty() || port <= 0 ||
-        !url.path().isEmpty() || url.hasQuery() || url.hasFragment())
-        return std::nullopt;
-    return QNetworkProxy(type, url.host(), static_cast<quint16>(port), url.userName(),
-                         url.password());
-}
-
 std::optional<QString> proxyAddress(const QByteArray& value)
 {
     // Empty: no proxy, as when the key is missing.
-    if (!value.isEmpty() && !proxyFrom(value))
-        return QStringLiteral("is not http://host:port or socks5://host:port");
+    if (!value.isEmpty() && !ProxyAddress::fromSetting(value))
+        return QStringLiteral("is not http://, https://, socks4://, socks4a://, socks5:// or "
+                              "socks5h://host:port");
+    return std::nullopt;
+}
+
+std::optional<QString> timeLimit(const QByteArray& value)
+{
+    bool ok = false;
+    const int seconds = value.toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 86400 ||
+        !allBytes(value, [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        return QStringLiteral("is not a whole number of seconds from 1 to 86400");
     return std::nullopt;
 }
 
@@ -218,7 +212,9 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     if (reader.read("Requests", "JitterMs", pauseLength, value))
         requests.pacing.jitterMs = *milliseconds(value);
     if (reader.read("Requests", "Proxy", proxyAddress, value) && !value.isEmpty())
-        requests.proxy = *proxyFrom(value);
+        requests.proxy = *ProxyAddress::fromSetting(value);
+    if (reader.read("Requests", "TimeoutS", timeLimit, value))
+        requests.timeLimitS = value.toInt();
     reader.read("Requests", "UserAgent", userAgent, requests.userAgent);
 
     // A misspelt key would otherwise leave its built-in value in force
@@ -227,7 +223,7 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
         if (section.compare("Suggest", Qt::CaseInsensitive) == 0)
             return {"URL", "Format", "Key"};
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
-            return {"DelayMs", "JitterMs", "Proxy", "UserAgent"};
+            return {"DelayMs", "JitterMs", "Proxy", "UserAgent", "TimeoutS"};
         for (const SearchEngine& engine : read.services.engines) {
             if (section.compare(engine.name, Qt::CaseInsensitive) == 0)
                 return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};

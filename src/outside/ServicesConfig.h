@@ -3,10 +3,10 @@
 #include "IniFile.h"
 #include "research/Endpoints.h"
 #include "research/SearchCounts.h"
+#include "web/ProxyAddress.h"
 #include "web/RequestPacing.h"
 
 #include <QByteArray>
-#include <QNetworkProxy>
 #include <QString>
 #include <QStringList>
 
@@ -28,8 +28,9 @@ struct SuggestService {
 
 struct RequestSettings {
     RequestPacing pacing;
-    QNetworkProxy proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+    ProxyAddress proxy; // none unless set
     QByteArray userAgent;
+    int timeLimitS = 300; // a fetch ends after this long in all
 };
 
 // What the runs use of services.ini, apart from the base addresses.

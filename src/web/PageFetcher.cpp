@@ -1,29 +1,23 @@
 #include "PageFetcher.h"
 
-#include "HttpResponseParser.h"
+#include "HttpSession.h"
 #include "TextLines.h"
 #include "web/ProgramFolder.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
 #include <QPointer>
-#include <QSslSocket>
 #include <QStandardPaths>
-#include <QTcpSocket>
-#include <QTimer>
 
+#include <curl/curl.h>
+
+#include <cmath>
 #include <functional>
 
 namespace zanthe {
 
 namespace {
-
-// What the socket may hold of a body before it is drained into the scratch
-// file.
-constexpr qint64 ReadBufferBytes = 256 * 1024;
 
 QByteArray quoted(const QString& path)
 {
@@ -246,7 +240,13 @@ QString describeFetchFailure(const FetchFailure& f)
     case Kind::InsecureRedirect:
         return QStringLiteral("Redirected from https to http");
     case Kind::Protocol:
-        return f.detail;
+        return f.detail.isEmpty()
+                   ? QStringLiteral("The server's answer is not valid HTTP.")
+                   : QStringLiteral("The server's answer is not valid HTTP: ") + f.detail;
+    case Kind::TimedOut:
+        return QStringLiteral("The page did not arrive within %1 seconds.").arg(f.limit / 1000.0);
+    case Kind::Undecodable:
+        return QStringLiteral("The page's content coding could not be decoded: ") + f.detail;
     case Kind::HttpStatus:
         // The server's own words, which say more than a number.
         return QStringLiteral("The server answered %1 %2")
@@ -278,12 +278,41 @@ QString describeFetchFailure(const FetchFailure& f)
     }
 }
 
+QString FetchResult::reason() const
+{
+    return describeFetchFailure(failure);
+}
+
 namespace {
 
 bool isWebScheme(const QUrl& address)
 {
     const QString scheme = address.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool isSecure(const QUrl& address)
+{
+    return address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+QByteArray headerValue(QByteArrayView line, QByteArrayView name)
+{
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        QByteArrayView(line.data(), name.size()).compare(name, Qt::CaseInsensitive) != 0)
+        return {};
+    return line.sliced(name.size() + 1).toByteArray().trimmed();
+}
+
+bool hasHeader(QByteArrayView line, QByteArrayView name)
+{
+    return line.size() > name.size() && line[name.size()] == ':' &&
+           QByteArrayView(line.data(), name.size()).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -294,99 +323,61 @@ bool isWebAddress(const QUrl& address)
            isWebScheme(address);
 }
 
-namespace {
-
-bool isSecure(const QUrl& address)
-{
-    return address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
-}
-
-// The path and query exactly as the caller wrote them: everything after the
-// authority, up to a fragment. `url` is a valid absolute http(s) address.
-QByteArray requestTargetOf(const QByteArray& url)
-{
-    const qsizetype authority = url.indexOf("://") + 3;
-    qsizetype start = url.size();
-    for (qsizetype i = authority; i < url.size(); ++i) {
-        if (url[i] == '/' || url[i] == '?' || url[i] == '#') {
-            start = i;
-            break;
-        }
-    }
-    QByteArray target = url.mid(start);
-    const qsizetype fragment = target.indexOf('#');
-    if (fragment >= 0)
-        target.truncate(fragment);
-    if (!target.startsWith('/'))
-        target.prepend('/');
-    return target;
-}
-
-// The same for an address Qt resolved (a redirect's), in its encoded form.
-QByteArray requestTargetOf(const QUrl& address)
-{
-    QByteArray target =
-        address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (!target.startsWith('/'))
-        target.prepend('/');
-    return target;
-}
-
-// host[:port] for the Host header and absolute addresses.
-QByteArray authorityOf(const QUrl& address)
-{
-    QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (address.port() >= 0)
-        host += ':' + QByteArray::number(address.port());
-    return host;
-}
-
-// Cookies as a browser keeps them, with a browser's bounds: a server cannot
-// grow the store, or the Cookie header of every later request, without end.
-class BoundedCookieJar final : public QNetworkCookieJar {
-public:
-    static constexpr qsizetype MaxCookies = 300;
-    static constexpr qsizetype MaxCookieBytes = 4096;
-
-    using QNetworkCookieJar::QNetworkCookieJar;
-
-    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override
+struct FetchCallbacks {
+    static size_t header(char* data, size_t size, size_t count, void* fetcher)
     {
-        QList<QNetworkCookie> kept;
-        for (const QNetworkCookie& cookie : cookies)
-            if (cookie.name().size() + cookie.value().size() <= MaxCookieBytes)
-                kept << cookie;
-        const bool added = QNetworkCookieJar::setCookiesFromUrl(kept, url);
-        QList<QNetworkCookie> all = allCookies();
-        if (all.size() > MaxCookies) {
-            // The oldest go first: the jar keeps them in the order set.
-            all.erase(all.begin(), all.end() - MaxCookies);
-            setAllCookies(all);
-        }
-        return added;
+        return static_cast<PageFetcher*>(fetcher)->headerLine(data, size * count);
+    }
+    static size_t body(char* data, size_t size, size_t count, void* fetcher)
+    {
+        return static_cast<PageFetcher*>(fetcher)->bodyBytes(data, size * count);
     }
 };
 
-} // namespace
-
 PageFetcher::PageFetcher(QObject* parent)
+    : PageFetcher(std::make_shared<HttpSession>(), parent)
+{}
+
+PageFetcher::PageFetcher(std::shared_ptr<HttpSession> session, QObject* parent)
     : QObject(parent)
-    , m_cookies(new BoundedCookieJar(this))
-    , m_stallTimer(new QTimer(this))
+    , m_session(std::move(session))
+    , m_easy(curl_easy_init())
 {
-    m_stallTimer->setSingleShot(true);
-    connect(m_stallTimer, &QTimer::timeout, this, [this] {
-        if (m_parser && m_parser->isDone())
-            return;
-        fail(FetchFailure::Kind::Stalled);
-        endWait();
-    });
+    CURL* e = m_easy;
+    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // Pages only: never a file:, ftp: or any other of libcurl's schemes,
+    // neither asked for nor redirected to.
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects are followed here, one request at a time, so each one gets
+    // the cookies of its own host and path and an https page never leads to
+    // an http one (MaxRedirects of them at most).
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(MaxRedirects));
+    // The path as written: "//" and "/../" go out unchanged.
+    curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+    // Every coding this libcurl decodes (gzip, deflate, br, zstd); a body it
+    // cannot decode fails the fetch.
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 1L);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FetchCallbacks::header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FetchCallbacks::body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
 }
 
 PageFetcher::~PageFetcher()
 {
+    if (m_inMulti)
+        m_session->remove(m_easy);
+    curl_easy_cleanup(m_easy);
+    curl_slist_free_all(m_headers);
     // A get() still waiting notices through its guard that we are gone.
     if (m_wait)
         m_wait->quit();
@@ -394,29 +385,49 @@ PageFetcher::~PageFetcher()
 
 void PageFetcher::setUserAgent(const QByteArray& userAgent)
 {
-    // One header line, whatever a settings file holds.
-    m_userAgent.clear();
-    for (const char c : userAgent)
-        if (c != '\r' && c != '\n' && c != '\0')
-            m_userAgent += c;
+    m_session->setUserAgent(userAgent);
+}
+
+QByteArray PageFetcher::userAgent() const
+{
+    return m_session->userAgent();
+}
+
+void PageFetcher::setProxy(const ProxyAddress& proxy)
+{
+    m_session->setProxy(proxy);
+}
+
+ProxyAddress PageFetcher::proxy() const
+{
+    return m_session->proxy();
+}
+
+void PageFetcher::setTimeLimit(qint64 ms)
+{
+    m_session->setTimeLimitMs(ms);
+}
+
+QNetworkCookieJar* PageFetcher::cookieJar() const
+{
+    return m_session->cookieJar();
 }
 
 void PageFetcher::fail(FetchFailure::Kind kind)
 {
     // The first reason wins: an abort() that follows must not hide it.
-    if (m_failure.kind == FetchFailure::Kind::None) {
-        m_failure.kind = kind;
-        m_failure.limit = kind == FetchFailure::Kind::TooLarge ? m_sizeLimit : m_stallLimitMs;
-    }
+    if (m_failure.kind != FetchFailure::Kind::None)
+        return;
+    m_failure.kind = kind;
+    if (kind == FetchFailure::Kind::TooLarge)
+        m_failure.limit = m_sizeLimit;
+    else if (kind == FetchFailure::Kind::TimedOut)
+        m_failure.limit = m_session->timeLimitMs();
+    else
+        m_failure.limit = m_stallLimitMs;
 }
 
-void PageFetcher::endWait()
-{
-    if (m_wait)
-        m_wait->quit();
-}
-
-bool PageFetcher::get(const QByteArray& url, QIODevice* out)
+bool PageFetcher::start(const QByteArray& url, QIODevice* out)
 {
     // Refused without a word: failure() belongs to the transfer under way.
     if (m_busy)
@@ -424,7 +435,7 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
     m_failure = {};
     // StrictMode refuses what could not go on a request line as it stands
     // (blanks, line ends, a stray "%zz").
-    QUrl address = QUrl::fromEncoded(url, QUrl::StrictMode);
+    const QUrl address = QUrl::fromEncoded(url, QUrl::StrictMode);
     // A page is never a file: or data: address.
     if (!isWebAddress(address)) {
         m_failure.kind = isWebScheme(address) || address.scheme().isEmpty()
@@ -432,301 +443,396 @@ bool PageFetcher::get(const QByteArray& url, QIODevice* out)
                              : FetchFailure::Kind::BadScheme;
         return false;
     }
-    QByteArray target = requestTargetOf(url);
-
     m_busy = true;
     m_out = out;
     m_begun = false;
-    m_stopRequested = false;
+    m_lastOk = false;
+    m_redirects = 0;
     m_received = 0;
+    m_wire = 0;
+    m_wireTold = -1;
+    m_wireBytes = 0;
     m_total = 0;
-    const QPointer<PageFetcher> self(this);
-    bool ok = false;
-    for (int redirects = 0;; ++redirects) {
-        const Exchange result = exchange(address, target);
-        if (!self)
-            return false; // the client was destroyed while we waited
-        if (result != Exchange::Redirect) {
-            ok = result == Exchange::Whole;
-            break;
-        }
-        if (redirects == MaxRedirects) {
-            fail(FetchFailure::Kind::TooManyRedirects);
-            break;
-        }
-        const QUrl next = address.resolved(QUrl::fromEncoded(m_location));
-        if (!isWebAddress(next)) {
-            fail(FetchFailure::Kind::BadScheme);
-            break;
-        }
-        if (isSecure(address) && !isSecure(next)) {
-            fail(FetchFailure::Kind::InsecureRedirect);
-            break;
-        }
-        address = next;
-        target = requestTargetOf(next);
-    }
-    m_busy = false;
-    m_out = nullptr;
-
-    if (ok && !m_begun) { // an empty body still makes one transfer
-        m_begun = true;
-        emit transferStarted(0);
-        if (!self)
-            return ok;
-    }
-    if (m_begun)
-        emit transferFinished();
-    return ok;
-}
-
-QByteArray PageFetcher::request(const QUrl& address, const QByteArray& target,
-                                bool viaHttpProxy) const
-{
-    const QByteArray authority = authorityOf(address);
-    QByteArray head = "GET ";
-    // A plain HTTP proxy is asked for the whole address.
-    if (viaHttpProxy)
-        head += "http://" + authority;
-    head += target + " HTTP/1.1\r\nHost: " + authority +
-            "\r\n"
-            "Accept: text/html, */*\r\n"
-            "Content-Type: text/html\r\n"
-            "User-Agent: " +
-            m_userAgent +
-            "\r\n"
-            // The scratch file holds the body as sent.
-            "Accept-Encoding: identity\r\n"
-            // Every fetch ends with its own connection closed.
-            "Connection: close\r\n";
-    const QList<QNetworkCookie> cookies = m_cookies->cookiesForUrl(address);
-    if (!cookies.isEmpty()) {
-        QByteArrayList pairs;
-        for (const QNetworkCookie& cookie : cookies)
-            pairs << cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
-        head += "Cookie: " + pairs.join("; ") + "\r\n";
-    }
-    if (viaHttpProxy && !m_proxy.user().isEmpty())
-        head += "Proxy-Authorization: Basic " +
-                (m_proxy.user() + ':' + m_proxy.password()).toUtf8().toBase64() + "\r\n";
-    return head + "\r\n";
-}
-
-PageFetcher::Exchange PageFetcher::exchange(const QUrl& address, const QByteArray& target)
-{
-    const bool secure = isSecure(address);
-    const bool viaHttpProxy = !secure && m_proxy.type() == QNetworkProxy::HttpProxy;
-    HttpResponseParser parser;
-    parser.onHead = [this, &address] { return headArrived(address); };
-    parser.onBody = [this](QByteArrayView bytes) { return bodyArrived(bytes); };
-
-    QSslSocket* secureSocket = secure ? new QSslSocket(this) : nullptr;
-    QTcpSocket* socket = secure ? secureSocket : new QTcpSocket(this);
-    // QAbstractSocket would tunnel plain http through an HTTP proxy with
-    // CONNECT; such a proxy is talked to directly instead.
-    socket->setProxy(viaHttpProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : m_proxy);
-    // The socket reads no further ahead than this, and every readyRead
-    // drains it, so an endless body costs a bounded amount of memory.
-    socket->setReadBufferSize(ReadBufferBytes);
-    m_socket = socket;
-    m_parser = &parser;
-    m_redirecting = false;
-    m_connectionEnded = false;
-    m_location.clear();
-
-    const QByteArray head = request(address, target, viaHttpProxy);
-    const auto send = [this, head] {
-        m_stallTimer->start();
-        m_socket->write(head);
-    };
-    connect(socket, &QIODevice::readyRead, this, &PageFetcher::readAvailable);
-    connect(socket, &QIODevice::bytesWritten, m_stallTimer, qOverload<>(&QTimer::start));
-    connect(socket, &QAbstractSocket::disconnected, this, &PageFetcher::connectionEnded);
-    connect(socket, &QAbstractSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError error) {
-                // An error after the whole answer changes nothing.
-                if (!m_parser || m_parser->isDone() || m_parser->hasFailed())
-                    return;
-                if (error == QAbstractSocket::RemoteHostClosedError) {
-                    connectionEnded();
-                    return;
-                }
-                if (m_failure.kind == FetchFailure::Kind::None) {
-                    m_failure.kind = FetchFailure::Kind::Network;
-                    m_failure.socketError = error;
-                    m_failure.detail = m_socket->errorString();
-                }
-                endWait();
-            });
-    if (secureSocket) {
-        connect(secureSocket, &QSslSocket::encrypted, this, send);
-        const quint16 port = quint16(address.port(443));
-        secureSocket->connectToHostEncrypted(address.host(), port);
-    } else {
-        connect(socket, &QAbstractSocket::connected, this, send);
-        if (viaHttpProxy)
-            socket->connectToHost(m_proxy.hostName(), m_proxy.port());
-        else
-            socket->connectToHost(address.host(), quint16(address.port(80)));
-    }
-
-    const QPointer<PageFetcher> self(this);
-    QEventLoop wait;
-    m_wait = &wait;
-    m_stallTimer->setInterval(m_stallLimitMs);
-    m_stallTimer->start();
-    if (m_failure.kind == FetchFailure::Kind::None && !m_stopRequested)
-        wait.exec();
-    if (!self)
-        return Exchange::Failed; // the socket went with its parent
-    m_wait = nullptr;
-    m_stallTimer->stop();
-    // Whatever ended the wait, the connection ends with this fetch.
-    socket->disconnect();
-    socket->abort();
-    delete socket;
-    m_socket = nullptr;
-    m_parser = nullptr;
-
-    if (m_failure.kind != FetchFailure::Kind::None)
-        return Exchange::Failed; // a stall, the size limit, a failed write or the network
-    if (m_redirecting)
-        return Exchange::Redirect;
-    if (parser.isDone()) {
-        if (parser.status() >= 400) {
-            m_failure.kind = FetchFailure::Kind::HttpStatus;
-            m_failure.httpStatus = parser.status();
-            m_failure.httpReason = parser.reason();
-            return Exchange::Failed;
-        }
-        // abort() after the last byte: only the end of the transfer is cut.
-        return Exchange::Whole;
-    }
-    if (parser.hasFailed() && parser.error() != HttpResponseParser::Error::Refused &&
-        !m_stopRequested) {
-        if (parser.error() == HttpResponseParser::Error::Cut) {
-            m_failure.kind = FetchFailure::Kind::Cut;
-            m_failure.received = parser.bodyReceived();
-            m_failure.expected = parser.contentLength();
-        } else {
-            m_failure.kind = FetchFailure::Kind::Protocol;
-            m_failure.detail = QString::fromLatin1(parser.errorText());
-        }
-        return Exchange::Failed;
-    }
-    // abort(), or the application quitting (Qt then ends every event loop).
-    m_failure.kind = FetchFailure::Kind::Stopped;
-    return Exchange::Failed;
-}
-
-bool PageFetcher::headArrived(const QUrl& address)
-{
-    const HttpResponseParser& parser = *m_parser;
-    for (const QByteArray& value : parser.headerValues("Set-Cookie"))
-        m_cookies->setCookiesFromUrl(QNetworkCookie::parseCookies(value), address);
-    const int status = parser.status();
-    const bool redirect =
-        status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    if (redirect && !parser.header("Location").isEmpty()) {
-        // Its body is of no use: the next request is made at once.
-        m_redirecting = true;
-        m_location = parser.header("Location");
-        endWait();
-        return false;
-    }
-    if (parser.contentLength() > m_sizeLimit) {
-        fail(FetchFailure::Kind::TooLarge);
-        endWait();
-        return false;
-    }
-    m_total = std::max<qint64>(parser.contentLength(), 0);
+    m_clock.start();
+    QByteArray sent = url;
+    const qsizetype fragment = sent.indexOf('#');
+    if (fragment >= 0)
+        sent.truncate(fragment);
+    startHop(address, sent);
     return true;
 }
 
-bool PageFetcher::bodyArrived(QByteArrayView bytes)
+bool PageFetcher::proxied(const QUrl& address) const
 {
-    if (m_stopRequested || m_failure.kind != FetchFailure::Kind::None)
-        return false;
-    if (m_received + bytes.size() > m_sizeLimit) {
+    return !m_session->proxy().isNone() &&
+           !bypassesProxy(address.host().toUtf8(), noProxyFromEnvironment());
+}
+
+void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
+{
+    CURL* e = m_easy;
+    m_address = address;
+    m_status = 0;
+    m_reason.clear();
+    m_redirecting = false;
+    m_ended = false;
+    m_code = CURLE_OK;
+    m_errorText[0] = '\0';
+
+    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    curl_easy_setopt(e, CURLOPT_USERAGENT, m_session->userAgent().constData());
+    curl_slist_free_all(m_headers);
+    m_headers = nullptr;
+    m_headers = curl_slist_append(m_headers, "Accept: text/html, */*");
+    m_headers = curl_slist_append(m_headers, "Content-Type: text/html");
+    const QByteArray cookies = m_session->cookieHeader(address);
+    if (!cookies.isEmpty())
+        m_headers = curl_slist_append(m_headers, ("Cookie: " + cookies).constData());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headers);
+
+    // The proxy is chosen here, with the environment's no_proxy, so that a
+    // failure can be told apart as the proxy's.
+    m_viaProxy = proxied(address);
+    curl_easy_setopt(e, CURLOPT_PROXY, m_viaProxy ? m_session->proxy().url().constData() : "");
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+
+    // The handle keeps its certificates between fetches (a copy of the
+    // system's store is no small thing to hand over at every request).
+    const QByteArray& trusted = m_session->trustedCertificates();
+    if (m_trustedGeneration != m_session->trustedGeneration()) {
+        m_trustedGeneration = m_session->trustedGeneration();
+        curl_blob blob{const_cast<char*>(trusted.constData()), size_t(trusted.size()),
+                       CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
+        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
+    }
+
+    // Limits: the size (announced, and counted as it is written), a minute
+    // without a byte, the connection's set-up, the whole fetch.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_sizeLimit));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                     long(std::max(1.0, std::ceil(m_stallLimitMs / 1000.0))));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                     long(std::max(1, std::min(m_stallLimitMs, ConnectLimitMs))));
+    const qint64 left = std::max<qint64>(1, m_session->timeLimitMs() - m_clock.elapsed());
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(left));
+
+    m_inMulti = true;
+    m_session->add(e, this);
+}
+
+size_t PageFetcher::headerLine(const char* data, size_t size)
+{
+    const QByteArrayView line(data, qsizetype(size));
+    if (line.startsWith("HTTP/")) {
+        // A new answer (an interim 1xx one comes before the real one).
+        const QByteArrayList parts = line.trimmed().toByteArray().split(' ');
+        m_status = parts.value(1).toInt();
+        m_reason = parts.mid(2).join(' ');
+        m_redirecting = false;
+        m_total = 0;
+        return size;
+    }
+    if (m_status >= 200 && hasHeader(line, "Set-Cookie"))
+        m_session->storeCookie(headerValue(line, "Set-Cookie"), m_address);
+    else if (m_status >= 200 && hasHeader(line, "Location") && isRedirect(m_status) &&
+             !headerValue(line, "Location").isEmpty())
+        m_redirecting = true;
+    else if (hasHeader(line, "Content-Length"))
+        m_total = std::max<qint64>(0, headerValue(line, "Content-Length").toLongLong());
+    return size;
+}
+
+size_t PageFetcher::bodyBytes(const char* data, size_t size)
+{
+    // A redirect's body is of no use: the next request follows.
+    if (m_redirecting)
+        return size;
+    if (!m_busy || m_failure.kind != FetchFailure::Kind::None)
+        return CURL_WRITEFUNC_ERROR;
+    // libcurl checks an announced size; this one counts the decoded bytes.
+    if (m_received + qint64(size) > m_sizeLimit) {
         fail(FetchFailure::Kind::TooLarge);
-        endWait();
-        return false;
+        return CURL_WRITEFUNC_ERROR;
     }
     // A write cut short (a disk that just filled up) reports its reason
     // only when the rest is tried again.
     qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = m_out->write(bytes.data() + written, bytes.size() - written);
+    while (written < qint64(size)) {
+        const qint64 n = m_out->write(data + written, qint64(size) - written);
         if (n <= 0)
             break;
         written += n;
     }
-    if (written != bytes.size()) {
+    if (written != qint64(size)) {
         m_failure.detail = m_out->errorString();
         fail(FetchFailure::Kind::WriteFailed);
-        endWait();
-        return false;
+        return CURL_WRITEFUNC_ERROR;
     }
-    m_received += bytes.size();
+    m_received += qint64(size);
+    curl_off_t wire = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &wire);
+    m_wire = std::max<qint64>(qint64(wire), m_received > 0 ? 1 : 0);
+    return size;
+}
+
+void PageFetcher::tellProgress()
+{
+    if (!m_busy || m_redirecting || m_received == 0 || m_wire == m_wireTold)
+        return;
+    m_wireTold = m_wire;
     const QPointer<PageFetcher> self(this);
     if (!m_begun) {
         m_begun = true;
         emit transferStarted(m_total);
-        if (!self)
-            return false;
+        if (!self || !m_busy)
+            return;
     }
-    emit transferProgress(m_received);
-    // A handler may have stopped the fetch, or closed the window.
-    return self && !m_stopRequested;
+    emit transferProgress(m_wire);
 }
 
-void PageFetcher::readAvailable()
+void PageFetcher::transferEnded(int code)
 {
-    if (!m_socket || !m_parser)
+    m_inMulti = false;
+    m_ended = true;
+    m_code = code;
+    long request = 0;
+    long head = 0;
+    curl_off_t body = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_REQUEST_SIZE, &request);
+    curl_easy_getinfo(m_easy, CURLINFO_HEADER_SIZE, &head);
+    curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &body);
+    m_wireBytes += qint64(request) + qint64(head) + qint64(body);
+}
+
+void PageFetcher::failFromCode(int code)
+{
+    using Kind = FetchFailure::Kind;
+    const QString said = QString::fromUtf8(m_errorText).trimmed();
+    const QString detail =
+        said.isEmpty() ? QString::fromUtf8(curl_easy_strerror(CURLcode(code))) : said;
+    const auto network = [&](QAbstractSocket::SocketError error) {
+        m_failure.kind = Kind::Network;
+        m_failure.socketError = error;
+        m_failure.detail = detail;
+    };
+    long connectCode = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    if (m_viaProxy && connectCode >= 300) {
+        // The proxy refused the tunnel: its answer, not the server's.
+        network(connectCode == 407 ? QAbstractSocket::ProxyAuthenticationRequiredError
+                                   : QAbstractSocket::ProxyProtocolError);
+        m_failure.detail = QStringLiteral("it answered %1 to the tunnel request").arg(connectCode);
         return;
-    m_stallTimer->start();
+    }
+    switch (CURLcode(code)) {
+    case CURLE_URL_MALFORMAT:
+        m_failure.kind = Kind::BadAddress;
+        return;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        m_failure.kind = isWebAddress(m_address) ? Kind::Protocol : Kind::BadScheme;
+        m_failure.detail = isWebAddress(m_address) ? detail : QString();
+        return;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        network(QAbstractSocket::HostNotFoundError);
+        return;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        network(QAbstractSocket::ProxyNotFoundError);
+        return;
+    case CURLE_COULDNT_CONNECT:
+        if (m_viaProxy) {
+            // Through a proxy, the only connection made is to the proxy.
+            network(QAbstractSocket::ProxyConnectionRefusedError);
+            m_failure.detail = QStringLiteral("Connection refused (") + detail + ')';
+            return;
+        }
+        network(QAbstractSocket::ConnectionRefusedError);
+        return;
+    case CURLE_PROXY:
+        network(QAbstractSocket::ProxyProtocolError);
+        return;
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_CONNECT_TIME_T, &connected);
+        if (m_clock.elapsed() + 50 >= m_session->timeLimitMs())
+            fail(Kind::TimedOut);
+        else if (connected == 0)
+            network(m_viaProxy ? QAbstractSocket::ProxyConnectionTimeoutError
+                               : QAbstractSocket::SocketTimeoutError);
+        else
+            fail(Kind::Stalled);
+        return;
+    }
+    case CURLE_FILESIZE_EXCEEDED:
+        fail(Kind::TooLarge);
+        return;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        if (code == CURLE_RECV_ERROR && !said.startsWith(QLatin1String("Recv failure"))) {
+            // libcurl's reading of the answer failed (a broken chunk size).
+            m_failure.kind = Kind::Protocol;
+            m_failure.detail = detail;
+            return;
+        }
+        m_failure.kind = Kind::Cut;
+        m_failure.received = m_received;
+        m_failure.expected = m_total > 0 ? m_total : -1;
+        if (m_failure.expected >= 0) {
+            curl_off_t wire = 0;
+            curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &wire);
+            m_failure.received = qint64(wire);
+        }
+        return;
+    case CURLE_BAD_CONTENT_ENCODING:
+        m_failure.kind = Kind::Undecodable;
+        m_failure.detail = detail;
+        return;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_OUT_OF_MEMORY:
+        m_failure.kind = Kind::Protocol;
+        m_failure.detail = detail;
+        return;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        network(QAbstractSocket::SslHandshakeFailedError);
+        return;
+    default:
+        network(QAbstractSocket::UnknownSocketError);
+        return;
+    }
+}
+
+void PageFetcher::conclude()
+{
+    if (!m_ended || !m_busy)
+        return;
+    m_ended = false;
+    using Kind = FetchFailure::Kind;
+    if (m_failure.kind != Kind::None) {
+        finish(false); // the size limit or a failed write, seen while writing
+        return;
+    }
+    if (m_code != CURLE_OK) {
+        failFromCode(m_code);
+        finish(false);
+        return;
+    }
+    if (m_redirecting) {
+        char* location = nullptr;
+        curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_URL, &location);
+        const QByteArray nextUrl = location ? QByteArray(location) : QByteArray();
+        const QUrl next = QUrl::fromEncoded(nextUrl);
+        if (m_redirects == MaxRedirects)
+            fail(Kind::TooManyRedirects);
+        else if (!isWebAddress(next))
+            fail(Kind::BadScheme);
+        else if (isSecure(m_address) && !isSecure(next))
+            fail(Kind::InsecureRedirect);
+        if (m_failure.kind != Kind::None) {
+            finish(false);
+            return;
+        }
+        ++m_redirects;
+        QByteArray sent = nextUrl;
+        const qsizetype fragment = sent.indexOf('#');
+        if (fragment >= 0)
+            sent.truncate(fragment);
+        startHop(next, sent);
+        return;
+    }
+    if (m_viaProxy && m_status == 407 && m_session->proxy().scheme().startsWith("http")) {
+        // A plain page through an HTTP proxy: the 407 is the proxy's.
+        m_failure.kind = Kind::Network;
+        m_failure.socketError = QAbstractSocket::ProxyAuthenticationRequiredError;
+        m_failure.detail = QStringLiteral("it answered 407 %1").arg(QString::fromLatin1(m_reason));
+        finish(false);
+        return;
+    }
+    if (m_status >= 400) {
+        m_failure.kind = Kind::HttpStatus;
+        m_failure.httpStatus = m_status;
+        m_failure.httpReason = m_reason;
+        finish(false);
+        return;
+    }
+    finish(true);
+}
+
+void PageFetcher::finish(bool ok)
+{
+    if (!ok && m_failure.kind == FetchFailure::Kind::None)
+        m_failure.kind = FetchFailure::Kind::Stopped;
+    m_busy = false;
+    m_out = nullptr;
+    m_lastOk = ok;
+    FetchResult result;
+    result.ok = ok;
+    result.httpStatus = m_status;
+    result.bytes = m_received;
+    result.wireBytes = m_wireBytes;
+    result.failure = m_failure;
+    if (m_wait)
+        m_wait->quit();
     const QPointer<PageFetcher> self(this);
-    HttpResponseParser& parser = *m_parser;
-    // One buffer's worth per call, so a full-speed sender never keeps the
-    // event loop from a Stop click for long.
-    if (m_readBuffer.size() != ReadBufferBytes)
-        m_readBuffer.resize(ReadBufferBytes);
-    qint64 left = m_socket->bytesAvailable();
-    while (left > 0 && !parser.isDone() && !parser.hasFailed() && !m_stopRequested) {
-        const qint64 n = m_socket->read(m_readBuffer.data(), m_readBuffer.size());
-        if (n <= 0)
-            break;
-        left -= n;
-        parser.feed(QByteArrayView(m_readBuffer.constData(), n));
+    if (ok && !m_begun) { // an empty body still makes one transfer
+        m_begun = true;
+        emit transferStarted(0);
         if (!self)
             return;
     }
-    if (parser.isDone() || parser.hasFailed() || m_stopRequested)
-        endWait();
+    if (m_begun) {
+        emit transferFinished();
+        if (!self)
+            return;
+    }
+    emit fetchEnded(result);
 }
 
-void PageFetcher::connectionEnded()
+bool PageFetcher::get(const QByteArray& url, QIODevice* out)
 {
-    if (!m_socket || !m_parser || m_connectionEnded)
-        return;
-    m_connectionEnded = true;
+    if (!start(url, out))
+        return false;
     const QPointer<PageFetcher> self(this);
-    // What arrived before the end still belongs to the answer.
-    while (self && m_socket && m_socket->bytesAvailable() > 0 && !m_parser->isDone() &&
-           !m_parser->hasFailed() && !m_stopRequested)
-        readAvailable();
-    if (!self || !m_parser)
-        return;
-    m_parser->finish();
-    endWait();
+    QEventLoop wait;
+    m_wait = &wait;
+    if (m_busy)
+        wait.exec();
+    if (!self)
+        return false; // the client was destroyed while we waited
+    m_wait = nullptr;
+    // The application quitting ends every event loop, this one included.
+    if (m_busy)
+        abort();
+    return m_lastOk;
 }
 
 void PageFetcher::abort()
 {
     if (!m_busy)
         return;
-    m_stopRequested = true;
-    endWait();
+    if (m_ended && !m_redirecting) {
+        // libcurl finished first: its end stands.
+        conclude();
+        return;
+    }
+    m_ended = false;
+    if (m_inMulti) {
+        m_session->remove(m_easy);
+        m_inMulti = false;
+    }
+    fail(FetchFailure::Kind::Stopped);
+    finish(false);
 }
 
 } // namespace zanthe

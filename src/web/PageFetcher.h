@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ProxyAddress.h"
+
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkProxy>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -14,12 +16,13 @@
 class QEventLoop;
 class QIODevice;
 class QNetworkCookieJar;
-class QTcpSocket;
-class QTimer;
+
+using CURL = void;
+struct curl_slist;
 
 namespace zanthe {
 
-class HttpResponseParser;
+class HttpSession;
 class ScratchWriter;
 
 inline constexpr const char* ScratchFileName = "test.html";
@@ -81,8 +84,11 @@ ScratchFile createScratchFile(const QString& programFolder,
 
 // Largest body a fetch accepts; a results page is far below 1 MiB.
 inline constexpr qint64 PageSizeLimit = 32 * 1024 * 1024;
-// A transfer that receives nothing for this long has stalled.
+// A transfer that receives nothing for this long has stalled (whole seconds:
+// libcurl's low-speed check counts in seconds).
 inline constexpr int StallLimitMs = 60 * 1000;
+// Connecting (and the TLS handshake) may take this long.
+inline constexpr int ConnectLimitMs = 30 * 1000;
 
 // Why a fetch failed, with what the sentence for the user needs.
 struct FetchFailure {
@@ -90,7 +96,7 @@ struct FetchFailure {
         None,
         BadAddress,       // not an address at all
         BadScheme,        // not http or https
-        Network,          // the connection's own error (socketError, detail)
+        Network,          // the connection failed (socketError, detail)
         HttpStatus,       // the server answered with an error (httpStatus)
         Protocol,         // the answer is not valid HTTP (detail)
         Cut,              // the connection ended before the body did
@@ -100,15 +106,30 @@ struct FetchFailure {
         WriteFailed,      // the body could not be written (detail: the reason)
         TooManyRedirects, // more redirects than MaxRedirects
         InsecureRedirect, // from https to http
+        TimedOut,         // the whole fetch took longer than the time limit
+        Undecodable,      // a content coding that cannot be (or was not) decoded
     };
     Kind kind = Kind::None;
+    // For Network: what failed; the Proxy* errors name the proxy's failure.
     QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
     int httpStatus = 0;
     QByteArray httpReason;
     qint64 received = 0;
     qint64 expected = -1; // the announced size; -1 when none was announced
     qint64 limit = 0;
-    QString detail; // the system's own text, or the file's reason
+    QString detail; // libcurl's own words, or the file's reason
+};
+
+// How an asynchronous fetch ended.
+struct FetchResult {
+    bool ok = false;    // the whole body of a successful answer arrived and was written
+    int httpStatus = 0; // of the final answer; 0 when none came
+    qint64 bytes = 0;   // body bytes written (decoded)
+    // Bytes of HTTP sent and received for it, redirects included: request
+    // and answer heads, bodies as they came (TLS framing not counted).
+    qint64 wireBytes = 0;
+    FetchFailure failure;
+    QString reason() const;
 };
 
 // An absolute http or https address with a host: the only kind the program
@@ -119,95 +140,121 @@ bool isWebAddress(const QUrl& address);
 // "Connection refused", "The server answered 404 Not Found", ...).
 QString describeFetchFailure(const FetchFailure& failure);
 
-// The program's HTTP client: one per main window, for the window's whole life,
-// so its cookies last as long as the window. A fetch sends one GET with the
-// program's fixed headers over a connection of its own, follows redirects,
-// and closes its connection at the end. get() waits in a nested event loop,
-// so the window keeps repainting and handling clicks (the Stop click among
-// them) while a page arrives.
+// The program's HTTP client, on libcurl. One per main window, for the
+// window's whole life; its HttpSession (connections, cookies, proxy,
+// User-Agent) may be shared with other fetchers of the window, such as the
+// security image's. A fetch sends one GET with the program's fixed headers,
+// asks for a compressed page and writes it decoded, follows redirects, and
+// leaves its connection open for the next fetch.
 //
-// It speaks HTTP/1.1 itself (HttpResponseParser) over QTcpSocket/QSslSocket:
-// Qt's QNetworkAccessManager cannot tell a broken chunked body from a whole
-// one and always adds an Accept-Language header.
+// Two ways to fetch: start() returns at once and fetchEnded() says how it
+// went (no widgets needed); get() waits in a nested event loop, so the
+// window keeps repainting and handling clicks (the Stop click among them)
+// while a page arrives.
 class PageFetcher final : public QObject {
     Q_OBJECT
 public:
-    // Redirects followed within one get().
+    // Redirects followed within one fetch.
     static constexpr int MaxRedirects = 20;
 
     explicit PageFetcher(QObject* parent = nullptr);
+    // A fetcher on a session shared with others.
+    explicit PageFetcher(std::shared_ptr<HttpSession> session, QObject* parent = nullptr);
     ~PageFetcher() override;
 
     // Sends the address exactly as given (no second encoding) and writes the
-    // body of the final answer into `out` as it arrives, so `out` holds what
-    // arrived whatever ends the transfer. Returns true only when the whole
-    // body of a successful answer arrived: its framing (announced length or
-    // chunked) ended properly, and every write succeeded. Otherwise
-    // failure() and errorString() say why. Only http and https are fetched.
-    // One fetch at a time: a call while one runs fails at once, leaving
-    // failure() to the one under way.
+    // decoded body of the final answer into `out` as it arrives, so `out`
+    // holds what arrived whatever ends the transfer. False at once, with
+    // failure() saying why, for an address that is not http or https (and
+    // without a word while a fetch runs); otherwise fetchEnded() follows.
+    bool start(const QByteArray& url, QIODevice* out);
+
+    // start() and a wait for its end. Returns true only when the whole body
+    // of a successful answer arrived: its framing (announced length or
+    // chunked) ended properly, its coding was decoded, and every write
+    // succeeded. Otherwise failure() and errorString() say why. One fetch at
+    // a time: a call while one runs fails at once, leaving failure() to the
+    // one under way.
     bool get(const QByteArray& url, QIODevice* out);
 
-    // Drops the running transfer, whose get() then returns false (true when
-    // its whole body had already arrived). Harmless when nothing runs; may be
-    // called from a handler of the progress signals.
+    // Drops the running transfer, which then ends as stopped (as whole when
+    // its whole body had already arrived). Harmless when nothing runs; may
+    // be called from a handler of the progress signals.
     void abort();
 
     bool isBusy() const { return m_busy; }
     const FetchFailure& failure() const { return m_failure; }
     QString errorString() const { return describeFetchFailure(m_failure); }
-    // The User-Agent header of every later fetch.
-    void setUserAgent(const QByteArray& userAgent);
-    QByteArray userAgent() const { return m_userAgent; }
-    // Where later fetches connect: straight to the server (the default; the
-    // environment's http_proxy is not followed), an HTTP proxy or SOCKS5.
-    void setProxy(const QNetworkProxy& proxy) { m_proxy = proxy; }
-    QNetworkProxy proxy() const { return m_proxy; }
-    QNetworkCookieJar* cookieJar() const { return m_cookies; }
 
-    // Limits, changeable so tests need not send 32 MiB or wait a minute.
+    // Settings of the session, shared by every fetcher on it.
+    void setUserAgent(const QByteArray& userAgent);
+    QByteArray userAgent() const;
+    void setProxy(const ProxyAddress& proxy);
+    ProxyAddress proxy() const;
+    void setTimeLimit(qint64 ms);
+    QNetworkCookieJar* cookieJar() const;
+    const std::shared_ptr<HttpSession>& session() const { return m_session; }
+
+    // Limits of this fetcher, changeable so tests need not send 32 MiB or
+    // wait a minute. The stall limit counts in whole seconds.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     void setStallLimit(int ms) { m_stallLimitMs = ms; }
 
 signals:
-    // Progress of the transfer under way. total is the announced size, 0
-    // when none is announced.
+    // Progress of the transfer under way, in bytes as they come over the
+    // wire. total is the announced size, 0 when none is announced.
     void transferStarted(qint64 total);
     void transferProgress(qint64 countSoFar);
     void transferFinished();
+    // The end of every fetch that start() began.
+    void fetchEnded(const zanthe::FetchResult& result);
 
 private:
-    enum class Exchange { Whole, Redirect, Failed };
-    // One request and its answer on a connection of its own.
-    Exchange exchange(const QUrl& address, const QByteArray& target);
-    QByteArray request(const QUrl& address, const QByteArray& target, bool viaHttpProxy) const;
-    bool headArrived(const QUrl& address);
-    bool bodyArrived(QByteArrayView bytes);
-    void readAvailable();
-    void connectionEnded();
-    void fail(FetchFailure::Kind kind);
-    void endWait();
+    friend class HttpSession;
+    friend struct FetchCallbacks;
 
-    QNetworkCookieJar* m_cookies = nullptr;
-    QNetworkProxy m_proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-    QTcpSocket* m_socket = nullptr;
-    HttpResponseParser* m_parser = nullptr;
+    void startHop(const QUrl& address, const QByteArray& url);
+    // libcurl is done with the transfer (its code); conclude() acts on it
+    // once libcurl has returned.
+    void transferEnded(int code);
+    void tellProgress();
+    void conclude();
+    void finish(bool ok);
+    void fail(FetchFailure::Kind kind);
+    bool proxied(const QUrl& address) const;
+    size_t headerLine(const char* data, size_t size);
+    size_t bodyBytes(const char* data, size_t size);
+    void failFromCode(int code);
+
+    std::shared_ptr<HttpSession> m_session;
+    CURL* m_easy = nullptr;
+    curl_slist* m_headers = nullptr;
     QEventLoop* m_wait = nullptr;
-    QTimer* m_stallTimer = nullptr;
     QIODevice* m_out = nullptr;
-    QByteArray m_readBuffer;
-    QByteArray m_location; // of a redirect answer
+    QUrl m_address; // of the request under way
+    QElapsedTimer m_clock;
+    int m_redirects = 0;
     bool m_busy = false;
+    bool m_inMulti = false;
+    bool m_ended = false; // libcurl is done; conclude() is due
+    int m_code = 0;
     bool m_begun = false;
-    bool m_stopRequested = false;
+    bool m_lastOk = false;
+    // The answer under way.
+    int m_status = 0;
+    QByteArray m_reason;
     bool m_redirecting = false;
-    bool m_connectionEnded = false;
-    qint64 m_received = 0;
+    bool m_viaProxy = false;
+    qint64 m_received = 0; // decoded bytes written
+    qint64 m_wire = 0;     // bytes over the wire
+    qint64 m_wireTold = -1;
+    qint64 m_wireBytes = 0;       // for FetchResult::wireBytes
+    int m_trustedGeneration = -1; // of the certificates set on m_easy
     qint64 m_total = 0;
     qint64 m_sizeLimit = PageSizeLimit;
     int m_stallLimitMs = StallLimitMs;
     FetchFailure m_failure;
-    QByteArray m_userAgent = DefaultUserAgent;
+    char m_errorText[256] = {};
 };
 
 } // namespace zanthe

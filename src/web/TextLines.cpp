@@ -13,7 +13,9 @@ QByteArrayList splitTextLines(const QByteArray& bytes)
 QByteArray toPageText(const QByteArray& raw)
 {
     PageTextBuilder builder;
-    builder.reserve(raw.size() + 2);
+    // Each lone CR or LF gains a byte: room for all of them at once, so the
+    // page is never copied on the way (a results page has thousands).
+    builder.reserve(raw.size() + raw.count('\n') + raw.count('\r') + 2);
     builder.append(raw);
     return builder.finish();
 }

@@ -23,10 +23,12 @@ namespace zanthe::test {
 class FaultServer final {
 public:
     enum class End {
-        Close,   // close the connection normally (FIN)
-        Reset,   // drop it with a reset (RST)
-        Hold,    // keep it open and send nothing more
-        Endless, // keep sending body bytes at full speed until the client goes
+        Close,     // close the connection normally (FIN)
+        Reset,     // drop it with a reset (RST)
+        Hold,      // keep it open and send nothing more
+        Endless,   // keep sending body bytes at full speed until the client goes
+        KeepAlive, // keep the connection and answer its next request the same way
+        Trickle,   // send one body byte every 100 ms until the client goes
     };
     struct Script {
         QByteArray head;
@@ -34,15 +36,17 @@ public:
         End end = End::Close;
     };
 
-    explicit FaultServer(Script script)
+    // `host` is a loopback address: 127.0.0.2 makes a second host.
+    explicit FaultServer(Script script, const QByteArray& host = "127.0.0.1")
         : m_script(std::move(script))
+        , m_host(host)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         const int yes = 1;
         ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, m_host.constData(), &address.sin_addr);
         address.sin_port = 0;
         ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::listen(m_listener, 8);
@@ -63,7 +67,7 @@ public:
     FaultServer(const FaultServer&) = delete;
     FaultServer& operator=(const FaultServer&) = delete;
 
-    QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(m_port); }
+    QByteArray base() const { return "http://" + m_host + ':' + QByteArray::number(m_port); }
 
     // The request heads received so far, as they came.
     QList<QByteArray> requests() const
@@ -71,6 +75,8 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requests;
     }
+    // Connections accepted so far.
+    int connections() const { return m_connections; }
     // Body bytes sent so far over all connections (head not counted).
     qint64 bodyBytesSent() const { return m_bodySent; }
 
@@ -104,21 +110,24 @@ private:
             if (fd < 0)
                 continue;
             m_client = fd;
-            answer(fd);
+            ++m_connections;
+            while (answer(fd)) {
+            }
             m_client = -1;
             ::close(fd);
         }
     }
-    void answer(int fd)
+    // True when the connection stays for another request.
+    bool answer(int fd)
     {
         QByteArray head;
         char buffer[4096];
         while (!head.contains("\r\n\r\n")) {
             if (!waitReadable(fd))
-                return;
+                return false;
             const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
             if (n <= 0)
-                return;
+                return false;
             head.append(buffer, n);
         }
         {
@@ -127,35 +136,47 @@ private:
         }
         if (!sendAll(fd, m_script.head.constData(), m_script.head.size(), false) ||
             !sendAll(fd, m_script.body.constData(), m_script.body.size(), true))
-            return;
+            return false;
         switch (m_script.end) {
+        case End::KeepAlive:
+            return true;
         case End::Close:
-            return;
+            return false;
         case End::Reset: {
             const linger hard{1, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-            return;
+            return false;
         }
         case End::Hold:
             // Until the client closes its end or the test ends.
             while (waitReadable(fd) && ::recv(fd, buffer, sizeof buffer, 0) > 0) {
             }
-            return;
+            return false;
         case End::Endless: {
             const QByteArray block(64 * 1024, 'x');
             while (sendAll(fd, block.constData(), block.size(), true)) {
             }
-            return;
+            return false;
         }
+        case End::Trickle:
+            while (sendAll(fd, "x", 1, true)) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 100) > 0 && ::recv(fd, buffer, sizeof buffer, 0) <= 0)
+                    break;
+            }
+            return false;
         }
+        return false;
     }
 
     const Script m_script;
+    const QByteArray m_host;
     int m_listener = -1;
     int m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_client{-1};
+    std::atomic<int> m_connections{0};
     std::atomic<qint64> m_bodySent{0};
     mutable std::mutex m_mutex;
     QList<QByteArray> m_requests;

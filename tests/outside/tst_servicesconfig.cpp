@@ -37,13 +37,11 @@ QByteArray resulting(const ServicesRead& read, const QByteArray& section, const 
             return QByteArray::number(r.pacing.jitterMs);
         if (key == "UserAgent")
             return r.userAgent;
-        const char* type = r.proxy.type() == QNetworkProxy::HttpProxy     ? "http "
-                           : r.proxy.type() == QNetworkProxy::Socks5Proxy ? "socks5 "
-                           : r.proxy.type() == QNetworkProxy::NoProxy     ? "none"
-                                                                          : "other ";
-        if (r.proxy.type() == QNetworkProxy::NoProxy)
-            return type;
-        return type + r.proxy.hostName().toUtf8() + ':' + QByteArray::number(r.proxy.port());
+        if (key == "TimeoutS")
+            return QByteArray::number(r.timeLimitS);
+        if (r.proxy.isNone())
+            return "none";
+        return r.proxy.url();
     }
     const SearchEngine& e = s.engines[engineIndex(section)];
     if (key == "URL")
@@ -125,13 +123,21 @@ private slots:
         row("jitter", "Requests", "JitterMs", "JitterMs=250", true, "250");
         row("jitter fraction", "Requests", "JitterMs", "JitterMs=2.5", false, "0");
         row("proxy http", "Requests", "Proxy", "Proxy=http://127.0.0.1:3128", true,
-            "http 127.0.0.1:3128");
+            "http://127.0.0.1:3128");
         row("proxy socks5", "Requests", "Proxy", "Proxy=socks5://proxy.example:1080/", true,
-            "socks5 proxy.example:1080");
+            "socks5://proxy.example:1080");
+        row("proxy https with user", "Requests", "Proxy", "Proxy=https://u:p%40ss@127.0.0.1:8443",
+            true, "https://u:p%40ss@127.0.0.1:8443");
+        row("proxy socks4a", "Requests", "Proxy", "Proxy=socks4a://127.0.0.1:1080", true,
+            "socks4a://127.0.0.1:1080");
+        row("proxy socks5h", "Requests", "Proxy", "Proxy=SOCKS5H://127.0.0.1:1080", true,
+            "socks5h://127.0.0.1:1080");
         row("proxy empty is none", "Requests", "Proxy", "Proxy=", true, "none");
         row("proxy without port", "Requests", "Proxy", "Proxy=http://127.0.0.1", false, "none");
-        row("proxy other scheme", "Requests", "Proxy", "Proxy=socks4://127.0.0.1:1080", false,
-            "none");
+        row("proxy other scheme", "Requests", "Proxy", "Proxy=ftp://127.0.0.1:1080", false, "none");
+        row("time limit", "Requests", "TimeoutS", "TimeoutS=45", true, "45");
+        row("time limit zero", "Requests", "TimeoutS", "TimeoutS=0", false, "300");
+        row("time limit with unit", "Requests", "TimeoutS", "TimeoutS=45s", false, "300");
         row("proxy with path", "Requests", "Proxy", "Proxy=http://127.0.0.1:3128/x", false, "none");
         row("user agent", "Requests", "UserAgent", "UserAgent=Zanthe/2.0 (X11)", true,
             "Zanthe/2.0 (X11)");
@@ -187,7 +193,7 @@ private slots:
         QCOMPARE(read.endpoints.msn, Endpoints{}.msn);
         QCOMPARE(read.services.engines[1].beforeCount, QByteArray("of "));
         QCOMPARE(read.services.requests.userAgent, QByteArray(DefaultUserAgent));
-        QCOMPARE(read.services.requests.proxy.type(), QNetworkProxy::NoProxy);
+        QVERIFY(read.services.requests.proxy.isNone());
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 #include "FaultServer.h"
 #include "ModalScript.h"
 #include "PostedClick.h"
+#include "SearchEngineServer.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -10,6 +11,8 @@
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
+#include "web/ProxyAddress.h"
+#include "web/TextLines.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNetworkCookieJar>
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
@@ -26,6 +30,7 @@
 
 #include <sys/mount.h>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
@@ -71,6 +76,29 @@ QByteArray length(qint64 n)
 QByteArray chunk(const QByteArray& data)
 {
     return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+}
+
+// `data` in gzip format; `comment` goes into the header's comment field,
+// which a reader of the decoded text never sees.
+QByteArray gzip(const QByteArray& data, const QByteArray& comment = {})
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    gz_header header{};
+    QByteArray text = comment;
+    if (!comment.isEmpty()) {
+        header.comment = reinterpret_cast<Bytef*>(text.data());
+        deflateSetHeader(&z, &header);
+    }
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + comment.size() + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
 }
 
 // Resident memory of this process in bytes, now and at its peak.
@@ -223,17 +251,17 @@ private slots:
             << QByteArray("1,234");
         QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << none << close
                                   << none << 0LL << false << ConnectionError
-                                  << QByteArray("The server's answer is not valid HTTP.") << none
+                                  << QByteArray("The server's answer is not valid HTTP") << none
                                   << QByteArray("old g");
         QTest::newRow("head past its limit")
             << head("200 OK", "X-Big: " + QByteArray(300 * 1024, 'a') + "\r\n") << CountPage
             << close << none << 0LL << false << ConnectionError
-            << QByteArray("The server's headers are larger than 256 KiB.") << none
-            << QByteArray("old g");
+            << QByteArray("The server's answer is not valid HTTP") << none << QByteArray("old g");
+        // libcurl takes the larger length, so the page is short of it.
         QTest::newRow("lengths that disagree")
             << head("200 OK", length(CountPage.size()) + length(CountPage.size() + 1)) << CountPage
-            << close << none << 0LL << false << ConnectionError
-            << QByteArray("The server's answer is not valid HTTP.") << none << QByteArray("old g");
+            << close << none << 0LL << false << ConnectionError << QByteArray("announced bytes")
+            << CountPage << QByteArray("old g");
         QTest::newRow("redirect loop")
             << head("302 Found", "Location: /again\r\n" + length(0)) << none << close << none << 0LL
             << false << ConnectionError << QByteArray("Too many redirects") << none
@@ -261,10 +289,10 @@ private slots:
             << QByteArray(PageSizeLimit, 'x') << QByteArray("old g");
         QTest::newRow("silent server")
             << none << none << int(End::Hold) << none << 0LL << false << ConnectionError
-            << QByteArray("Nothing arrived for 0.3 seconds.") << none << QByteArray("old g");
+            << QByteArray("Nothing arrived for 1 seconds.") << none << QByteArray("old g");
         QTest::newRow("silent after the head")
             << head("200 OK", length(100)) << QByteArray("<html>") << int(End::Hold) << none << 0LL
-            << false << ConnectionError << QByteArray("Nothing arrived for 0.3 seconds.")
+            << false << ConnectionError << QByteArray("Nothing arrived for 1 seconds.")
             << QByteArray("<html>") << QByteArray("old g");
         QTest::newRow("refused connection")
             << none << none << close << QByteArray("http://127.0.0.1:1") << 0LL << false
@@ -277,6 +305,40 @@ private slots:
             << none << none << close << QByteArray("data:text/html,1?") << 0LL << false
             << ConnectionError << QByteArray("Only http and https addresses are fetched.") << none
             << QByteArray("old g");
+        // Compressed answers: the count is read from the decoded text, and
+        // test.html holds that text.
+        const QByteArray packed = gzip(CountPage);
+        const QByteArray gz = "Content-Encoding: gzip\r\n";
+        QTest::newRow("gzip page")
+            << head("200 OK", gz + length(packed.size())) << packed << close << none << 0LL << true
+            << Completed << none << CountPage << QByteArray("1,234");
+        QTest::newRow("gzip page, chunked")
+            << head("200 OK", gz + "Transfer-Encoding: chunked\r\n")
+            << chunk(packed.left(20)) + chunk(packed.mid(20)) + "0\r\n\r\n"
+            << close << none << 0LL << true << Completed << none << CountPage
+            << QByteArray("1,234");
+        const QByteArray fake = "<font size=-1>Results 1 - 10 of about <b>666</b> for a</font>";
+        const QByteArray commented = gzip(CountPage, fake);
+        QVERIFY(commented.contains(fake));
+        QTest::newRow("gzip with a fake page in its comment")
+            << head("200 OK", gz + length(commented.size())) << commented << close << none << 0LL
+            << true << Completed << none << CountPage << QByteArray("1,234");
+        // The checksum at its end is wrong: the text was all there, yet the
+        // page does not count.
+        QByteArray corrupt = packed;
+        corrupt[corrupt.size() - 8] = char(corrupt[corrupt.size() - 8] ^ 0x5a);
+        QTest::newRow("corrupt gzip body")
+            << head("200 OK", gz + length(corrupt.size())) << corrupt << close << none << 0LL
+            << false << ConnectionError << QByteArray("could not be decoded") << CountPage
+            << QByteArray("old g");
+        QTest::newRow("gzip announced, plain text sent")
+            << head("200 OK", gz + length(CountPage.size())) << CountPage << close << none << 0LL
+            << false << ConnectionError << QByteArray("could not be decoded") << none
+            << QByteArray("old g");
+        QTest::newRow("unknown coding")
+            << head("200 OK", "Content-Encoding: x-zanthe\r\n" + length(CountPage.size()))
+            << CountPage << close << none << 0LL << false << ConnectionError
+            << QByteArray("could not be decoded") << none << QByteArray("old g");
     }
     void faults()
     {
@@ -297,7 +359,7 @@ private slots:
         MainWindow w;
         if (sizeLimit > 0)
             parts(w).fetcher()->setSizeLimit(sizeLimit);
-        parts(w).fetcher()->setStallLimit(300);
+        parts(w).fetcher()->setStallLimit(1000);
         QFile old(scratchPath());
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older page, longer than any body a case sends whole");
@@ -311,9 +373,11 @@ private slots:
         const QByteArray address = url + "/search?q=%22a%22";
         const bool result = w.downloadPage(address, page);
         QCOMPARE(result, ok);
-        // Ended by the server or by the 300 ms stall limit, not the default
-        // minute; the margin is for a loaded machine.
-        QVERIFY2(clock.elapsed() < 15000, "the fetch took too long to end");
+        // Ended by the server or by the 1 s stall limit, not the default
+        // minute. A stall is less than a byte a second for the limit,
+        // libcurl's speed being an average over its last five seconds; the
+        // margin is for a loaded machine.
+        QVERIFY2(clock.elapsed() < 20000, "the fetch took too long to end");
         QCOMPARE(statusOf(w).left(status.size()), status);
         const QByteArray stderrText = err.text();
         const QByteArray scratch = fileBytes(scratchPath());
@@ -502,7 +566,7 @@ private slots:
             if (line.contains(':'))
                 names << line.left(line.indexOf(':')).trimmed().toLower();
         QCOMPARE(names, (QSet<QByteArray>{"host", "accept", "content-type", "user-agent",
-                                          "accept-encoding", "connection"}));
+                                          "accept-encoding"}));
     }
 
     // The request line carries the path and query as written, a doubled
@@ -546,6 +610,189 @@ private slots:
         QCOMPARE(pairs.size(), 300);
         QVERIFY(!sent.contains("huge="));
         QVERIFY(!sent.contains("c99=") && sent.contains("c100=") && sent.contains("c399="));
+    }
+
+    // Connections are kept between fetches, and a kept connection the
+    // server closed is replaced without a failure.
+    void keptConnections_data()
+    {
+        QTest::addColumn<int>("end");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("kept open: one connection") << int(End::KeepAlive) << 1;
+        QTest::newRow("closed between requests: the next succeeds") << int(End::Close) << 3;
+    }
+    void keptConnections()
+    {
+        QFETCH(int, end);
+        QFETCH(int, connections);
+        FaultServer server({head("200 OK", length(CountPage.size())), CountPage, End(end)});
+        MainWindow w;
+        for (int i = 0; i < 3; ++i) {
+            QByteArray page;
+            QVERIFY2(w.downloadPage(server.base() + "/search?q=" + QByteArray::number(i), page),
+                     qPrintable(parts(w).statusText()->toolTip()));
+            QCOMPARE(page, toPageText(CountPage));
+            QTest::qWait(20); // the server's close arrives between the requests
+        }
+        QCOMPARE(server.requests().size(), 3);
+        QCOMPARE(server.connections(), connections);
+        for (const QByteArray& request : server.requests())
+            QVERIFY2(request.toLower().contains("\r\naccept-encoding: ") &&
+                         request.contains("gzip"),
+                     request);
+    }
+
+    // Three engines on three loopback hosts, each keeping its connection
+    // open: a Gather Data run of ten keywords opens one connection per host,
+    // asks for compressed pages every time and reads every count.
+    void gatherDataKeepsOneConnectionPerHost()
+    {
+        const QByteArray pages[] = {test::googlePage("1,234"), test::yahooPage("5,678"),
+                                    test::msnPage("9,012")};
+        std::vector<std::unique_ptr<FaultServer>> engines;
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray packed = gzip(pages[i]);
+            engines.push_back(std::make_unique<FaultServer>(
+                FaultServer::Script{
+                    head("200 OK", "Content-Encoding: gzip\r\n" + length(packed.size())), packed,
+                    End::KeepAlive},
+                "127.0.0." + QByteArray::number(i + 2)));
+        }
+        MainWindow w;
+        for (int k = 0; k < 10; ++k)
+            parts(w).model()->appendRow(QByteArray::number(k + 1),
+                                        {"keyword " + QByteArray::number(k), "s", "", "", ""});
+        Endpoints endpoints = w.endpoints();
+        endpoints.google = engines[0]->base();
+        endpoints.yahoo = engines[1]->base();
+        endpoints.msn = engines[2]->base();
+        w.setEndpoints(endpoints);
+        w.show();
+        const test::ModalScript answers = acceptSearchType();
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+        for (int k = 0; k < 10; ++k)
+            QCOMPARE((QByteArrayList{parts(w).model()->text(k, KeywordTableModel::GoogleText),
+                                     parts(w).model()->text(k, KeywordTableModel::YahooText),
+                                     parts(w).model()->text(k, KeywordTableModel::MsnText)}),
+                     (QByteArrayList{"1,234", "5,678", "9,012"}));
+        for (const auto& engine : engines) {
+            QCOMPARE(engine->requests().size(), 10);
+            QCOMPARE(engine->connections(), 1);
+            for (const QByteArray& request : engine->requests())
+                QVERIFY2(request.contains("\r\nAccept-Encoding: ") && request.contains("gzip"),
+                         request);
+        }
+    }
+
+    // A proxy that refuses, fails or asks for credentials is named as the
+    // proxy's failure, never taken for the server's answer.
+    void proxyFailureNamed_data()
+    {
+        QTest::addColumn<QByteArray>("proxyAnswer"); // empty: nothing listens there
+        QTest::addColumn<QByteArray>("scheme");
+        QTest::addColumn<QByteArray>("reason");
+        const QByteArray auth =
+            "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
+            "realm=\"p\"\r\nContent-Length: 0\r\n\r\n";
+        QTest::newRow("407, plain page") << auth << QByteArray("http") << QByteArray("407");
+        QTest::newRow("407, tunnel for https") << auth << QByteArray("https") << QByteArray("407");
+        QTest::newRow("refused") << QByteArray() << QByteArray("http")
+                                 << QByteArray("Connection refused");
+    }
+    void proxyFailureNamed()
+    {
+        QFETCH(QByteArray, proxyAnswer);
+        QFETCH(QByteArray, scheme);
+        QFETCH(QByteArray, reason);
+        FaultServer proxy({proxyAnswer, {}, End::Close});
+        const QByteArray port =
+            proxyAnswer.isEmpty() ? QByteArray("1") : proxy.base().split(':').last();
+        PageFetcher fetcher;
+        fetcher.setProxy(*ProxyAddress::fromSetting("http://127.0.0.1:" + port));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(!fetcher.get(scheme + "://127.0.0.1:9/page", &out));
+        QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Network);
+        QVERIFY2(fetcher.errorString().startsWith("The proxy failed: "),
+                 qPrintable(fetcher.errorString()));
+        QVERIFY2(fetcher.errorString().contains(QString::fromLatin1(reason)),
+                 qPrintable(fetcher.errorString()));
+        QVERIFY(out.data().isEmpty());
+    }
+
+    // A host that no_proxy lists is reached around the proxy.
+    void noProxyRespected()
+    {
+        FaultServer server({head("200 OK", length(2)), "ok", End::Close});
+        FaultServer proxy({head("200 OK", length(5)), "proxy", End::Close});
+        PageFetcher fetcher;
+        fetcher.setProxy(*ProxyAddress::fromSetting(proxy.base()));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(fetcher.get(server.base() + "/a", &out));
+        QCOMPARE(out.data(), QByteArray("proxy"));
+        qputenv("no_proxy", "localhost, 127.0.0.1");
+        out.buffer().clear();
+        out.seek(0);
+        const bool direct = fetcher.get(server.base() + "/b", &out);
+        qputenv("no_proxy", "");
+        QVERIFY(direct);
+        QCOMPARE(out.data(), QByteArray("ok"));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(proxy.requests().size(), 1);
+    }
+
+    // Each cookie is bounded by its whole size, attributes included, and
+    // the Cookie header of a request by 8 KiB, the oldest giving way.
+    void cookieSizesBounded()
+    {
+        // A line of libcurl's largest header size (100 KiB) fails the whole
+        // answer; below it a long Path counts as much as a long value.
+        const QByteArray longPath =
+            "Set-Cookie: longpath=v; Path=/" + QByteArray(60 * 1024, 'p') + "\r\n";
+        // 300 cookies of 4 KiB, 30 from each of ten servers on one host.
+        std::vector<std::unique_ptr<FaultServer>> servers;
+        for (int s = 0; s < 10; ++s) {
+            QByteArray cookies = s == 0 ? longPath : QByteArray();
+            for (int i = 0; i < 30; ++i)
+                cookies += "Set-Cookie: k" + QByteArray::number(s * 30 + i).rightJustified(3, '0') +
+                           '=' + QByteArray(4000, 'v') + "; Path=/\r\n";
+            servers.push_back(std::make_unique<FaultServer>(
+                FaultServer::Script{head("200 OK", cookies + length(2)), "ok", End::Close}));
+        }
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        for (const auto& server : servers)
+            QVERIFY2(fetcher.get(server->base() + "/a", &out), qPrintable(fetcher.errorString()));
+        QCOMPARE(fetcher.cookieJar()->cookiesForUrl(QUrl(servers[0]->base() + "/")).size(), 300);
+        QVERIFY(fetcher.get(servers[0]->base() + "/b", &out));
+        const QByteArray request = servers[0]->requests().value(1);
+        QVERIFY2(request.size() < 9 * 1024, QByteArray::number(request.size()));
+        QVERIFY(!request.contains("longpath"));
+        // The newest two fit; the older ones give way.
+        QVERIFY(request.contains("k299=") && request.contains("k298="));
+        QVERIFY(!request.contains("k000="));
+    }
+
+    // A body that trickles never ends on its own; the time limit ends it,
+    // named as such.
+    void trickleEndsAtTimeLimit()
+    {
+        FaultServer server({head("200 OK", length(1000)), {}, End::Trickle});
+        MainWindow w;
+        parts(w).fetcher()->setStallLimit(1000);
+        parts(w).fetcher()->setTimeLimit(1500);
+        QByteArray page;
+        StderrCapture err;
+        QVERIFY(!w.downloadPage(server.base() + "/slow", page));
+        QCOMPARE(statusOf(w), ConnectionError);
+        QVERIFY2(parts(w).statusText()->toolTip().contains(
+                     "The page did not arrive within 1.5 seconds."),
+                 qPrintable(parts(w).statusText()->toolTip()));
+        QVERIFY(server.bodyBytesSent() > 3);
+        QVERIFY(err.text().contains("did not arrive within"));
     }
 
     // A service address from the environment that is not http or https is

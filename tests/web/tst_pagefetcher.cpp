@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkProxy>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,12 +80,16 @@ private slots:
         QCOMPARE(seen[0].header("Content-Type"), QByteArray("text/html"));
         QCOMPARE(seen[0].header("User-Agent"),
                  QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
-        QCOMPARE(seen[0].header("Connection").toLower(), QByteArray("close"));
+        // Compressed pages asked for, the connection kept.
+        QVERIFY2(seen[0].header("Accept-Encoding").contains("gzip"),
+                 seen[0].header("Accept-Encoding"));
+        QVERIFY(seen[0].header("Connection").toLower() != "close");
         // Loopback is never proxied, so only the setting can show that the
         // environment's http_proxy is not followed to other hosts.
-        QCOMPARE(parts(w).fetcher()->proxy().type(), QNetworkProxy::NoProxy);
+        QVERIFY(parts(w).fetcher()->proxy().isNone());
 
-        // The next fetch rewrites the scratch file and uses a new connection.
+        // The next fetch rewrites the scratch file (this server closes every
+        // connection after one answer, so a new one is opened).
         QVERIFY(w.downloadPage(server.base() + "/short", page));
         QCOMPARE(page, QByteArray("x\r\n"));
         QCOMPARE(fileBytes(scratchPath()), QByteArray("x"));
@@ -192,6 +195,75 @@ private slots:
         QCOMPARE(fileBytes(scratchPath()), QByteArray("earlier page"));
         QVERIFY(w.stopRequested());
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // start() returns at once; fetchEnded says how it went, with the
+    // answer's status and the bytes written. No window, no nested loop.
+    void asynchronousFetch_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("httpStatus");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("page") << QByteArray("/page") << true << 200
+                              << int(FetchFailure::Kind::None);
+        QTest::newRow("404") << QByteArray("/gone") << false << 404
+                             << int(FetchFailure::Kind::HttpStatus);
+    }
+    void asynchronousFetch()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, ok);
+        QFETCH(int, httpStatus);
+        QFETCH(int, kind);
+        LoopbackHttp server;
+        server.page("/page", "<html>page</html>");
+        server.page("/gone", "not here", 404);
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<FetchResult> ended;
+        connect(&fetcher, &PageFetcher::fetchEnded, this,
+                [&](const FetchResult& r) { ended << r; });
+        QVERIFY(fetcher.start(server.base() + path, &out));
+        QVERIFY(fetcher.isBusy());
+        QVERIFY(ended.isEmpty());
+        // One fetch at a time, the running one untouched.
+        QVERIFY(!fetcher.start(server.base() + "/page", &out));
+        QTRY_COMPARE(ended.size(), 1);
+        const FetchResult r = ended[0];
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.httpStatus, httpStatus);
+        QCOMPARE(int(r.failure.kind), kind);
+        QCOMPARE(r.bytes, out.data().size());
+        QVERIFY(r.wireBytes > r.bytes);
+        if (ok)
+            QCOMPARE(out.data(), QByteArray("<html>page</html>"));
+        else
+            QCOMPARE(r.reason(), QString("The server answered 404 Not Found"));
+        QVERIFY(!fetcher.isBusy());
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    // A stopped asynchronous fetch ends at once, as stopped.
+    void asynchronousAbort()
+    {
+        LoopbackHttp server;
+        server.slowPage("/slow", "first\n", "more\n", 100, 20);
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<FetchResult> ended;
+        connect(&fetcher, &PageFetcher::fetchEnded, this,
+                [&](const FetchResult& r) { ended << r; });
+        connect(&fetcher, &PageFetcher::transferProgress, &fetcher, &PageFetcher::abort);
+        QVERIFY(fetcher.start(server.base() + "/slow", &out));
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(!ended[0].ok);
+        QCOMPARE(ended[0].failure.kind, FetchFailure::Kind::Stopped);
+        QVERIFY(out.data().startsWith("first\n"));
+        QTest::qWait(150);
+        QCOMPARE(ended.size(), 1);
     }
 
     void redirectAndCookies()
