@@ -4,6 +4,12 @@
 
 #include <QCoreApplication>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace zanthe {
 
 namespace {
@@ -28,6 +34,12 @@ RecoveryJournal::RecoveryJournal(std::unique_ptr<RecoveryStore> store, KeywordTa
     m_writer = new QObject;
     m_writer->moveToThread(&m_thread);
     m_thread.start(QThread::LowPriority);
+#ifdef Q_OS_LINUX
+    // Qt's thread priorities do nothing under Linux's default scheduler; a
+    // nice value does: when the window and the copy want the same core, the
+    // window gets most of it, and the copy still goes on.
+    onWriter([] { setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10); });
+#endif
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(FlushIntervalMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &RecoveryJournal::flush);
