@@ -93,7 +93,18 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     QByteArray status = "Connection error, check if you are connected and url exists.";
     QString reason = m_fetcher->errorString();
     if (arrived && written) {
-        PageReadBack readBack = scratch.pageText();
+        // A large page is read back in blocks, the window answering between
+        // them, so a Stop is not held up by the rest of the page.
+        PageReadBack readBack = scratch.pageText([this, alive] {
+            QCoreApplication::processEvents();
+            return alive && !m_runs.stopRequested();
+        });
+        if (!alive)
+            return false;
+        if (!readBack.ok && m_runs.stopRequested()) {
+            setStatusText("Process aborted!");
+            return false;
+        }
         if (readBack.ok) {
             page = std::move(readBack.page);
             setStatusText("Process completed sucessfull!");

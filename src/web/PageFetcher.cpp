@@ -83,10 +83,10 @@ ScratchFile::~ScratchFile()
     close();
 }
 
-PageReadBack ScratchFile::pageText() const
+PageReadBack ScratchFile::pageText(const std::function<bool()>& keepGoing) const
 {
     if (!m_writer || !m_writer->copyKept())
-        return readScratchFile(fileName());
+        return readScratchFile(fileName(), keepGoing);
     PageReadBack result;
     result.ok = true;
     result.page = toPageText(m_writer->copy());
@@ -169,9 +169,10 @@ ScratchFile createScratchFile()
     });
 }
 
-PageReadBack readScratchFile(const QString& path)
+PageReadBack readScratchFile(const QString& path, const std::function<bool()>& keepGoing)
 {
     PageReadBack result;
+    bool stopped = false;
     QFile file(path);
     const auto failed = [&] {
         result.error = "Cannot read " + quoted(path) + " (" + file.errorString().toUtf8() + ")";
@@ -191,16 +192,24 @@ PageReadBack readScratchFile(const QString& path)
             if (n <= 0)
                 return n == 0;
             builder.append(QByteArrayView(block.constData(), n));
+            if (keepGoing && !keepGoing()) {
+                stopped = true;
+                return false;
+            }
         }
+    };
+    const auto stoppedResult = [&] {
+        result.error = "Stopped while " + quoted(path) + " was read";
+        return result;
     };
     PageTextBuilder counter(PageTextBuilder::Mode::Count);
     if (!pass(counter))
-        return failed();
+        return stopped ? stoppedResult() : failed();
     counter.finish();
     PageTextBuilder builder;
     builder.reserve(counter.size());
     if (!pass(builder))
-        return failed();
+        return stopped ? stoppedResult() : failed();
     result.ok = true;
     result.page = builder.finish();
     return result;

@@ -37,7 +37,10 @@ struct PageReadBack {
     QByteArray page;
     QByteArray error;
 };
-PageReadBack readScratchFile(const QString& path);
+// `keepGoing`, when given, is asked after every block (a megabyte) and ends
+// the read, failed, when it answers false: a Stop need not wait for the
+// whole of a large page.
+PageReadBack readScratchFile(const QString& path, const std::function<bool()>& keepGoing = nullptr);
 
 // The file a fetch lands its body in, made afresh for every fetch: it is
 // emptied when opened, so a fetch killed half-way never leaves its bytes in
@@ -56,7 +59,7 @@ public:
     // The page text of what was written: from a copy kept in memory while
     // the body is small (a results page; no second trip to the disk), else
     // read back from the file. Call after close().
-    PageReadBack pageText() const;
+    PageReadBack pageText(const std::function<bool()>& keepGoing = nullptr) const;
     // Why it could not be created (the files tried and the system's
     // reasons), or why a write or the close failed.
     const QByteArray& error() const { return m_error; }

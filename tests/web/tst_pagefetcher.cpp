@@ -137,6 +137,32 @@ private slots:
         QCOMPARE(fileBytes(scratchPath()), body);
     }
 
+    // A large page read back from the file asks between blocks whether to
+    // go on, so a Stop during the read ends it after one block, not after
+    // the whole page.
+    void readBackStopsBetweenBlocks()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.html");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray line(1023, 'x');
+        for (int i = 0; i < 24 * 1024; ++i) // 24 MiB
+            QVERIFY(file.write(line + '\n') == 1024);
+        file.close();
+        int asked = 0;
+        const PageReadBack stopped = readScratchFile(path, [&] { return ++asked < 2; });
+        QVERIFY(!stopped.ok);
+        QVERIFY(stopped.page.isEmpty());
+        QCOMPARE(asked, 2);
+        QVERIFY2(stopped.error.startsWith("Stopped while"), stopped.error);
+        asked = 0;
+        const PageReadBack whole = readScratchFile(path, [&] { return ++asked > 0; });
+        QVERIFY(whole.ok);
+        QCOMPARE(whole.page.size(), qsizetype(24 * 1024 * 1025));
+        QVERIFY(asked >= 48); // every block of both passes
+    }
+
     void failure_data()
     {
         QTest::addColumn<int>("kind");
