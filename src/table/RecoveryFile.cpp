@@ -12,6 +12,8 @@
 
 #include "Sorting.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,10 @@ constexpr char CopyName[] = "recovery.kzr";
 constexpr char ChangeLogName[] = "recovery.kzj";
 constexpr char LockName[] = "recovery.lock";
 constexpr int FieldCount = 6;
+// Another machine's lock (a shared home folder) is taken after this.
+constexpr int StaleLockMs = 10 * 60 * 1000;
+// A lock file younger than this may be one being written.
+constexpr qint64 UnwrittenLockMs = 2000;
 
 QByteArray checksum(QByteArrayView bytes)
 {
@@ -63,6 +69,29 @@ bool parseCount(const QByteArray& text, qsizetype& value)
             return false;
     value = static_cast<qsizetype>(text.toLongLong());
     return true;
+}
+
+// A lock file that names no program (empty or garbled, as a power cut
+// leaves it) is stale when no running program holds its native lock; a
+// program that has just made it has not written it yet, hence the age.
+void dropUnreadableStaleLock(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (QLockFile(path).getLockInfo(&pid, &host, &app))
+        return; // QLockFile's own rules apply
+    if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < UnwrittenLockMs)
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
 }
 
 RecoveryRead failed(const QString& why)
@@ -489,9 +518,18 @@ bool RecoveryStore::open()
         m_error = QString("the folder %1 cannot be made").arg(m_folder);
         return false;
     }
-    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(LockName));
-    // Only a lock whose program has ended counts as stale, however old.
-    lock->setStaleLockTime(0);
+    const QString lockPath = QDir(m_folder).filePath(LockName);
+    if (QFileInfo(lockPath).isDir()) {
+        m_error = QString("%1 is a folder, not a lock file").arg(lockPath);
+        return false;
+    }
+    dropUnreadableStaleLock(lockPath);
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // QLockFile's own rules: a lock of this machine whose program has ended
+    // is stale at once; one it cannot tell about (another machine's) after
+    // this long. A lock still held by a running program here is never
+    // taken, however old, as that program holds its native lock.
+    lock->setStaleLockTime(StaleLockMs);
     if (!lock->tryLock(0)) {
         m_error = lock->error() == QLockFile::LockFailedError
                       ? QString("another running copy of the program keeps its recovery copy in %1")

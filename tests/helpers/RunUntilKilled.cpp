@@ -8,6 +8,11 @@
 //   zanthe-run-until-killed --change-loop FOLDER: writes one copy of 20000
 //     rows, then appends changes to it without end, each batch writing its
 //     generation's number into the first and the last row.
+//   zanthe-run-until-killed --write-past-limit FOLDER: writes a copy of 300
+//     rows, then, with files limited to 16 KiB (RLIMIT_FSIZE, SIGXFSZ
+//     ignored, so a write past it fails as on a full disk), one of 3000.
+//     Exits 0 when that write reported its failure, 5 when it claimed
+//     success.
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "dialogs/ModalSeam.h"
@@ -17,6 +22,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -24,7 +32,7 @@ int main(int argc, char** argv)
     using namespace zanthe;
     if (argc < 2) {
         std::fputs("usage: zanthe-run-until-killed LIST-FILE | --write-loop FOLDER | "
-                   "--change-loop FOLDER\n",
+                   "--change-loop FOLDER | --write-past-limit FOLDER\n",
                    stderr);
         return 2;
     }
@@ -53,6 +61,26 @@ int main(int argc, char** argv)
             if (!store.append(changes.bytes()).ok)
                 return 4;
         }
+    }
+    if (QByteArray(argv[1]) == "--write-past-limit" && argc > 2) {
+        RecoveryStore store(QString::fromLocal8Bit(argv[2]));
+        const auto rows = [](int count) {
+            std::vector<KeywordRow> out(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                out[static_cast<size_t>(i)] = {QByteArray::number(i + 1),
+                                               {"keyword " + QByteArray::number(i), "", "", "", ""},
+                                               false};
+            return out;
+        };
+        if (!store.open() || !store.write(rows(300)).ok)
+            return 3;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16 << 10, 16 << 10};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 3;
+        const RecoveryWriteResult result = store.write(rows(3000));
+        std::fprintf(stderr, "%s\n", qPrintable(result.error));
+        return result.ok ? 5 : 0;
     }
     ZantheApplication app(argc, argv);
     app.setApplicationName("keyword-zanthe");
