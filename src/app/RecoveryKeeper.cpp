@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <new>
 
 namespace zanthe {
 
@@ -178,7 +179,22 @@ void RecoveryKeeper::offerRestore()
         }
         return;
     }
-    m_model->appendRows(read.rows);
+    try {
+        m_model->appendRows(read.rows);
+    } catch (const std::bad_alloc&) {
+        // Whatever part went in goes again, and the copy is kept aside, so
+        // the next start does not fail the same way.
+        read.rows.clear();
+        read.rows.shrink_to_fit();
+        const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
+        m_model->clear();
+        m_messages->showMessage(
+            QString("The recovery copy of the last session could not be read: %1.\n"
+                    "It was kept as %2.")
+                .arg("there is not enough memory to restore it", aside),
+            MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+        return;
+    }
     emit restored(read.mainKeyword);
 }
 

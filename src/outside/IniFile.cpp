@@ -89,7 +89,7 @@ bool IniFile::contains(const QByteArray& section, const QByteArray& key) const
 
 IniReadResult readIniFile(const QString& path)
 {
-    const FileBytes file = readFileBytes(path);
+    const FileBytes file = readFileBytes(path, MaxIniFileBytes);
     if (!file.ok)
         return {IniFile{}, file.error};
     return {IniFile::parse(file.bytes), {}};

@@ -47,6 +47,10 @@ struct IniReadResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// services.ini and dbconfig.dat are a few lines; a larger file is refused
+// unread (it would hold the start for as long as it takes to parse).
+inline constexpr qint64 MaxIniFileBytes = 1 << 20;
+
 IniReadResult readIniFile(const QString& path);
 
 } // namespace zanthe

@@ -259,7 +259,7 @@ ServicesRead readServicesFile(const QString& path)
     const QString fileName = QFileInfo(path).fileName();
     ServicesRead read;
     if (QFileInfo::exists(path)) {
-        const FileBytes file = readFileBytes(path);
+        const FileBytes file = readFileBytes(path, MaxIniFileBytes);
         if (file.ok) {
             read = servicesFromIni(IniFile::parse(file.bytes), fileName);
         } else {

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -616,6 +617,84 @@ private slots:
         QVERIFY(!w.recoveryStore());
         QVERIFY(answers.texts.isEmpty());
         QCOMPARE(parts(w).statusText()->text(), "Unsaved results are not protected: " + reason);
+    }
+
+    // A copy that cannot be restored, whatever is named recovery.kzr, is
+    // moved aside and named in a message, and the window starts at once
+    // and keeps its own copy from then on.
+    void copyThatCannotBeRestored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "recovery.kzr is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "recovery.kzr is not a regular file";
+        QTest::newRow("40 GB sparse file") << "sparse"
+                                           << "it would need about ";
+        QTest::newRow("change log a FIFO") << "fifo log"
+                                           << "recovery.kzj is not a regular file";
+    }
+    void copyThatCannotBeRestored()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath(recoveryFolder()));
+        const QString base = QDir(recoveryFolder()).filePath("recovery.kzr");
+        const QString log = QDir(recoveryFolder()).filePath("recovery.kzj");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(base).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", base));
+        } else if (kind == "sparse") {
+            QFile sparse(base);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(40LL << 30));
+        } else {
+            writeFile(base, recoveryBytes({KeywordRow{"1", {"golf", "", "", "", ""}, false}}));
+            QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        }
+        MainWindow w;
+        ButtonAnswerer answers{QMessageBox::Ok};
+        w.startRecovery(recoveryFolder());
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts[0].startsWith(
+                     "The recovery copy of the last session could not be read: " + reason),
+                 qPrintable(answers.texts[0]));
+        const QStringList aside =
+            QDir(recoveryFolder())
+                .entryList({"recovery-unreadable-*.kzr"}, QDir::System | QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(answers.texts[0].contains(aside[0]));
+        QVERIFY(!QFileInfo::exists(base));
+        QCOMPARE(parts(w).model()->count(), 0);
+        addRows(w, {"new"});
+        QTRY_COMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"new"});
+    }
+
+    // A good copy too large for the memory the program may have: refused
+    // before it is read, moved aside, and the program starts.
+    void copyLargerThanMemoryLimit()
+    {
+        std::vector<KeywordRow> rows(400000);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = {QByteArray::number(qulonglong(i + 1)),
+                       {"keyword number " + QByteArray::number(qulonglong(i)), "", "", "", ""},
+                       false};
+        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"), recoveryBytes(rows));
+        rows.clear();
+        rows.shrink_to_fit();
+        QProcess child;
+        child.start(ZANTHE_RUN_UNTIL_KILLED, {"--restore-limited", recoveryFolder(), "64"});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray out = child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 out + child.readAllStandardError());
+        QVERIFY2(out.contains("message: The recovery copy of the last session could not be "
+                              "read: it would need about "),
+                 out.constData());
+        QVERIFY2(out.endsWith("started 0\n"), out.constData());
+        QCOMPARE(QDir(recoveryFolder()).entryList({"recovery-unreadable-*.kzr"}).size(), 1);
     }
 
     // The program is killed (SIGKILL) during a count run and loses no row:
