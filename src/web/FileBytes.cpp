@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 
 namespace zanthe {
@@ -19,8 +20,12 @@ FileBytes readFileBytes(const QString& path, qint64 maxBytes)
         return {false, {}, file.errorString()};
     // The bound is decided now: a file another program goes on appending to
     // is read as it stood at open.
-    const qint64 size = file.size();
-    if (maxBytes >= 0 && size > maxBytes)
+    qint64 size = file.size();
+    // Files of the kernel's (/proc) state no size; they are small.
+    constexpr qint64 UnsizedLimit = 1 << 20;
+    if (size == 0)
+        size = maxBytes >= 0 ? std::min(maxBytes, UnsizedLimit) : UnsizedLimit;
+    else if (maxBytes >= 0 && size > maxBytes)
         return {
             false, {}, QString("Too large: %1 bytes, at most %2 are read").arg(size).arg(maxBytes)};
     QByteArray bytes;
