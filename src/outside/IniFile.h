@@ -26,6 +26,9 @@ public:
     bool contains(const QByteArray& section, const QByteArray& key) const;
     // The keys of every section of this name, in file order.
     QByteArrayList keys(const QByteArray& section) const;
+    // Each section name that has a header again further on (the repeat is
+    // not searched by value()), once, as first written.
+    QByteArrayList repeatedSections() const;
 
 private:
     struct Entry {
