@@ -676,6 +676,9 @@ private slots:
     // before it is read, moved aside, and the program starts.
     void copyLargerThanMemoryLimit()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves address space that an RLIMIT_AS would cut into");
+#endif
         std::vector<KeywordRow> rows(400000);
         for (size_t i = 0; i < rows.size(); ++i)
             rows[i] = {QByteArray::number(qulonglong(i + 1)),
