@@ -21,6 +21,9 @@ namespace {
 bool readBannerPicture(WindowBranding& branding, const QString& storedFile,
                        const QByteArray& configuredPath, int windowWidth)
 {
+    // A FIFO or a device would block or never end the read.
+    if (!QFileInfo(storedFile).isFile())
+        return false;
     const PictureFormat format = bannerPictureFormat(configuredPath);
     // The size is read from the picture's header, so an oversized one is
     // decoded at the size shown where its format allows.
@@ -67,6 +70,8 @@ bool readBannerPicture(WindowBranding& branding, const QString& storedFile,
 QIcon readIcon(const QString& file)
 {
     QIcon icon;
+    if (!QFileInfo(file).isFile())
+        return icon;
     QImageReader reader(file);
     const int count = std::max(1, reader.imageCount());
     for (int i = 0; i < count; ++i) {

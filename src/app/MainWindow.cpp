@@ -242,6 +242,9 @@ void MainWindow::buildWindow()
     createFetcher();
     loadServices();
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
+    connect(m_recoveryKeeper, &RecoveryKeeper::unprotected, this, [this](const QString& reason) {
+        setStatusText(fromUser("Unsaved results are not protected: " + reason));
+    });
     connect(m_recoveryKeeper, &RecoveryKeeper::restored, this,
             [this](const QByteArray& mainKeyword) {
                 setItemCountText(itemsListedText(m_model->count()));

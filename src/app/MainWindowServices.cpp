@@ -39,10 +39,20 @@ void MainWindow::loadServices()
     useServices(read.services);
     // Reported once, here; every bad value has its built-in value meanwhile.
     // Refused address variables went to stderr as they were read.
+    // The first ten only, on stderr as in the status bar: a file of
+    // thousands of misspelt keys must not flood either.
+    constexpr int ShownProblems = 10;
     QByteArrayList lines = m_endpoints.refusals;
     for (const QString& problem : read.problems) {
-        std::fprintf(stderr, "keyword-zanthe: %s\n", problem.toLocal8Bit().constData());
+        if (lines.size() < ShownProblems)
+            std::fprintf(stderr, "keyword-zanthe: %s\n", problem.toLocal8Bit().constData());
         lines << problem.toUtf8();
+    }
+    if (lines.size() > ShownProblems) {
+        const QByteArray more = "and " + QByteArray::number(lines.size() - ShownProblems) + " more";
+        std::fprintf(stderr, "keyword-zanthe: %s\n", more.constData());
+        lines = lines.mid(0, ShownProblems);
+        lines << more;
     }
     if (!lines.isEmpty())
         setStatusText(lines.join(' '));

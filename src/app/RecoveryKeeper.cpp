@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <new>
 
 namespace zanthe {
 
@@ -41,6 +42,9 @@ RecoveryKeeper::~RecoveryKeeper() = default;
 
 QString RecoveryKeeper::defaultFolder()
 {
+    // Without either, Qt would fall back on the root folder's ".cache".
+    if (qEnvironmentVariableIsEmpty("XDG_CACHE_HOME") && qEnvironmentVariableIsEmpty("HOME"))
+        return {};
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
@@ -51,9 +55,13 @@ RecoveryStore* RecoveryKeeper::store() const
 
 void RecoveryKeeper::start(const QString& folder)
 {
+    if (folder.isEmpty()) {
+        sayUnprotected("there is no cache folder (neither HOME nor XDG_CACHE_HOME is set)");
+        return;
+    }
     auto store = std::make_unique<RecoveryStore>(folder);
     if (!store->open()) {
-        printToStderr("this window keeps no recovery copy: " + store->error());
+        sayUnprotected(store->error());
         return;
     }
     const bool hadCopy = store->hasCopy();
@@ -99,6 +107,15 @@ void RecoveryKeeper::sync()
         m_journal->sync();
 }
 
+void RecoveryKeeper::sayUnprotected(const QString& reason)
+{
+    printToStderr("this window keeps no recovery copy: " + reason);
+    if (m_unprotectedShown)
+        return;
+    m_unprotectedShown = true;
+    emit unprotected(reason);
+}
+
 void RecoveryKeeper::reportWriteFailure(const QString& error)
 {
     // Said once: the copy is tried again on later changes, and a message at
@@ -107,6 +124,10 @@ void RecoveryKeeper::reportWriteFailure(const QString& error)
         return;
     m_failureShown = true;
     printToStderr("the recovery copy could not be written: " + error);
+    if (!m_unprotectedShown) {
+        m_unprotectedShown = true;
+        emit unprotected("the recovery copy could not be written: " + error);
+    }
     m_messages->showMessage(QString("The recovery copy %1 could not be written: %2\n"
                                     "Save the results to keep them.")
                                 .arg(store()->copyPath(), error),
@@ -124,8 +145,7 @@ void RecoveryKeeper::offerRestore()
             const QString why = copy->error();
             const QString path = copy->copyPath();
             m_journal.reset();
-            printToStderr("this window keeps no recovery copy: " + path +
-                          " can be neither read nor moved aside");
+            sayUnprotected(path + " can be neither read nor moved aside");
             m_messages->showMessage(
                 QString("The recovery copy %1 could not be read (%2), nor moved aside (%3). "
                         "It is left as it is, and this session keeps no recovery copy.")
@@ -152,13 +172,29 @@ void RecoveryKeeper::offerRestore()
         // nothing.
         if (copy->moveAside(QDateTime::currentDateTime(), "declined").isEmpty()) {
             // Never overwritten then: this session keeps no copy.
-            printToStderr("this window keeps no recovery copy: the declined copy " +
-                          copy->copyPath() + " could not be moved aside: " + copy->error());
+            const QString why = copy->error();
+            const QString path = copy->copyPath();
             m_journal.reset();
+            sayUnprotected("the declined copy " + path + " could not be moved aside: " + why);
         }
         return;
     }
-    m_model->appendRows(read.rows);
+    try {
+        m_model->appendRows(read.rows);
+    } catch (const std::bad_alloc&) {
+        // Whatever part went in goes again, and the copy is kept aside, so
+        // the next start does not fail the same way.
+        read.rows.clear();
+        read.rows.shrink_to_fit();
+        const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
+        m_model->clear();
+        m_messages->showMessage(
+            QString("The recovery copy of the last session could not be read: %1.\n"
+                    "It was kept as %2.")
+                .arg("there is not enough memory to restore it", aside),
+            MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+        return;
+    }
     emit restored(read.mainKeyword);
 }
 

@@ -44,17 +44,22 @@ signals:
     // Rows of an earlier session were put back into the table, with the
     // main keyword they were gathered for (empty when none was set).
     void restored(const QByteArray& mainKeyword);
+    // No recovery copy can be kept, or the last write of it failed; said
+    // once per window.
+    void unprotected(const QString& reason);
 
 private:
     void contentChanged();
     void offerRestore();
     void reportWriteFailure(const QString& error);
+    void sayUnprotected(const QString& reason);
 
     KeywordTableModel* m_model;
     MessageBox* m_messages;
     std::unique_ptr<RecoveryJournal> m_journal;
     bool m_unsaved = false;
     bool m_failureShown = false;
+    bool m_unprotectedShown = false;
     QByteArray m_mainKeyword;
 };
 

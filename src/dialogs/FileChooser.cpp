@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace zanthe {
 
@@ -36,6 +37,16 @@ QString chooseFile(QWidget* parent, FileRequest& request)
     if (execModal(&dialog) != QDialog::Accepted)
         return {};
     request.selectedFilter = dialog.selectedNameFilter();
+    // The chooser reads a typed name holding '"' as a list of quoted names
+    // (quo"te's.csv would become te's.csv); a save name is one name, as
+    // typed.
+    if (request.mode == FileRequest::Mode::Save) {
+        const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+        const QString typed = edit ? edit->text() : QString();
+        if (typed.contains('"'))
+            return QDir::toNativeSeparators(
+                QDir::isAbsolutePath(typed) ? typed : dialog.directory().filePath(typed));
+    }
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen.first());
 }

@@ -3,6 +3,8 @@
 #include "web/FileBytes.h"
 #include "web/TextLines.h"
 
+#include <algorithm>
+
 namespace zanthe {
 
 namespace {
@@ -61,6 +63,24 @@ QByteArrayList IniFile::keys(const QByteArray& section) const
     return names;
 }
 
+QByteArrayList IniFile::repeatedSections() const
+{
+    QByteArrayList repeated;
+    for (qsizetype i = 0; i < m_sections.size(); ++i) {
+        const QByteArray& name = m_sections[i].name;
+        const auto same = [&name](const auto& other) { return sameName(other, name); };
+        if (std::any_of(repeated.begin(), repeated.end(), same))
+            continue;
+        for (qsizetype j = i + 1; j < m_sections.size(); ++j) {
+            if (sameName(m_sections[j].name, name)) {
+                repeated << name;
+                break;
+            }
+        }
+    }
+    return repeated;
+}
+
 const IniFile::Entry* IniFile::find(const QByteArray& section, const QByteArray& key) const
 {
     for (const Section& s : m_sections) {
@@ -89,7 +109,7 @@ bool IniFile::contains(const QByteArray& section, const QByteArray& key) const
 
 IniReadResult readIniFile(const QString& path)
 {
-    const FileBytes file = readFileBytes(path);
+    const FileBytes file = readFileBytes(path, MaxIniFileBytes);
     if (!file.ok)
         return {IniFile{}, file.error};
     return {IniFile::parse(file.bytes), {}};

@@ -26,6 +26,9 @@ public:
     bool contains(const QByteArray& section, const QByteArray& key) const;
     // The keys of every section of this name, in file order.
     QByteArrayList keys(const QByteArray& section) const;
+    // Each section name that has a header again further on (the repeat is
+    // not searched by value()), once, as first written.
+    QByteArrayList repeatedSections() const;
 
 private:
     struct Entry {
@@ -46,6 +49,10 @@ struct IniReadResult {
     QString error; // empty on success
     bool ok() const { return error.isEmpty(); }
 };
+
+// services.ini and dbconfig.dat are a few lines; a larger file is refused
+// unread (it would hold the start for as long as it takes to parse).
+inline constexpr qint64 MaxIniFileBytes = 1 << 20;
 
 IniReadResult readIniFile(const QString& path);
 

@@ -40,7 +40,7 @@ public:
         if (const std::optional<QString> why = check(given)) {
             m_problems << QStringLiteral("%1 [%2] %3: \"%4\" %5; the built-in value is used.")
                               .arg(m_fileName, QString::fromUtf8(section), QString::fromUtf8(key),
-                                   QString::fromUtf8(given), *why);
+                                   QString::fromUtf8(maskedAddress(given)), *why);
             return false;
         }
         value = given;
@@ -84,6 +84,8 @@ Check webAddress(bool queryAllowed)
         const QUrl url = QUrl::fromEncoded(withoutTrailingSlashes(value), QUrl::StrictMode);
         if (!url.isValid() || !isWebAddress(withoutTrailingSlashes(value)))
             return QStringLiteral("is not an http:// or https:// address with a host");
+        if (hasCredentials(withoutTrailingSlashes(value)))
+            return QStringLiteral("holds a user name or password, which are not sent");
         if (url.hasFragment() || (!queryAllowed && url.hasQuery()))
             return QStringLiteral("is a base address and takes no \"?\" or \"#\" part");
         return std::nullopt;
@@ -233,6 +235,9 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     QByteArrayList sections{"Suggest", "Requests"};
     for (const SearchEngine& engine : read.services.engines)
         sections << engine.name;
+    for (const QByteArray& section : ini.repeatedSections())
+        read.problems << QStringLiteral("%1 [%2]: a repeated section; the repeat is ignored.")
+                             .arg(fileName, QString::fromUtf8(section));
     for (const QByteArray& section : sections) {
         const QByteArrayList known = knownKeys(section);
         for (const QByteArray& key : ini.keys(section)) {
@@ -255,7 +260,7 @@ ServicesRead readServicesFile(const QString& path)
     const QString fileName = QFileInfo(path).fileName();
     ServicesRead read;
     if (QFileInfo::exists(path)) {
-        const FileBytes file = readFileBytes(path);
+        const FileBytes file = readFileBytes(path, MaxIniFileBytes);
         if (file.ok) {
             read = servicesFromIni(IniFile::parse(file.bytes), fileName);
         } else {

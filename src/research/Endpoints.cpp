@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zanthe {
@@ -12,6 +13,45 @@ namespace zanthe {
 bool isWebAddress(const QByteArray& address)
 {
     return isWebAddress(QUrl::fromEncoded(address, QUrl::TolerantMode));
+}
+
+namespace {
+// The "user:password@" part of "scheme://user:password@host/...", as the
+// range [start, at) before the "@" of the authority.
+bool userInfoRange(const QByteArray& address, qsizetype& start, qsizetype& at)
+{
+    const qsizetype scheme = address.indexOf("://");
+    if (scheme < 0)
+        return false;
+    start = scheme + 3;
+    qsizetype end = address.size();
+    for (const char c : {'/', '?', '#'}) {
+        const qsizetype i = address.indexOf(c, start);
+        if (i >= 0)
+            end = std::min(end, i);
+    }
+    at = address.lastIndexOf('@', end - 1);
+    return at >= start;
+}
+} // namespace
+
+bool hasCredentials(const QByteArray& address)
+{
+    qsizetype start = 0;
+    qsizetype at = 0;
+    return userInfoRange(address, start, at);
+}
+
+QByteArray maskedAddress(const QByteArray& address)
+{
+    qsizetype start = 0;
+    qsizetype at = 0;
+    if (!userInfoRange(address, start, at))
+        return address;
+    const qsizetype colon = address.indexOf(':', start);
+    if (colon < 0 || colon > at)
+        return address; // a user name alone
+    return address.left(colon + 1) + "***" + address.mid(at);
 }
 
 namespace {
@@ -27,6 +67,14 @@ void override(Endpoints& e, QByteArray& value, const char* variable)
     if (!isWebAddress(replacement)) {
         const QByteArray line =
             QByteArray(variable) + " is not an http or https address; using " + value + " instead.";
+        std::fprintf(stderr, "%s\n", line.constData());
+        e.refusals << line;
+        return;
+    }
+    if (hasCredentials(replacement)) {
+        const QByteArray line = QByteArray(variable) + " (" + maskedAddress(replacement) +
+                                ") holds a user name or password, which are not sent; using " +
+                                value + " instead.";
         std::fprintf(stderr, "%s\n", line.constData());
         e.refusals << line;
         return;

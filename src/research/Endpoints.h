@@ -29,4 +29,11 @@ struct Endpoints {
 // only ones a service address may have.
 bool isWebAddress(const QByteArray& address);
 
+// True when the address carries a user name or password ("user:pw@host").
+// Service addresses never do: the program would send them in the clear to
+// every search, so they are refused where they are read.
+bool hasCredentials(const QByteArray& address);
+// The address as it may be shown: a password in it replaced by "***".
+QByteArray maskedAddress(const QByteArray& address);
+
 } // namespace zanthe

@@ -22,6 +22,12 @@ struct KeywordFileRead {
 // True when `path` names an existing file; a folder does not count.
 bool keywordFileExists(const QString& path);
 
+// A list line longer than this is refused (naming the line): no keyword
+// that long is one, and a view cannot show it.
+inline constexpr qsizetype MaxKeywordLineBytes = 1 << 20;
+
+// A list with a UTF-16 byte-order mark is read as UTF-16 and kept as UTF-8;
+// a UTF-8 byte-order mark is dropped.
 KeywordFileRead readKeywordFile(const QString& path);
 
 // One row per line, numbered from firstNumber on, the line as its keyword

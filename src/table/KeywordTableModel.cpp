@@ -42,6 +42,17 @@ int KeywordTableModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+// Cut at a character's start, so the prefix of UTF-8 stays UTF-8.
+QByteArray shownPrefix(const QByteArray& text)
+{
+    qsizetype size = KeywordTableModel::MaxShownCellBytes;
+    while (size > 0 && (uchar(text[size]) & 0xC0) == 0x80)
+        --size;
+    return text.first(size);
+}
+} // namespace
+
 QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
@@ -51,8 +62,18 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return toDisplay(column == No ? m_rows.caption(position)
-                                      : m_rows.text(position, column - 1).toByteArray());
+    case Qt::ToolTipRole: {
+        const QByteArray text = column == No ? m_rows.caption(position)
+                                             : m_rows.text(position, column - 1).toByteArray();
+        if (text.size() <= MaxShownCellBytes)
+            return role == Qt::ToolTipRole ? QVariant() : toDisplay(text);
+        // A cell shows the start of a text too long for any column (laying
+        // out all of it could take more memory than there is); its tooltip,
+        // the editor and the files keep it whole.
+        if (role != Qt::DisplayRole)
+            return toDisplay(text);
+        return toDisplay(shownPrefix(text)) + QChar(0x2026);
+    }
     case Qt::CheckStateRole:
         if (column == No)
             return m_rows.isChecked(position) ? Qt::Checked : Qt::Unchecked;

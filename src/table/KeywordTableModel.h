@@ -17,6 +17,9 @@ namespace zanthe {
 class KeywordTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // A cell shows at most this many bytes of its text.
+    static constexpr qsizetype MaxShownCellBytes = 4096;
+
     enum Column { No = 0, Keywords, Searches, Google, Yahoo, Msn, ColumnCount };
     // Index of a row's text for a column (column k shows text k - 1).
     enum Text { KeywordText = 0, SearchesText, GoogleText, YahooText, MsnText };

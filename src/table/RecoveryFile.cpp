@@ -12,9 +12,14 @@
 
 #include "Sorting.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <new>
 
 namespace zanthe {
 
@@ -26,6 +31,10 @@ constexpr char CopyName[] = "recovery.kzr";
 constexpr char ChangeLogName[] = "recovery.kzj";
 constexpr char LockName[] = "recovery.lock";
 constexpr int FieldCount = 6;
+// Another machine's lock (a shared home folder) is taken after this.
+constexpr int StaleLockMs = 10 * 60 * 1000;
+// A lock file younger than this may be one being written.
+constexpr qint64 UnwrittenLockMs = 2000;
 
 QByteArray checksum(QByteArrayView bytes)
 {
@@ -65,11 +74,103 @@ bool parseCount(const QByteArray& text, qsizetype& value)
     return true;
 }
 
+// A lock file that names no program (empty or garbled, as a power cut
+// leaves it) is stale when no running program holds its native lock; a
+// program that has just made it has not written it yet, hence the age.
+void dropUnreadableStaleLock(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (QLockFile(path).getLockInfo(&pid, &host, &app))
+        return; // QLockFile's own rules apply
+    if (info.lastModified().msecsTo(QDateTime::currentDateTime()) < UnwrittenLockMs)
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
+}
+
 RecoveryRead failed(const QString& why)
 {
     RecoveryRead read;
     read.error = why;
     return read;
+}
+
+// The row count a base states, read from its first lines alone (0 when they
+// are damaged; the full read then says how).
+qint64 claimedRowCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    QByteArray line = file.readLine(256);
+    if (line != Magic)
+        return 0;
+    line = file.readLine(256);
+    if (line.startsWith("main ")) {
+        qsizetype length = 0;
+        if (!parseCount(line.mid(5).trimmed(), length) || !file.seek(file.pos() + length + 1))
+            return 0;
+        line = file.readLine(256);
+    }
+    qsizetype count = 0;
+    if (!line.startsWith("rows ") || !parseCount(line.mid(5).trimmed(), count))
+        return 0;
+    return count;
+}
+
+// What reading a copy takes at most: its bytes, then the rows parsed from
+// them (six texts each) while the bytes are still held, then the table's own
+// compact copy of the rows.
+qint64 restoreBytesNeeded(qint64 fileBytes, qint64 claimedRows)
+{
+    constexpr qint64 BytesPerParsedRow = 320;
+    return 3 * fileBytes + BytesPerParsedRow * claimedRows;
+}
+
+// The memory this process may still take: the machine's memory and swap,
+// within its address-space and data limits and its control group's limit.
+qint64 memoryRoom()
+{
+    qint64 room = std::numeric_limits<qint64>::max();
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    qint64 swap = 0;
+    QFile meminfo("/proc/meminfo");
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : meminfo.readAll().split('\n'))
+            if (line.startsWith("SwapTotal:"))
+                swap = line.mid(10).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    if (pages > 0 && pageSize > 0)
+        room = qint64(pages) * pageSize + swap;
+    qint64 used = 0;
+    QFile statm("/proc/self/statm");
+    if (statm.open(QIODevice::ReadOnly) && pageSize > 0)
+        used = statm.readAll().split(' ').value(0).toLongLong() * pageSize;
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            room = std::min(room, qint64(limit.rlim_cur) - used);
+    }
+    QFile cgroupMax("/sys/fs/cgroup/memory.max");
+    QFile cgroupNow("/sys/fs/cgroup/memory.current");
+    if (cgroupMax.open(QIODevice::ReadOnly) && cgroupNow.open(QIODevice::ReadOnly)) {
+        bool limited = false;
+        const qint64 max = cgroupMax.readAll().trimmed().toLongLong(&limited);
+        const qint64 now = cgroupNow.readAll().trimmed().toLongLong();
+        if (limited)
+            room = std::min(room, max - now);
+    }
+    return std::max<qint64>(room, 0);
 }
 
 // The table's own rows and a plain list of rows take the same path.
@@ -489,9 +590,18 @@ bool RecoveryStore::open()
         m_error = QString("the folder %1 cannot be made").arg(m_folder);
         return false;
     }
-    auto lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(LockName));
-    // Only a lock whose program has ended counts as stale, however old.
-    lock->setStaleLockTime(0);
+    const QString lockPath = QDir(m_folder).filePath(LockName);
+    if (QFileInfo(lockPath).isDir()) {
+        m_error = QString("%1 is a folder, not a lock file").arg(lockPath);
+        return false;
+    }
+    dropUnreadableStaleLock(lockPath);
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // QLockFile's own rules: a lock of this machine whose program has ended
+    // is stale at once; one it cannot tell about (another machine's) after
+    // this long. A lock still held by a running program here is never
+    // taken, however old, as that program holds its native lock.
+    lock->setStaleLockTime(StaleLockMs);
     if (!lock->tryLock(0)) {
         m_error = lock->error() == QLockFile::LockFailedError
                       ? QString("another running copy of the program keeps its recovery copy in %1")
@@ -526,17 +636,34 @@ bool RecoveryStore::hasCopy() const
 
 RecoveryRead RecoveryStore::read() const
 {
-    const FileBytes base = readFileBytes(copyPath());
-    if (!base.ok)
-        return failed(base.error);
-    QByteArray changes;
-    if (QFileInfo::exists(changeLogPath())) {
-        const FileBytes log = readFileBytes(changeLogPath());
-        if (!log.ok)
-            return failed(log.error);
-        changes = log.bytes;
+    const QFileInfo baseInfo(copyPath());
+    const QFileInfo logInfo(changeLogPath());
+    for (const QFileInfo& info : {baseInfo, logInfo})
+        if (info.exists() && !info.isFile())
+            return failed(QString("%1 is not a regular file").arg(info.fileName()));
+    const qint64 fileBytes = baseInfo.size() + (logInfo.exists() ? logInfo.size() : 0);
+    const qint64 needed = restoreBytesNeeded(fileBytes, claimedRowCount(copyPath()));
+    const qint64 room = memoryRoom();
+    if (needed > room)
+        return failed(QString("it would need about %1 MiB of memory to restore, more than the "
+                              "%2 MiB this program can have")
+                          .arg(needed >> 20)
+                          .arg(room >> 20));
+    try {
+        const FileBytes base = readFileBytes(copyPath());
+        if (!base.ok)
+            return failed(base.error);
+        QByteArray changes;
+        if (logInfo.exists()) {
+            const FileBytes log = readFileBytes(changeLogPath());
+            if (!log.ok)
+                return failed(log.error);
+            changes = log.bytes;
+        }
+        return readRecovery(base.bytes, changes);
+    } catch (const std::bad_alloc&) {
+        return failed(QString("there is not enough memory to restore it"));
     }
-    return readRecovery(base.bytes, changes);
 }
 
 RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows,

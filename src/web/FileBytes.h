@@ -13,6 +13,9 @@ struct FileBytes {
     QString error; // why the read failed, when !ok
 };
 
-FileBytes readFileBytes(const QString& path);
+// Only a regular file is read, and only as many bytes as it held when it
+// was opened; one larger than `maxBytes` (when not negative) is refused
+// unread.
+FileBytes readFileBytes(const QString& path, qint64 maxBytes = -1);
 
 } // namespace zanthe

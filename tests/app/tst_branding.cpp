@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -364,14 +366,33 @@ private slots:
 
     // An application name of megabytes cannot stop the window system from
     // showing the window.
+    // A name far too long for a title is cut; a file over 1 MiB is not
+    // read at all (it reads as one without keys), nor is a FIFO, which
+    // would block the start.
+    void hugeAppNameIsCut_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("name of 1000000 bytes") << "name" << QString(250, 'N') + " v1.00";
+        QTest::newRow("name of 16 MiB") << "huge"
+                                        << "Keyword Zanthe v1.00";
+        QTest::newRow("FIFO, no branding file") << "fifo"
+                                                << "Keyword Zanthe";
+    }
     void hugeAppNameIsCut()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
         BrandingFolder folder;
-        folder.writeConfig("AppName=" + QByteArray(16 * 1024 * 1024, 'N') + "\r\n");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(folder.path("dbconfig.dat")).constData(), 0600), 0);
+        else
+            folder.writeConfig(
+                "AppName=" + QByteArray(kind == "name" ? 1000000 : 16 * 1024 * 1024, 'N') + "\r\n");
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.windowTitle(), QString(250, 'N') + " v1.00");
+        QCOMPARE(w.windowTitle(), title);
     }
 
     // The labels take the size of their text as the skin draws it.

@@ -7,6 +7,7 @@
 #include "dialogs/FileChooser.h"
 #include "dialogs/MainKeywordDialog.h"
 #include "dialogs/MessageBox.h"
+#include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 
@@ -258,6 +259,15 @@ private slots:
             << QByteArrayList{"2", "3"} << QByteArrayList{"golf", "soc"};
         QTest::newRow("empty file replacing")
             << 4 << QByteArray() << QMessageBox::No << QByteArrayList{} << QByteArrayList{};
+        QTest::newRow("UTF-16 LE list, as Notepad saves it")
+            << 0 << QByteArray("\xff\xfeg\0\xe9\0\r\0\n\0t\0e\0e\0", 16) << QMessageBox::NoButton
+            << QByteArrayList{"1", "2"} << QByteArrayList{"g\xc3\xa9", "tee"};
+        QTest::newRow("UTF-16 BE list")
+            << 0 << QByteArray("\xfe\xff\0g\0\xe9", 6) << QMessageBox::NoButton
+            << QByteArrayList{"1"} << QByteArrayList{"g\xc3\xa9"};
+        QTest::newRow("UTF-8 mark dropped")
+            << 0 << QByteArray("\xef\xbb\xbfgolf\n") << QMessageBox::NoButton << QByteArrayList{"1"}
+            << QByteArrayList{"golf"};
         QTest::newRow("empty file added") << 2 << QByteArray() << QMessageBox::Yes
                                           << QByteArrayList{"1", "2"} << QByteArrayList{"k1", "k2"};
     }
@@ -341,6 +351,46 @@ private slots:
         QCOMPARE(answers.texts.last(), "The keyword list " + path +
                                            " is too large to import: there is not enough "
                                            "memory. Your table is unchanged.");
+    }
+
+    // A list line over 1 MiB is refused with its line named; the table
+    // stays as it was.
+    void overlongLineKeepsTheTable()
+    {
+        const QString path = m_dir.filePath("long.txt");
+        writeFile(path, "golf\n" + QByteArray((1 << 20) + 1, 'k') + "\nsoccer\n");
+        MainWindow w;
+        addRows(w, 2);
+        ButtonAnswerer answers{QMessageBox::Ok};
+        w.importKeywordList(path);
+        QCOMPARE(answers.texts, QStringList{"The keyword list " + path +
+                                            " could not be read: line 2 is longer than 1 MiB"});
+        QCOMPARE(column(w, 1), QByteArrayList({"k1", "k2"}));
+    }
+
+    // A keyword far too long for any column (from a results file or a
+    // restored copy): the cell paints its start, the tooltip holds it
+    // whole, and the view paints without running out of memory.
+    void longKeywordIsPaintedInPart()
+    {
+        MainWindow w;
+        const QByteArray huge = QByteArray(32 << 20, 'k') + "\xc3\xa9";
+        parts(w).model()->appendRow("1", {huge, {}, {}, {}, {}});
+        parts(w).model()->appendRow("2", {QByteArray(4095, 'x') + "\xc3\xa9", {}, {}, {}, {}});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!parts(w).table()->viewport()->grab().isNull());
+        const QModelIndex cell = parts(w).model()->index(0, KeywordTableModel::Keywords);
+        const QString shown = cell.data(Qt::DisplayRole).toString();
+        QCOMPARE(shown.size(), KeywordTableModel::MaxShownCellBytes + 1);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QCOMPARE(fromUser(cell.data(Qt::ToolTipRole).toString()), huge);
+        // Cut at a character's start, never inside one.
+        const QString second =
+            parts(w).model()->index(1, KeywordTableModel::Keywords).data().toString();
+        QCOMPARE(second, QString(4095, 'x') + QChar(0x2026));
+        QCOMPARE(parts(w).model()->index(1, KeywordTableModel::Keywords).data(Qt::ToolTipRole),
+                 QVariant(QString(4095, 'x') + QChar(0xe9)));
     }
 
     void loadNoSuchFile()

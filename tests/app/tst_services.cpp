@@ -19,7 +19,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTimer>
+#include <sys/stat.h>
 
 using namespace zanthe;
 using namespace zanthe::test;
@@ -119,6 +121,52 @@ private slots:
     {
         m_window.reset();
         setProgramFolder({});
+    }
+
+    // services.ini as no editor would leave it: the window starts at once
+    // with the built-in values and says why on one status line.
+    void servicesFileFaults_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("statusStart");
+        const QByteArray unread = "services.ini cannot be read (";
+        QTest::newRow("FIFO") << "fifo" << unread + "Not a regular file)";
+        QTest::newRow("link to /dev/zero") << "zero" << unread + "Not a regular file)";
+        QTest::newRow("40 GB sparse file") << "sparse" << unread + "Too large: 42949672960 bytes";
+        QTest::newRow("just over 1 MiB") << "large" << unread + "Too large: 1048577 bytes";
+        QTest::newRow("thousands of misspelt keys")
+            << "misspelt" << QByteArray("services.ini [Msn] Key0: not a key of this section");
+    }
+    void servicesFileFaults()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, statusStart);
+        const QString path = m_dir->filePath(ServicesFileName);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "sparse") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(40LL << 30));
+        } else if (kind == "large") {
+            writeServices("[Msn]\n;" + QByteArray((1 << 20) - 7, 'x') + '\n');
+        } else {
+            QByteArray text = "[Msn]\n";
+            for (int i = 0; i < 5000; ++i)
+                text += "Key" + QByteArray::number(i) + "=1\n";
+            writeServices(text);
+        }
+        MainWindow& w = window();
+        QVERIFY2(status(w).startsWith(statusStart), status(w).constData());
+        if (kind == "misspelt") {
+            QCOMPARE(status(w).count("not a key of this section"), 10);
+            QVERIFY(status(w).endsWith("services.ini [Msn] Key9: not a key of this section; it "
+                                       "is ignored. and 4990 more"));
+        } else {
+            QVERIFY(status(w).endsWith("the built-in values are used."));
+        }
     }
 
     // A column pointed at a new page format by services.ini alone: address,

@@ -9,6 +9,7 @@
 #include "dialogs/SearchTypeDialog.h"
 #include "table/KeywordTableModel.h"
 #include "table/RecoveryFile.h"
+#include "table/RecoveryJournal.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
@@ -19,16 +20,33 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 using namespace zanthe;
 using namespace zanthe::test;
 using zanthe::test::parts;
 
 namespace {
+
+// The id of a process that has ended.
+qint64 deadPid()
+{
+    QProcess p;
+    p.start("true");
+    p.waitForStarted();
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
 
 const QString CloseQuestion = "Save the results before closing?";
 
@@ -388,6 +406,10 @@ private slots:
         ButtonAnswerer answers;
         second.startRecovery(recoveryFolder());
         QVERIFY(!second.recoveryStore());
+        QCOMPARE(parts(second).statusText()->text(),
+                 "Unsaved results are not protected: another running copy of the program keeps "
+                 "its recovery copy in " +
+                     recoveryFolder());
         QVERIFY(answers.texts.isEmpty()); // not asked to restore the first one's rows
         addRows(second, {"theirs"});
         QTest::qWait(20);
@@ -414,6 +436,268 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(answers.texts.size(), 1);
         QVERIFY(w.hasUnsavedChanges());
+    }
+
+    // The cache disk fills up: a write that fails keeps the copy before it
+    // whole, says so once in the window, and the copy is written again once
+    // there is room.
+    void fullCacheDisk()
+    {
+        const QString disk = m_dir->filePath("disk");
+        QVERIFY(QDir().mkpath(disk));
+        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP(qPrintable("a tmpfs cannot be mounted here (" +
+                             QString::fromLocal8Bit(std::strerror(errno)) +
+                             "); limitedFileSize covers the same fault without one"));
+        const auto unmount =
+            qScopeGuard([&] { ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH); });
+        const QString folder = disk + "/cache";
+        {
+            MainWindow w;
+            w.startRecovery(folder);
+            QByteArrayList small;
+            for (int i = 0; i < 300; ++i)
+                small << "keyword " + QByteArray::number(i);
+            addRows(w, small);
+            QTRY_COMPARE(copyIn(folder).rows.size(), size_t(300));
+            QVERIFY(QFileInfo(QDir(folder).filePath("recovery.kzr")).size() < 16 << 10);
+
+            // Every block taken.
+            QFile filler(disk + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+            filler.close();
+
+            ButtonAnswerer answers{QMessageBox::Ok};
+            std::vector<KeywordRow> many(2500, KeywordRow{"", {"more", "", "", "", ""}, false});
+            parts(w).model()->appendRows(many); // too many for the change log: a new base
+            QTRY_COMPARE(answers.texts.size(), 1);
+            QVERIFY2(answers.texts[0].startsWith("The recovery copy " +
+                                                 QDir(folder).filePath("recovery.kzr") +
+                                                 " could not be written: "),
+                     qPrintable(answers.texts[0]));
+            QVERIFY(parts(w).statusText()->text().startsWith(
+                "Unsaved results are not protected: the recovery copy could not be written: "));
+            QCOMPARE(copyIn(folder).rows.size(), size_t(300));
+            addRows(w, {"one more"});
+            QTest::qWait(2 * RecoveryJournal::FlushIntervalMs);
+            QCOMPARE(answers.texts.size(), 1);
+            QCOMPARE(copyIn(folder).rows.size(), size_t(300));
+            // No temporary file is left to fill the disk further.
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({"recovery.kzj", "recovery.kzr", "recovery.lock"}));
+
+            QVERIFY(QFile::remove(disk + "/filler"));
+            addRows(w, {"room again"});
+            QTRY_COMPARE(copyIn(folder).rows.size(), size_t(2802));
+            QCOMPARE(answers.texts.size(), 1);
+        }
+    }
+
+    // The same fault without a mount: a child whose files may not grow past
+    // 16 KiB writes a larger copy. The write fails and the copy before it
+    // is still there.
+    void limitedFileSize()
+    {
+        const QString folder = m_dir->filePath("limited");
+        QProcess child;
+        child.start(ZANTHE_RUN_UNTIL_KILLED, {"--write-past-limit", folder});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        const RecoveryRead copy = copyIn(folder);
+        QVERIFY2(copy.ok, qPrintable(copy.error));
+        QCOMPARE(copy.rows.size(), size_t(300));
+        QCOMPARE(copy.rows.back().texts[0], QByteArray("keyword 299"));
+    }
+
+    // Whatever a lock file holds, it is taken when its program is gone; a
+    // lock a running program holds is never taken, however old.
+    void staleLock_data()
+    {
+        QTest::addColumn<QByteArray>("lock"); // "<held>": a running window's
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("taken");
+        const QByteArray here = QSysInfo::machineHostName().toUtf8();
+        QTest::newRow("empty, from a power cut") << QByteArray() << 60 << true;
+        QTest::newRow("garbled") << QByteArray("\x01\xff garbage\n") << 60 << true;
+        QTest::newRow("this machine, program gone")
+            << QByteArray::number(deadPid()) + "\nkeyword-zanthe\n" + here + '\n'
+            << 0 << true;
+        QTest::newRow("another machine, long ago")
+            << QByteArray("4242\nkeyword-zanthe\nelsewhere.invalid\n") << 24 * 3600 << true;
+        QTest::newRow("another machine, just now")
+            << QByteArray("4242\nkeyword-zanthe\nelsewhere.invalid\n") << 0 << false;
+        QTest::newRow("held by a running window, long ago")
+            << QByteArray("<held>") << 24 * 3600 << false;
+    }
+    void staleLock()
+    {
+        QFETCH(QByteArray, lock);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, taken);
+        const QString lockPath = QDir(recoveryFolder()).filePath("recovery.lock");
+        std::unique_ptr<MainWindow> holder;
+        if (lock == "<held>") {
+            holder = std::make_unique<MainWindow>();
+            holder->startRecovery(recoveryFolder());
+            QVERIFY(holder->recoveryStore());
+        } else {
+            writeFile(lockPath, lock);
+        }
+        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"),
+                  recoveryBytes({KeywordRow{"1", {"golf", "", "", "", ""}, false},
+                                 KeywordRow{"2", {"tee", "", "", "", ""}, false}}));
+        QFile file(lockPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        MainWindow w;
+        ButtonAnswerer answers{QMessageBox::Yes};
+        w.startRecovery(recoveryFolder());
+        QCOMPARE(w.recoveryStore() != nullptr, taken);
+        if (taken) {
+            QCOMPARE(answers.texts,
+                     QStringList{"Restore the 2 keywords that were not saved last time?"});
+            QCOMPARE(parts(w).model()->count(), 2);
+            QVERIFY(parts(w).statusText()->text().isEmpty());
+        } else {
+            QVERIFY(answers.texts.isEmpty());
+            QCOMPARE(parts(w).statusText()->text(),
+                     "Unsaved results are not protected: another running copy of the program "
+                     "keeps its recovery copy in " +
+                         recoveryFolder());
+        }
+    }
+
+    // Wherever no copy can be kept, the window says so in its status bar.
+    void unprotectedSaysWhy_data()
+    {
+        QTest::addColumn<QString>("cacheHome"); // "<file>": a plain file's name
+        QTest::addColumn<bool>("homeSet");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("XDG_CACHE_HOME names a file")
+            << "<file>" << true << "the folder <file>/keyword-zanthe cannot be made";
+        QTest::newRow("HOME unset")
+            << QString() << false
+            << "there is no cache folder (neither HOME nor XDG_CACHE_HOME is set)";
+    }
+    void unprotectedSaysWhy()
+    {
+        QFETCH(QString, cacheHome);
+        QFETCH(bool, homeSet);
+        QFETCH(QString, reason);
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldCache.isNull())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", oldCache);
+        });
+        const QString plainFile = m_dir->filePath("plain-file");
+        writeFile(plainFile, "not a folder");
+        cacheHome.replace("<file>", plainFile);
+        reason.replace("<file>", plainFile);
+        if (cacheHome.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cacheHome.toUtf8());
+        if (!homeSet)
+            qunsetenv("HOME");
+        QCoreApplication::setApplicationName("keyword-zanthe");
+        MainWindow w;
+        ButtonAnswerer answers;
+        w.startRecovery(MainWindow::defaultRecoveryFolder());
+        QVERIFY(!w.recoveryStore());
+        QVERIFY(answers.texts.isEmpty());
+        QCOMPARE(parts(w).statusText()->text(), "Unsaved results are not protected: " + reason);
+    }
+
+    // A copy that cannot be restored, whatever is named recovery.kzr, is
+    // moved aside and named in a message, and the window starts at once
+    // and keeps its own copy from then on.
+    void copyThatCannotBeRestored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo"
+                              << "recovery.kzr is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero"
+                                           << "recovery.kzr is not a regular file";
+        QTest::newRow("40 GB sparse file") << "sparse"
+                                           << "it would need about ";
+        QTest::newRow("change log a FIFO") << "fifo log"
+                                           << "recovery.kzj is not a regular file";
+    }
+    void copyThatCannotBeRestored()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QVERIFY(QDir().mkpath(recoveryFolder()));
+        const QString base = QDir(recoveryFolder()).filePath("recovery.kzr");
+        const QString log = QDir(recoveryFolder()).filePath("recovery.kzj");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(base).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", base));
+        } else if (kind == "sparse") {
+            QFile sparse(base);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize(40LL << 30));
+        } else {
+            writeFile(base, recoveryBytes({KeywordRow{"1", {"golf", "", "", "", ""}, false}}));
+            QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        }
+        MainWindow w;
+        ButtonAnswerer answers{QMessageBox::Ok};
+        w.startRecovery(recoveryFolder());
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts[0].startsWith(
+                     "The recovery copy of the last session could not be read: " + reason),
+                 qPrintable(answers.texts[0]));
+        const QStringList aside =
+            QDir(recoveryFolder())
+                .entryList({"recovery-unreadable-*.kzr"}, QDir::System | QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(answers.texts[0].contains(aside[0]));
+        QVERIFY(!QFileInfo::exists(base));
+        QCOMPARE(parts(w).model()->count(), 0);
+        addRows(w, {"new"});
+        QTRY_COMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"new"});
+    }
+
+    // A good copy too large for the memory the program may have: refused
+    // before it is read, moved aside, and the program starts.
+    void copyLargerThanMemoryLimit()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves address space that an RLIMIT_AS would cut into");
+#endif
+        std::vector<KeywordRow> rows(400000);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = {QByteArray::number(qulonglong(i + 1)),
+                       {"keyword number " + QByteArray::number(qulonglong(i)), "", "", "", ""},
+                       false};
+        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"), recoveryBytes(rows));
+        rows.clear();
+        rows.shrink_to_fit();
+        QProcess child;
+        child.start(ZANTHE_RUN_UNTIL_KILLED, {"--restore-limited", recoveryFolder(), "64"});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray out = child.readAllStandardOutput();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 out + child.readAllStandardError());
+        QVERIFY2(out.contains("message: The recovery copy of the last session could not be "
+                              "read: it would need about "),
+                 out.constData());
+        QVERIFY2(out.endsWith("started 0\n"), out.constData());
+        QCOMPARE(QDir(recoveryFolder()).entryList({"recovery-unreadable-*.kzr"}).size(), 1);
     }
 
     // The program is killed (SIGKILL) during a count run and loses no row:

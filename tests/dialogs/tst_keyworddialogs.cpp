@@ -304,6 +304,33 @@ private slots:
         QVERIFY(!asksBeforeReplacing);
         QCOMPARE(preselected, QStringList{m_dir.filePath("last.csv")});
     }
+
+    // A name typed into the save chooser comes back as typed, quotes and
+    // all (the chooser alone would read quotes as a list of names).
+    void saveNameKeepsQuotes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("double quote inside") << "quo\"te's.csv";
+        QTest::newRow("quoted whole") << "\"golf\" clubs.csv";
+        QTest::newRow("no quote") << "plain.csv";
+    }
+    void saveNameKeepsQuotes()
+    {
+        QFETCH(QString, typed);
+        ModalScript script({[&](QDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(edit);
+            edit->setText(typed);
+            d->accept(); // QFileDialog::accept, as the Save button does
+        }});
+        FileRequest request;
+        request.mode = FileRequest::Mode::Save;
+        request.title = "Save file";
+        request.filter = "CSV files (*.csv)";
+        request.directory = m_dir.path();
+        request.fileName = "last.csv";
+        QCOMPARE(chooseFile(nullptr, request), QDir::toNativeSeparators(m_dir.filePath(typed)));
+    }
 };
 
 ZANTHE_TEST(TestKeywordDialogs)

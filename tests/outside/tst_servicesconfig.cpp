@@ -89,6 +89,10 @@ private slots:
             "http://search.msn.com");
         row("engine URL with blank", "Msn", "URL", "URL=http://m example", false,
             "http://search.msn.com");
+        row("engine URL with user and password", "Google", "URL", "URL=http://me:s3cret@g.example/",
+            false, "http://www.google.com");
+        row("suggest URL with user", "Suggest", "URL", "URL=https://me@s.example/q?x=1", false,
+            "http://freekeywords.wordtracker.com");
         row("query", "Msn", "Query", "Query=/search?format=html&q=", true,
             "/search?format=html&q=");
         row("query without slash", "Msn", "Query", "Query=search?q=", false, "/results.aspx?q=");
@@ -166,6 +170,38 @@ private slots:
                      qPrintable(read.problems[0]));
             QVERIFY(read.problems[0].endsWith("the built-in value is used."));
         }
+    }
+
+    // An address with credentials is refused with a clear line, and the
+    // password never shows in it.
+    void credentialsRefusedAndMasked()
+    {
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Msn]\nURL=http://me:s3cret@m.example:81/x\n"), "services.ini");
+        QCOMPARE(read.problems,
+                 QStringList{"services.ini [Msn] URL: \"http://me:***@m.example:81/x\" holds a "
+                             "user name or password, which are not sent; the built-in value is "
+                             "used."});
+        QCOMPARE(maskedAddress("https://a:b@c.example/d@e"),
+                 QByteArray("https://a:***@c.example/d@e"));
+        QCOMPARE(maskedAddress("http://a:b:c@h?q=@"), QByteArray("http://a:***@h?q=@"));
+        QCOMPARE(maskedAddress("http://h.example/a:b@c"), QByteArray("http://h.example/a:b@c"));
+        QVERIFY(!hasCredentials("http://h.example/a:b@c"));
+        QVERIFY(hasCredentials("http://user@h.example"));
+    }
+
+    // A section written twice is named like an unknown key; the first one
+    // is the one used.
+    void repeatedSection()
+    {
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Requests]\nDelayMs=5\n[msn]\nBefore=x\n[requests]\nDelayMs=9\n"
+                           "[REQUESTS]\n[Notes]\n[notes]\n"),
+            "services.ini");
+        QCOMPARE(read.problems,
+                 QStringList({"services.ini [Requests]: a repeated section; the repeat is ignored.",
+                              "services.ini [Notes]: a repeated section; the repeat is ignored."}));
+        QCOMPARE(read.services.requests.pacing.delayMs, 5);
     }
 
     // A misspelt key is named, whatever the case of the section; keys in

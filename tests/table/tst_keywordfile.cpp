@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace zanthe;
 
 class TestKeywordFile final : public QObject {
@@ -38,8 +40,15 @@ private slots:
         QTest::newRow("nothing trimmed or split")
             << QByteArray("  golf, soccer \t\r\n\xef\xbb\xbf\"x\"\r\n")
             << QByteArrayList{"  golf, soccer \t", "\xef\xbb\xbf\"x\""};
-        QTest::newRow("byte-order mark kept")
-            << QByteArray("\xef\xbb\xbfgolf\n") << QByteArrayList{"\xef\xbb\xbfgolf"};
+        QTest::newRow("UTF-8 byte-order mark dropped")
+            << QByteArray("\xef\xbb\xbfgolf\n") << QByteArrayList{"golf"};
+        // Notepad's "Unicode": UTF-16 with its mark, either byte order;
+        // stored as UTF-8.
+        QTest::newRow("UTF-16 LE")
+            << QByteArray("\xff\xfeg\0\xe9\0\r\0\n\0\x3d\xd8\x00\xde\n\0", 16)
+            << QByteArrayList{"g\xc3\xa9", "\xf0\x9f\x98\x80"};
+        QTest::newRow("UTF-16 BE")
+            << QByteArray("\xfe\xff\0g\0\xe9\0\n\0x", 10) << QByteArrayList{"g\xc3\xa9", "x"};
         QTest::newRow("empty file") << QByteArray() << QByteArrayList{};
         QTest::newRow("one line break") << QByteArray("\r\n") << QByteArrayList{""};
     }
@@ -53,6 +62,36 @@ private slots:
         const KeywordFileRead read = readKeywordFile(path);
         QVERIFY2(read.ok, qPrintable(read.error));
         QCOMPARE(read.lines.toList(), lines);
+    }
+
+    // A line over 1 MiB is refused, naming the line; one of exactly 1 MiB
+    // is a keyword like any other.
+    void overlongLine()
+    {
+        const QByteArray mib(1 << 20, 'k');
+        const KeywordFileRead refused =
+            readKeywordFile(writeFile("long.txt", "golf\r\n\r\n" + mib + "k\nsoccer\n"));
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.error, QString("line 3 is longer than 1 MiB"));
+        QVERIFY(refused.lines.isEmpty());
+        const KeywordFileRead taken = readKeywordFile(writeFile("mib.txt", "golf\n" + mib));
+        QVERIFY2(taken.ok, qPrintable(taken.error));
+        QCOMPARE(taken.lines.toList(), QByteArrayList({"golf", mib}));
+    }
+
+    // Special files are refused at once, never read without end: a FIFO
+    // would block, /dev/zero would never end.
+    void specialFiles()
+    {
+        const QString fifo = m_dir.filePath("fifo.txt");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString zero = m_dir.filePath("zero.txt");
+        QVERIFY(QFile::link("/dev/zero", zero));
+        for (const QString& path : {fifo, zero}) {
+            const KeywordFileRead read = readKeywordFile(path);
+            QVERIFY(!read.ok);
+            QCOMPARE(read.error, QString("Not a regular file"));
+        }
     }
 
     void existence()
