@@ -211,7 +211,22 @@ QByteArray recoveryBytes(const std::vector<KeywordRow>& rows)
 
 namespace {
 
-// One row as the base and the "a" change write it, from `at`; false when
+// One row as the base and the "a" change hold it.
+void appendRow(QByteArray& out, const RowStore& rows, int i)
+{
+    const QByteArray caption = rows.caption(i);
+    out += rows.isChecked(i) ? '1' : '0';
+    out += ' ' + QByteArray::number(caption.size());
+    for (int t = 0; t < RowStore::TextCount; ++t)
+        out += ' ' + QByteArray::number(rows.text(i, t).size());
+    out += '\n';
+    out += caption;
+    for (int t = 0; t < RowStore::TextCount; ++t)
+        out += rows.text(i, t);
+    out += '\n';
+}
+
+// One row as the base and the "a" change write it, read from `at`; false when
 // it does not fit before `end`.
 bool parseRow(const QByteArray& bytes, qsizetype& at, qsizetype end, KeywordRow& row)
 {
@@ -420,16 +435,7 @@ RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
         out += "main " + QByteArray::number(mainKeyword.size()) + '\n' + mainKeyword + '\n';
     out += "rows " + QByteArray::number(rows.size()) + '\n';
     for (int i = 0; i < rows.size(); ++i) {
-        out += rows.isChecked(i) ? '1' : '0';
-        const QByteArray caption = rows.caption(i);
-        out += ' ' + QByteArray::number(caption.size());
-        for (int t = 0; t < RowStore::TextCount; ++t)
-            out += ' ' + QByteArray::number(rows.text(i, t).size());
-        out += '\n';
-        out += caption;
-        for (int t = 0; t < RowStore::TextCount; ++t)
-            out += rows.text(i, t);
-        out += '\n';
+        appendRow(out, rows, i);
         if (!put(false))
             return {false, device->errorString()};
     }
@@ -493,16 +499,7 @@ void RecoveryChanges::rowsAppended(const RowStore& rows, int first)
 {
     m_bytes += "a " + QByteArray::number(rows.size() - first) + '\n';
     for (int i = first; i < rows.size(); ++i) {
-        const QByteArray caption = rows.caption(i);
-        m_bytes += rows.isChecked(i) ? '1' : '0';
-        m_bytes += ' ' + QByteArray::number(caption.size());
-        for (int t = 0; t < RowStore::TextCount; ++t)
-            m_bytes += ' ' + QByteArray::number(rows.text(i, t).size());
-        m_bytes += '\n';
-        m_bytes += caption;
-        for (int t = 0; t < RowStore::TextCount; ++t)
-            m_bytes += rows.text(i, t);
-        m_bytes += '\n';
+        appendRow(m_bytes, rows, i);
     }
 }
 
