@@ -16,6 +16,7 @@
 #include "web/ProgramFolder.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -131,9 +132,16 @@ bool MainWindow::exportResults()
             request.selectedFilter = filter;
     }
     request.filter = filters.join(";;");
-    request.directory = m_lastExportFolder.isEmpty()
-                            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                            : m_lastExportFolder;
+    // The folder saved to last, else Documents; one that is gone (or never
+    // made) gives way to the next, so the chooser never opens on a name with
+    // a folder in front of it.
+    request.directory = QDir::homePath();
+    for (const QString& folder :
+         {m_lastExportFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            request.directory = folder;
+            break;
+        }
     request.fileName = suggestedResultsName(m_mainKeyword, QDate::currentDate(), m_lastExportForm);
     const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())

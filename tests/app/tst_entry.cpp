@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -567,8 +568,11 @@ private slots:
         QCOMPARE(requests[0].filter,
                  QString("CSV (*.csv);;CSV for Excel (*.csv);;Tab-separated text (*.tsv *.txt)"));
         QCOMPARE(requests[0].selectedFilter, QString("CSV (*.csv)"));
+        // Documents, or the home folder where there is no Documents folder.
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QCOMPARE(QDir(requests[0].directory),
-                 QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+                 QDir(QFileInfo(documents).isDir() ? documents : QDir::homePath()));
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QCOMPARE(requests[0].fileName, "keywords " + today + ".csv");
         QCOMPARE(parts(w).statusText()->text(), QString("Saved 3 rows to results.csv"));
