@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include "table/KeywordTableModel.h"
 #include "table/ResultsFile.h"
+
+#include <QBuffer>
 
 #include <QTest>
 
@@ -60,6 +63,30 @@ private slots:
         QCOMPARE(read.rows.row(1).texts, (std::array<QByteArray, 5>{"plain", "", "12", "", ""}));
         QCOMPARE(read.rows.row(2).caption, QByteArray("0"));
         QVERIFY(!read.rows.row(0).checked);
+    }
+
+    // The spreadsheet form decodes once and only once: a keyword that starts
+    // with a byte-order mark keeps it, a Latin-1 one becomes UTF-8, and a
+    // second save of what was read back gives the same bytes.
+    void excelFormIsStable()
+    {
+        KeywordTableModel model;
+        model.appendRow("1", {"\xef\xbb\xbf\xef\xbb\xbfgolf", "1,234", {}, {}, {}});
+        model.appendRow("2", {"caf\xe9", {}, {}, {}, {}});
+        QBuffer first;
+        first.open(QIODevice::WriteOnly);
+        QVERIFY(writeResults(&first, model, ResultsForm::ExcelCsv).ok);
+        const ResultsRead read = readResults(first.data());
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.rows.row(0).texts[0], QByteArray("\xef\xbb\xbf\xef\xbb\xbfgolf"));
+        QCOMPARE(read.rows.row(0).texts[1], QByteArray("1234"));
+        QCOMPARE(read.rows.row(1).texts[0], QByteArray("caf\xc3\xa9"));
+        KeywordTableModel again;
+        again.appendRows(read.rows);
+        QBuffer second;
+        second.open(QIODevice::WriteOnly);
+        QVERIFY(writeResults(&second, again, ResultsForm::ExcelCsv).ok);
+        QCOMPARE(second.data(), first.data());
     }
 
     // Damage names its line and reads nothing.
