@@ -81,7 +81,8 @@ public:
     // The column the table was last sorted by (-1: none yet) and its direction.
     int sortColumn() const { return m_sortColumn; }
     bool sortAscending() const { return m_sortAscending; }
-    // The keyword table's rows; the table (objectName lvwItems) changes them.
+    // The keyword table's rows, read-only: only the table view and the window's handlers change
+    // them.
     const KeywordTableModel& model() const { return *m_model; }
     // What branding set (Branding.cpp reads it, applyBranding applies it).
     const BrandingTexts& branding() const { return m_branding; }
