@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace zanthe {
@@ -23,6 +24,23 @@ QString keywordCount(int n, const char* what)
 {
     return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
 }
+
+// Draws a cell that a run tried and could not fill (it has a note) muted;
+// its tooltip says why.
+class NotedCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() > KeywordTableModel::Keywords &&
+            !index.data(KeywordTableModel::CellNoteRole).toString().isEmpty())
+            option->palette.setBrush(QPalette::Text, option->palette.brush(QPalette::Disabled,
+                                                                           QPalette::Text));
+    }
+};
 
 } // namespace
 
@@ -62,6 +80,8 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
         if (!m_fitting && column == KeywordTableModel::Keywords)
             m_keywordsMinWidth = newSize;
     });
+
+    setItemDelegate(new NotedCellDelegate(this));
 
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { noteCaptions(first, last); });
@@ -105,6 +125,13 @@ void KeywordTableView::buildContextMenu()
     m_deleteAction->setShortcut(QKeySequence::Delete);
     m_removeDuplicatesAction = m_contextMenu->addAction("Remove duplicate keywords…", this,
                                                         &KeywordTableView::removeDuplicateKeywords);
+    m_contextMenu->addSeparator();
+    m_gatherDataAction =
+        m_contextMenu->addAction("Gather Data for the highlighted rows", this, [this] {
+            const std::vector<int> rows = highlightedRows();
+            if (!rows.empty())
+                emit gatherDataRequested(rows);
+        });
     m_contextMenu->addSeparator();
     int engineIndex = 0;
     for (const char* engine : {"Google", "Yahoo", "MSN"}) {
@@ -245,6 +272,7 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     m_untickAction->setEnabled(anyHighlighted);
     m_deleteAction->setEnabled(anyHighlighted && !m_rowsLocked);
     m_removeDuplicatesAction->setEnabled(m_model->count() > 1 && !m_rowsLocked);
+    m_gatherDataAction->setEnabled(anyHighlighted && !m_rowsLocked);
     for (QAction* search : m_searchActions)
         search->setEnabled(m_menuRow >= 0);
     // Not exec(): the menu must not hold a nested loop inside a run's wait.

@@ -7,6 +7,8 @@
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
 #include "outside/BrandingConfig.h"
+#include "research/CountRun.h"
+#include "research/SuggestionRun.h"
 #include "research/RunProgress.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
@@ -171,6 +173,7 @@ void MainWindow::buildWindow()
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MainWindow::sortByColumn);
     connect(m_table, &KeywordTableView::searchRequested, this, &MainWindow::searchForKeyword);
+    connect(m_table, &KeywordTableView::gatherDataRequested, this, &MainWindow::gatherDataFor);
     connect(m_table, &KeywordTableView::rowsDeleted, this,
             [this] { setItemCountText(itemsListedText(m_model->count())); });
     tableLayout->addWidget(m_table);
@@ -426,11 +429,6 @@ void MainWindow::showRunProgress(const QString& progress)
     setWindowTitle(runTitle(progress, m_runCaption));
 }
 
-void MainWindow::showCountProgress(int rowsDone, int rowCount)
-{
-    showRunProgress(runProgressText(rowsDone, rowCount, m_runClock.elapsed()));
-}
-
 // --- Drag and drop ---------------------------------------------------------
 
 namespace {
@@ -527,23 +525,19 @@ void MainWindow::stopFetching()
 {
     m_runs.requestStop();
     m_fetcher->abort();
+    // A run ends at once, its end handled before this returns.
+    if (m_countRun)
+        m_countRun->stop();
+    if (m_suggestionRun)
+        m_suggestionRun->stop();
 }
 
 bool MainWindow::stopRun(Run run)
 {
     if (!m_runs.stoppable(run))
         return false;
-    // The fetch under way is dropped and the run ends at its next test of
-    // the flag: a silent server would otherwise hold the run for ever.
+    // Every transfer and wait of the run is dropped: it ends now.
     stopFetching();
-    QPushButton* button = run == Run::Counts ? m_gatherDataButton : m_gatherKeywordsButton;
-    if (run == Run::Counts)
-        showGatherDataRunning(false);
-    else
-        showGatherKeywordsRunning(false);
-    // Clicks queued behind this one must not start a run inside the one
-    // that is still returning.
-    button->setEnabled(false);
     return true;
 }
 
@@ -564,14 +558,13 @@ void MainWindow::showGatherKeywordsRunning(bool running)
 void MainWindow::beginRun(Run run)
 {
     m_runs.begin(run);
-    m_pacer = RequestPacer(m_services.requests.pacing); // the first request goes out at once
     if (run == Run::Counts)
         showGatherDataRunning(true);
     if (run == Run::Suggestions)
         showGatherKeywordsRunning(true);
-    // Rows must stay where a running loop expects them, and only one
-    // download may use the client at a time. Save Results stays: it writes
-    // the table as it stands and the run goes on.
+    // Rows must stay where the run writes its results, and only one run
+    // goes at a time. Save Results stays: it writes the table as it stands
+    // and the run goes on.
     for (QPushButton* b : {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton,
                            m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(false);
@@ -589,10 +582,23 @@ void MainWindow::endRun()
     m_runs.end();
     showGatherDataRunning(false);
     showGatherKeywordsRunning(false);
-    for (QPushButton* b :
-         {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton, m_gatherDataButton,
-          m_saveResultsButton, m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
+    for (QPushButton* b : {m_mainKeywordButton, m_addKeywordsButton, m_saveResultsButton,
+                           m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(true);
+    // The run buttons come back once the events already queued are handled:
+    // a Stop click made while the button still said Stop must not start a
+    // new run when it arrives after the end.
+    m_gatherDataButton->setEnabled(false);
+    m_gatherKeywordsButton->setEnabled(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (currentRun() != Run::None)
+                return;
+            m_gatherDataButton->setEnabled(true);
+            m_gatherKeywordsButton->setEnabled(true);
+        },
+        Qt::QueuedConnection);
     m_table->horizontalHeader()->setSectionsClickable(true);
     m_table->setRowsLocked(false);
     if (!m_runCaption.isEmpty())

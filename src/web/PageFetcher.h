@@ -121,6 +121,7 @@ struct FetchFailure {
     qint64 expected = -1; // the announced size; -1 when none was announced
     qint64 limit = 0;
     QString detail; // libcurl's own words, or the file's reason
+    QByteArray retryAfter; // for HttpStatus: the answer's Retry-After, as sent
 };
 
 // How an asynchronous fetch ended.
@@ -246,6 +247,7 @@ private:
     // The answer under way.
     int m_status = 0;
     QByteArray m_reason;
+    QByteArray m_retryAfter;
     bool m_redirecting = false;
     bool m_viaProxy = false;
     qint64 m_received = 0; // decoded bytes written
