@@ -313,7 +313,8 @@ private slots:
                 texts << a->text();
         QCOMPARE(texts, (QStringList{
                             "Copy", "Tick highlighted", "Untick highlighted", "Delete highlighted…",
-                            "Remove duplicate keywords…", "Search Google for this keyword",
+                            "Remove duplicate keywords…", "Gather Data for the highlighted rows",
+                            "Search Google for this keyword",
                             "Search Yahoo for this keyword", "Search MSN for this keyword"}));
         // A right-click inside the highlight keeps it.
         QCOMPARE(highlighted(w), (QList<int>{1, 2}));

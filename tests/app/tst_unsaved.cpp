@@ -287,14 +287,15 @@ private slots:
         }});
         bool clicked = false;
         bool enabled = false;
-        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
-            if (clicked || parts(w).model()->text(0, KeywordTableModel::MsnText).isEmpty())
-                return;
-            clicked = true; // during the slow page for b
-            enabled = parts(w).saveResultsButton()->isEnabled();
-            QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
-        });
+        WhenReady save([&] { return !parts(w).model()->text(0, KeywordTableModel::MsnText).isEmpty() &&
+                                    w.fullStatusText().contains("%22b%22"); },
+                       [&] {
+                           clicked = true; // during the slow page for b
+                           enabled = parts(w).saveResultsButton()->isEnabled();
+                           QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+                       });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY(clicked);
         QVERIFY(enabled);
         QCOMPARE(chooser.asked, 1);

@@ -34,6 +34,7 @@
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
+using zanthe::test::finishRun;
 using zanthe::test::parts;
 using zanthe::test::postClick;
 using End = FaultServer::End;
@@ -404,6 +405,7 @@ private slots:
         w.show();
         const test::ModalScript answers = acceptSearchType();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         QCOMPARE(engineTexts(w).value(0), google);
         if (!ok)
@@ -442,6 +444,7 @@ private slots:
             });
         });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         const qint64 ended = clock.elapsed();
         QVERIFY(due > 0);
         qInfo("Stop honoured %lld ms after the click was due; %lld MiB resident then (%lld MiB "
@@ -501,6 +504,7 @@ private slots:
             postClick(parts(w).gatherKeywordsButton());
         });
         QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY(clock.isValid());
         qInfo("Stop honoured %lld ms after the click", clock.elapsed());
         QVERIFY2(clock.elapsed() <= 1000, QByteArray::number(clock.elapsed()) + " ms");
@@ -548,6 +552,7 @@ private slots:
         pointEnginesAt(w, server.base());
         const test::ModalScript answers = acceptSearchType();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
         QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
     }
@@ -670,6 +675,7 @@ private slots:
         w.show();
         const test::ModalScript answers = acceptSearchType();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         for (int k = 0; k < 10; ++k)
             QCOMPARE((QByteArrayList{parts(w).model()->text(k, KeywordTableModel::GoogleText),
