@@ -37,8 +37,8 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() > KeywordTableModel::Keywords &&
             !index.data(KeywordTableModel::CellNoteRole).toString().isEmpty())
-            option->palette.setBrush(QPalette::Text, option->palette.brush(QPalette::Disabled,
-                                                                           QPalette::Text));
+            option->palette.setBrush(QPalette::Text,
+                                     option->palette.brush(QPalette::Disabled, QPalette::Text));
     }
 };
 

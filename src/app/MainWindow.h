@@ -181,6 +181,10 @@ public slots:
     // Requests done of requests planned, on the gauge and in the title.
     void showRequestProgress(int done, int planned);
 
+signals:
+    // A run sent a request (the status bar shows its address meanwhile).
+    void requestStarted(const QByteArray& url);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

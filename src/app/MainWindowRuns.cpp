@@ -205,12 +205,12 @@ void MainWindow::gatherDataFor(std::vector<int> rows)
     const bool sameKind = !m_countsBroad || *m_countsBroad == broad;
     if (sameKind && CountRun::anyCount(*m_model, rows)) {
         const int missing = CountRun::rowsMissingCounts(*m_model, rows);
-        onlyMissing = m_messages->showMessage(
-                          QStringLiteral("Ask only the %1 rows that are missing counts? (No asks "
-                                         "every row again.)")
-                              .arg(missing),
-                          MessageBox::Kind::Information,
-                          MessageBox::Buttons::YesNo) == MessageBox::ResultYes;
+        onlyMissing =
+            m_messages->showMessage(
+                QStringLiteral("Ask only the %1 rows that are missing counts? (No asks "
+                               "every row again.)")
+                    .arg(missing),
+                MessageBox::Kind::Information, MessageBox::Buttons::YesNo) == MessageBox::ResultYes;
     }
     m_broadSearch = broad;
     m_countsBroad = broad;
@@ -233,9 +233,13 @@ void MainWindow::gatherDataFor(std::vector<int> rows)
 
 void MainWindow::showRunRequests(RequestQueue& queue)
 {
+    // A run's fetches keep the window fetcher's limits.
+    queue.setSizeLimit(m_fetcher->sizeLimit());
+    queue.setStallLimit(m_fetcher->stallLimit());
     connect(&queue, &RequestQueue::requestStarted, this, [this](const QByteArray& url) {
         m_statusText->setToolTip({}); // the last failure's reason is stale now
         setStatusText("Getting URL: " + url + "...");
+        emit requestStarted(url);
     });
     connect(&queue, &RequestQueue::progressed, this, &MainWindow::showRequestProgress);
     connect(&queue, &RequestQueue::pausing, this, [this](qint64 ms) {

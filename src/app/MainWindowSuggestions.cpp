@@ -58,9 +58,10 @@ void MainWindow::answerChallenge(const QByteArray& page, bool again)
     const QPointer<SuggestionRun> run = m_suggestionRun;
     if (!run || !run->isRunning())
         return;
-    if (again && m_messages->showMessage(QByteArray("Wrong password. Do you want try again?"),
-                                         MessageBox::Kind::Information,
-                                         MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel) {
+    if (again &&
+        m_messages->showMessage(QByteArray("Wrong password. Do you want try again?"),
+                                MessageBox::Kind::Information,
+                                MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel) {
         if (run)
             run->giveUp();
         return;

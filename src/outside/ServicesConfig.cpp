@@ -257,8 +257,8 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
         if (section.compare("Suggest", Qt::CaseInsensitive) == 0)
             return {"URL", "Format", "Key"};
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
-            return {"DelayMs", "JitterMs", "PerHost", "Retries", "RetryDelayMs",
-                    "Proxy",   "UserAgent", "TimeoutS"};
+            return {"DelayMs",      "JitterMs", "PerHost",   "Retries",
+                    "RetryDelayMs", "Proxy",    "UserAgent", "TimeoutS"};
         for (const SearchEngine& engine : read.services.engines) {
             if (section.compare(engine.name, Qt::CaseInsensitive) == 0)
                 return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};

@@ -31,7 +31,7 @@ public:
         SearchEngines engines = searchEngines();
         bool broadSearch = false;
         RequestPacing pacing;
-        std::vector<int> rows; // the positions asked, in this order; empty: every row
+        std::vector<int> rows;    // the positions asked, in this order; empty: every row
         bool onlyMissing = false; // ask only cells without a count
     };
     // How the run ended, in words for the status bar and, after a failure,
@@ -81,8 +81,8 @@ private:
     KeywordTableModel& m_table;
     Settings m_settings;
     RequestQueue* m_queue;
-    std::array<int, 3> m_pages{};          // answered per engine
-    std::array<int, 3> m_pagesWithout{};   // of those, without a count
+    std::array<int, 3> m_pages{};        // answered per engine
+    std::array<int, 3> m_pagesWithout{}; // of those, without a count
     Outcome m_outcome;
 };
 

@@ -3,14 +3,87 @@
 #include "web/HttpSession.h"
 #include "web/TextLines.h"
 
-#include <QBuffer>
+#include <QDir>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 
 namespace zanthe {
+
+namespace {
+
+// Where a page lands while it arrives: in memory while it is as small as
+// result pages are, in a temporary file beyond that, so a server that sends
+// without end costs disk up to the size limit, not memory, for every
+// request under way.
+class PageBuffer final : public QIODevice {
+public:
+    static constexpr qint64 MemoryLimit = 1024 * 1024;
+
+    void start()
+    {
+        close();
+        m_memory.clear();
+        m_file.reset();
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    // Everything written, read back; false (with errorString()) when the
+    // spill file cannot be read.
+    bool take(QByteArray& page)
+    {
+        close();
+        if (!m_file) {
+            page = std::exchange(m_memory, {});
+            return true;
+        }
+        const auto file = std::move(m_file);
+        if (!file->seek(0)) {
+            setErrorString(file->errorString());
+            return false;
+        }
+        page = file->readAll();
+        return file->error() == QFileDevice::NoError;
+    }
+    void drop()
+    {
+        close();
+        m_memory = QByteArray();
+        m_file.reset();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (!m_file && m_memory.size() + size <= MemoryLimit) {
+            m_memory.append(data, size);
+            return size;
+        }
+        if (!m_file) {
+            m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                      QStringLiteral("/keyword-zanthe-XXXXXX"));
+            if (!m_file->open() || m_file->write(m_memory) != m_memory.size()) {
+                setErrorString(m_file->errorString());
+                m_file.reset();
+                return -1;
+            }
+            m_memory = QByteArray();
+        }
+        const qint64 written = m_file->write(data, size);
+        if (written < 0)
+            setErrorString(m_file->errorString());
+        return written;
+    }
+
+private:
+    QByteArray m_memory;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
+} // namespace
 
 struct RequestQueue::Host {
     QByteArray name;
@@ -26,8 +99,7 @@ struct RequestQueue::Host {
 
 struct RequestQueue::Slot {
     std::unique_ptr<PageFetcher> fetcher;
-    QByteArray body;
-    QBuffer buffer{&body};
+    PageBuffer buffer;
     Host* host = nullptr;
     Pending pending;
     bool busy = false;
@@ -161,16 +233,15 @@ void RequestQueue::release()
 
 void RequestQueue::pump(Host& host)
 {
-    while (m_state == State::Running && host.inFlight < m_pacing.perHost &&
-           !host.waiting.empty()) {
+    while (m_state == State::Running && host.inFlight < m_pacing.perHost && !host.waiting.empty()) {
         if (host.pauseMs < 0)
             host.pauseMs = host.pacer.nextPauseMs();
         const qint64 now = m_clock.elapsed();
         // One request at a time: the pause runs from the last answer, so the
         // server sees at least the pause between two requests. Several: from
         // the last start.
-        const qint64 from = m_pacing.perHost == 1 ? std::max(host.lastStartMs, host.lastEndMs)
-                                                  : host.lastStartMs;
+        const qint64 from =
+            m_pacing.perHost == 1 ? std::max(host.lastStartMs, host.lastEndMs) : host.lastStartMs;
         const qint64 due =
             std::max(host.lastStartMs < 0 ? 0 : from + host.pauseMs, host.blockedUntilMs);
         if (now < due) {
@@ -203,9 +274,8 @@ void RequestQueue::launch(Host& host, Pending pending)
                 [this, slot](const FetchResult& result) { fetchEnded(*slot, result); });
     }
     slot->fetcher->setSizeLimit(m_sizeLimit);
-    slot->body.clear();
-    slot->buffer.close();
-    slot->buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    slot->fetcher->setStallLimit(m_stallLimitMs);
+    slot->buffer.start();
     slot->host = &host;
     slot->pending = std::move(pending);
     ++slot->pending.tries;
@@ -231,17 +301,25 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
     if (!slot.busy)
         return;
     slot.busy = false;
-    slot.buffer.close();
     Host& host = *slot.host;
     --host.inFlight;
     --m_inFlight;
     host.lastEndMs = m_clock.elapsed();
-    if (m_state != State::Running)
+    if (m_state != State::Running) {
+        slot.buffer.drop();
         return;
+    }
     const Pending pending = slot.pending;
     const QPointer<RequestQueue> self(this);
+    QByteArray raw;
+    if (result.ok && !slot.buffer.take(raw)) {
+        FetchFailure failure;
+        failure.kind = FetchFailure::Kind::WriteFailed;
+        failure.detail = slot.buffer.errorString();
+        fail(pending, host, failure, describeFetchFailure(failure));
+        return;
+    }
     if (result.ok) {
-        QByteArray raw = std::exchange(slot.body, {});
         QString error;
         if (m_keepsScratchCopy && !keepCopy(raw, error)) {
             FetchFailure failure;
@@ -260,7 +338,7 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         if (!self || m_state != State::Running)
             return;
     } else {
-        slot.body = QByteArray();
+        slot.buffer.drop();
         const QString reason = describeFetchFailure(result.failure);
         if (!worthRetrying(result.failure) || pending.tries > m_pacing.retries) {
             fail(pending, host, result.failure, reason);
@@ -363,6 +441,7 @@ void RequestQueue::dropTransfers()
         if (slot->busy) {
             slot->busy = false;
             slot->fetcher->abort();
+            slot->buffer.drop();
         }
     }
     m_inFlight = 0;

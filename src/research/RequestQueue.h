@@ -77,8 +77,9 @@ public:
     // staying there for a user who looks for a page's markers (on by
     // default).
     void setKeepsScratchCopy(bool keep) { m_keepsScratchCopy = keep; }
-    // Limits of each fetch, for tests.
+    // Limits of each fetch (PageFetcher's), the same as a window's own.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    void setStallLimit(int ms) { m_stallLimitMs = ms; }
 
     // What pacing is kept per: the host, and its port when the address names one.
     static QByteArray hostOf(const QByteArray& url);
@@ -132,6 +133,7 @@ private:
     bool m_held = false;
     bool m_keepsScratchCopy = true;
     qint64 m_sizeLimit = PageSizeLimit;
+    int m_stallLimitMs = StallLimitMs;
     int m_planned = 0;
     int m_done = 0;
     int m_inFlight = 0;

@@ -81,12 +81,12 @@ bool looksLikeCount(QByteArrayView text)
     // (1,23,45,678). Anything else (a date, a decimal, a phone number) is not
     // a count.
     const qsizetype last = groups.back();
-    const bool thousands = groups.front() <= 3 &&
-                           std::all_of(groups.begin() + 1, groups.end(),
-                                       [](qsizetype size) { return size == 3; });
-    const bool indian = groups.size() > 2 && groups.front() <= 2 && last == 3 &&
-                        std::all_of(groups.begin() + 1, groups.end() - 1,
-                                    [](qsizetype size) { return size == 2; });
+    const bool thousands =
+        groups.front() <= 3 &&
+        std::all_of(groups.begin() + 1, groups.end(), [](qsizetype size) { return size == 3; });
+    const bool indian =
+        groups.size() > 2 && groups.front() <= 2 && last == 3 &&
+        std::all_of(groups.begin() + 1, groups.end() - 1, [](qsizetype size) { return size == 2; });
     return thousands || indian;
 }
 

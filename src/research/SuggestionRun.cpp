@@ -35,8 +35,8 @@ SuggestionRun::SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSessi
     connect(m_queue, &RequestQueue::answered, this, &SuggestionRun::pageArrived);
     connect(m_queue, &RequestQueue::waiting, this,
             [this](const RequestQueue::Request&, qint64 ms, const FetchFailure& failure) {
-                emit waiting(RequestQueue::waitText(QStringLiteral("The suggestion service"), ms,
-                                                    failure));
+                emit waiting(
+                    RequestQueue::waitText(QStringLiteral("The suggestion service"), ms, failure));
             });
     connect(m_queue, &RequestQueue::finished, this, &SuggestionRun::queueEnded);
 }
@@ -47,9 +47,9 @@ void SuggestionRun::start()
     if (m_settings.service.format == SuggestFormat::OpenSearch) {
         m_queries = openSearchQueries(m_settings.seed);
         for (qsizetype i = 0; i < m_queries.size(); ++i)
-            m_queue->add(openSearchRequestUrl(m_settings.serviceBase, m_settings.service.key,
-                                              m_queries[i]),
-                         i);
+            m_queue->add(
+                openSearchRequestUrl(m_settings.serviceBase, m_settings.service.key, m_queries[i]),
+                i);
     } else {
         m_queue->add(suggestionRequestUrl(m_settings.serviceBase, m_settings.seed), FirstPageTag);
     }
@@ -120,8 +120,8 @@ void SuggestionRun::queueEnded(RequestQueue::End end)
         if (m_gaveUp)
             m_outcome.status = RunAbortedText;
         else if (!m_skipped.isEmpty())
-            m_outcome.status = "Skipped answers that are not suggestion lists, for " +
-                               quotedList(m_skipped) + '.';
+            m_outcome.status =
+                "Skipped answers that are not suggestion lists, for " + quotedList(m_skipped) + '.';
         else if (m_noTable)
             m_outcome.status = NoTableText;
         else
@@ -133,11 +133,11 @@ void SuggestionRun::queueEnded(RequestQueue::End end)
     case RequestQueue::End::Failed: {
         const RequestQueue::Failure& failure = m_queue->failure();
         m_outcome.status = failure.status();
-        m_outcome.failure = QStringLiteral("Gather Keywords stopped at request %1 of %2: %3. The "
-                                           "%4 phrases found so far are in the table.")
-                                .arg(QString::number(m_queue->done() + 1),
-                                     QString::number(m_queue->planned()), failure.where(),
-                                     QString::number(m_table.count() - m_rowsAtStart));
+        m_outcome.failure =
+            QStringLiteral("Gather Keywords stopped at request %1 of %2: %3. The "
+                           "%4 phrases found so far are in the table.")
+                .arg(QString::number(m_queue->done() + 1), QString::number(m_queue->planned()),
+                     failure.where(), QString::number(m_table.count() - m_rowsAtStart));
         break;
     }
     }

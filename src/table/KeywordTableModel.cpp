@@ -200,7 +200,8 @@ void KeywordTableModel::setText(int position, int textIndex, const QByteArray& t
     const bool hadNote = !m_notes.isEmpty() && m_notes.remove(noteKey(position, textIndex)) > 0;
     const QModelIndex cell = index(position, textIndex + 1);
     if (hadNote)
-        emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellNoteRole});
+        emit dataChanged(cell, cell,
+                         {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellNoteRole});
     else
         emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
 }

@@ -42,7 +42,8 @@ std::optional<qint64> retryAfterMs(const QByteArray& value, const QDateTime& now
     }
     // The three date forms HTTP allows; only the first is sent today.
     static const char* const forms[] = {"ddd, dd MMM yyyy HH:mm:ss 'GMT'",
-                                        "dddd, dd-MMM-yy HH:mm:ss 'GMT'", "ddd MMM d HH:mm:ss yyyy"};
+                                        "dddd, dd-MMM-yy HH:mm:ss 'GMT'",
+                                        "ddd MMM d HH:mm:ss yyyy"};
     const QString asText = QString::fromLatin1(text).simplified();
     for (const char* form : forms) {
         const QDateTime read = QLocale::c().toDateTime(asText, QString::fromLatin1(form));

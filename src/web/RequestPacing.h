@@ -14,9 +14,9 @@ namespace zanthe {
 // Different hosts are asked side by side.
 struct RequestPacing {
     int delayMs = 0;
-    int jitterMs = 0; // a random 0..jitterMs is added to every pause
-    int perHost = 1;  // requests under way at once per host, 1 to MaxPerHost
-    int retries = 2;  // asks after the first, for a failure worth asking again
+    int jitterMs = 0;        // a random 0..jitterMs is added to every pause
+    int perHost = 1;         // requests under way at once per host, 1 to MaxPerHost
+    int retries = 2;         // asks after the first, for a failure worth asking again
     int retryDelayMs = 2000; // before the first retry; doubles for each next one
 
     static constexpr int MaxPerHost = 4;

@@ -74,7 +74,8 @@ struct DialogAnswers {
                     if (box->isChecked() != wanted)
                         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
                 QTest::mouseClick(ok ? s->m_okButton : s->m_cancelButton, Qt::LeftButton);
-            } else if (auto* box = qobject_cast<QMessageBox*>(d); box && box->button(QMessageBox::Yes)) {
+            } else if (auto* box = qobject_cast<QMessageBox*>(d);
+                       box && box->button(QMessageBox::Yes)) {
                 questions << box->text();
                 QTest::mouseClick(box->button(resumeAnswer), Qt::LeftButton);
             } else if (auto* box = qobject_cast<QMessageBox*>(d)) {
@@ -283,19 +284,20 @@ private slots:
 
         bool checked = false;
         QStringList wrong;
-        WhenReady during([&] { return w.currentRun() != MainWindow::Run::None; }, [&] {
-            checked = true;
-            if (parts(w).gatherDataButton()->text() != "Stop" ||
-                !parts(w).gatherDataButton()->property("running").toBool())
-                wrong << "button";
-            for (QPushButton* b : lockedDuringRun(w))
-                if (b->isEnabled())
-                    wrong << b->objectName();
-            for (QPushButton* b : usableDuringRun(w))
-                if (!b->isEnabled())
-                    wrong << b->objectName();
-            clickHeader(w, 1);
-        });
+        WhenReady during([&] { return w.currentRun() != MainWindow::Run::None; },
+                         [&] {
+                             checked = true;
+                             if (parts(w).gatherDataButton()->text() != "Stop" ||
+                                 !parts(w).gatherDataButton()->property("running").toBool())
+                                 wrong << "button";
+                             for (QPushButton* b : lockedDuringRun(w))
+                                 if (b->isEnabled())
+                                     wrong << b->objectName();
+                             for (QPushButton* b : usableDuringRun(w))
+                                 if (!b->isEnabled())
+                                     wrong << b->objectName();
+                             clickHeader(w, 1);
+                         });
         QStringList titles;
         connect(&w, &QWidget::windowTitleChanged, this,
                 [&](const QString& title) { titles << title; });

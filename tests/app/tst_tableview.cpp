@@ -314,8 +314,8 @@ private slots:
         QCOMPARE(texts, (QStringList{
                             "Copy", "Tick highlighted", "Untick highlighted", "Delete highlighted…",
                             "Remove duplicate keywords…", "Gather Data for the highlighted rows",
-                            "Search Google for this keyword",
-                            "Search Yahoo for this keyword", "Search MSN for this keyword"}));
+                            "Search Google for this keyword", "Search Yahoo for this keyword",
+                            "Search MSN for this keyword"}));
         // A right-click inside the highlight keeps it.
         QCOMPARE(highlighted(w), (QList<int>{1, 2}));
         chooseFromMenu(menu, parts(w).table()->m_tickAction);

@@ -287,13 +287,16 @@ private slots:
         }});
         bool clicked = false;
         bool enabled = false;
-        WhenReady save([&] { return !parts(w).model()->text(0, KeywordTableModel::MsnText).isEmpty() &&
-                                    w.fullStatusText().contains("%22b%22"); },
-                       [&] {
-                           clicked = true; // during the slow page for b
-                           enabled = parts(w).saveResultsButton()->isEnabled();
-                           QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
-                       });
+        WhenReady save(
+            [&] {
+                return !parts(w).model()->text(0, KeywordTableModel::MsnText).isEmpty() &&
+                       w.fullStatusText().contains("%22b%22");
+            },
+            [&] {
+                clicked = true; // during the slow page for b
+                enabled = parts(w).saveResultsButton()->isEnabled();
+                QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+            });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
         QVERIFY(clicked);

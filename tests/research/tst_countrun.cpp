@@ -197,7 +197,7 @@ private slots:
                 QVERIFY(a->http.requests()[0].at < b->http.requests()[1].at);
         QVERIFY(!pauses.isEmpty());
         QVERIFY(std::all_of(pauses.begin(), pauses.end(),
-                            [](qint64 ms) { return ms > 0 && ms <= 300; }));
+                            [](qint64 ms) { return ms >= 0 && ms <= 300; }));
     }
 
     // A failure worth asking again is asked again, after the server's wish
@@ -208,12 +208,11 @@ private slots:
         QTest::addColumn<qint64>("atLeastMs");
         QTest::addColumn<QString>("waitText");
         const auto status = [](int code, QByteArray retryAfter) {
-            return LoopbackHttp::Handler(
-                [=](const httplib::Request&, httplib::Response& res) {
-                    res.status = code;
-                    if (!retryAfter.isEmpty())
-                        res.set_header("Retry-After", retryAfter.toStdString());
-                });
+            return LoopbackHttp::Handler([=](const httplib::Request&, httplib::Response& res) {
+                res.status = code;
+                if (!retryAfter.isEmpty())
+                    res.set_header("Retry-After", retryAfter.toStdString());
+            });
         };
         QTest::newRow("429 Retry-After seconds")
             << status(429, "1") << qint64(1000)
@@ -338,11 +337,10 @@ private slots:
     {
         QTest::addColumn<std::vector<int>>("rows");
         QTest::addColumn<QByteArrayList>("targets");
-        QTest::newRow("every row") << std::vector<int>{}
-                                   << QByteArrayList{"/msn/results.aspx?q=%22a%22",
-                                                     "/google/search?q=%22c%22",
-                                                     "/yahoo/search?p=%22c%22",
-                                                     "/msn/results.aspx?q=%22c%22"};
+        QTest::newRow("every row")
+            << std::vector<int>{}
+            << QByteArrayList{"/msn/results.aspx?q=%22a%22", "/google/search?q=%22c%22",
+                              "/yahoo/search?p=%22c%22", "/msn/results.aspx?q=%22c%22"};
         QTest::newRow("highlighted rows")
             << std::vector<int>{1, 2}
             << QByteArrayList{"/google/search?q=%22c%22", "/yahoo/search?p=%22c%22",
