@@ -41,6 +41,10 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::SelectedClicked);
     setWordWrap(false);
+    // Tab and Shift+Tab move on to the window's other controls; the arrow
+    // keys move between cells.
+    setTabKeyNavigation(false);
+    setAccessibleName(tr("Keywords"));
     verticalHeader()->hide();
     // Fixed row heights keep a million rows cheap to lay out and scroll.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

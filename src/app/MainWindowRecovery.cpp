@@ -15,6 +15,8 @@ QString MainWindow::defaultRecoveryFolder()
 void MainWindow::startRecovery(const QString& folder)
 {
     m_recoveryKeeper->start(folder);
+    if (m_recoveryKeeper->anotherCopyRunning())
+        stepAsideFromFirstCopy();
 }
 
 bool MainWindow::hasUnsavedChanges() const

@@ -61,6 +61,7 @@ void RecoveryKeeper::start(const QString& folder)
     }
     auto store = std::make_unique<RecoveryStore>(folder);
     if (!store->open()) {
+        m_anotherCopyRunning = store->heldByAnotherCopy();
         sayUnprotected(store->error());
         return;
     }

@@ -600,6 +600,7 @@ bool RecoveryStore::open()
     // taken, however old, as that program holds its native lock.
     lock->setStaleLockTime(StaleLockMs);
     if (!lock->tryLock(0)) {
+        m_heldByAnotherCopy = lock->error() == QLockFile::LockFailedError;
         m_error = lock->error() == QLockFile::LockFailedError
                       ? QString("another running copy of the program keeps its recovery copy in %1")
                             .arg(m_folder)
