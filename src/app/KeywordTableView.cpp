@@ -17,15 +17,6 @@
 
 namespace zanthe {
 
-namespace {
-
-QString keywordCount(int n, const char* what)
-{
-    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
-}
-
-} // namespace
-
 KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* messages, QWidget* parent)
     : QTableView(parent)
     , m_model(model)
@@ -97,24 +88,24 @@ void KeywordTableView::buildContextMenu()
 {
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName("tableMenu");
-    m_copyAction = m_contextMenu->addAction("Copy", this, &KeywordTableView::copyHighlighted);
+    m_copyAction = m_contextMenu->addAction(tr("Copy"), this, &KeywordTableView::copyHighlighted);
     m_copyAction->setShortcut(QKeySequence::Copy);
     m_contextMenu->addSeparator();
     m_tickAction =
-        m_contextMenu->addAction("Tick highlighted", this, &KeywordTableView::tickHighlighted);
-    m_untickAction =
-        m_contextMenu->addAction("Untick highlighted", this, &KeywordTableView::untickHighlighted);
-    m_deleteAction =
-        m_contextMenu->addAction("Delete highlighted…", this, &KeywordTableView::deleteHighlighted);
+        m_contextMenu->addAction(tr("Tick highlighted"), this, &KeywordTableView::tickHighlighted);
+    m_untickAction = m_contextMenu->addAction(tr("Untick highlighted"), this,
+                                              &KeywordTableView::untickHighlighted);
+    m_deleteAction = m_contextMenu->addAction(tr("Delete highlighted…"), this,
+                                              &KeywordTableView::deleteHighlighted);
     m_deleteAction->setShortcut(QKeySequence::Delete);
-    m_removeDuplicatesAction = m_contextMenu->addAction("Remove duplicate keywords…", this,
+    m_removeDuplicatesAction = m_contextMenu->addAction(tr("Remove duplicate keywords…"), this,
                                                         &KeywordTableView::removeDuplicateKeywords);
     m_contextMenu->addSeparator();
     int engineIndex = 0;
     for (const char* engine : {"Google", "Yahoo", "MSN"}) {
         const int index = engineIndex++;
         m_searchActions << m_contextMenu->addAction(
-            QStringLiteral("Search %1 for this keyword").arg(QLatin1String(engine)), this,
+            tr("Search %1 for this keyword").arg(QLatin1String(engine)), this,
             [this, index] { searchKeyword(index); });
     }
 }
@@ -178,8 +169,8 @@ void KeywordTableView::deleteHighlighted()
     if (m_rowsLocked || rows.empty())
         return;
     const int n = static_cast<int>(rows.size());
-    const QString question =
-        QStringLiteral("Delete the %1?").arg(keywordCount(n, "highlighted keyword"));
+    const QString question = n == 1 ? tr("Delete the 1 highlighted keyword?")
+                                    : tr("Delete the %1 highlighted keywords?").arg(n);
     if (m_messages->showMessage(question, MessageBox::Kind::Information,
                                 MessageBox::Buttons::OkCancel) != MessageBox::ResultOk)
         return;
@@ -193,21 +184,23 @@ void KeywordTableView::removeDuplicateKeywords()
         return;
     const std::vector<int> duplicates = duplicateKeywordPositions(m_model->rows());
     if (duplicates.empty()) {
-        m_messages->showMessage(QStringLiteral("There are no duplicate keywords."),
+        m_messages->showMessage(tr("There are no duplicate keywords."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
     const QString question =
-        QStringLiteral("Remove %1? The first row of each keyword stays.")
-            .arg(keywordCount(static_cast<int>(duplicates.size()), "duplicate keyword"));
+        duplicates.size() == 1
+            ? tr("Remove 1 duplicate keyword? The first row of each keyword stays.")
+            : tr("Remove %1 duplicate keywords? The first row of each keyword stays.")
+                  .arg(duplicates.size());
     if (m_messages->showMessage(question, MessageBox::Kind::Information,
                                 MessageBox::Buttons::OkCancel) != MessageBox::ResultOk)
         return;
     const int removed = removeRowsAt(*m_model, duplicates);
     emit rowsDeleted();
-    m_messages->showMessage(
-        QStringLiteral("%1 removed.").arg(keywordCount(removed, "duplicate keyword")),
-        MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+    m_messages->showMessage(removed == 1 ? tr("1 duplicate keyword removed.")
+                                         : tr("%1 duplicate keywords removed.").arg(removed),
+                            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
 }
 
 void KeywordTableView::searchKeyword(int engineIndex)

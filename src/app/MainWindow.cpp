@@ -268,7 +268,7 @@ void MainWindow::buildWindow()
     loadServices();
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
     connect(m_recoveryKeeper, &RecoveryKeeper::unprotected, this, [this](const QString& reason) {
-        setStatusText(fromUser("Unsaved results are not protected: " + reason));
+        setStatusText(fromUser(tr("Unsaved results are not protected: %1").arg(reason)));
     });
     connect(m_recoveryKeeper, &RecoveryKeeper::restored, this,
             [this](const QByteArray& mainKeyword) {
@@ -570,9 +570,9 @@ void MainWindow::untickAll()
 
 void MainWindow::deleteChecked()
 {
-    const int answer = m_messages->showMessage(
-        QByteArray("Are you sure do you want to delete the selected keywords?"),
-        MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
+    const int answer =
+        m_messages->showMessage(tr("Are you sure do you want to delete the selected keywords?"),
+                                MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
     if (answer == MessageBox::ResultOk)
         m_model->removeChecked();
     setItemCountText(itemsListedText(m_model->count()));
@@ -581,7 +581,7 @@ void MainWindow::deleteChecked()
 void MainWindow::deleteAll()
 {
     const int answer =
-        m_messages->showMessage(QByteArray("Are you sure do you want to delete all?"),
+        m_messages->showMessage(tr("Are you sure do you want to delete all?"),
                                 MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
     if (answer == MessageBox::ResultOk)
         m_model->clear();

@@ -33,7 +33,7 @@ bool MainWindow::confirmClose()
 {
     if (!hasUnsavedChanges())
         return true;
-    const int answer = m_messages->showMessage(QByteArray("Save the results before closing?"),
+    const int answer = m_messages->showMessage(tr("Save the results before closing?"),
                                                MessageBox::Kind::Information,
                                                MessageBox::Buttons::SaveDiscardCancel);
     if (answer == MessageBox::ResultSave)
