@@ -29,6 +29,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -41,7 +43,22 @@ namespace {
 // Free space each side of a bar button's caption, border included.
 constexpr int CaptionClearance = 6;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left, int width)
+// The window's design size, its smallest unless a font or a language widens
+// the buttons; then it keeps at least a button gap right of the last one.
+constexpr QSize DesignSize(833, 516);
+constexpr int ButtonGap = 4;
+
+constexpr const char* GatherDataCaption = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Gather Data");
+constexpr const char* GatherKeywordsCaption =
+    QT_TRANSLATE_NOOP("zanthe::MainWindow", "Gather Keywords");
+constexpr const char* StopCaption = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Stop");
+constexpr const char* MainKeywordPrefix = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Main Keyword: ");
+
+// How far a second copy's window opens from the first one's.
+constexpr int SecondCopyOffset = 32;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
+                        int width)
 {
     QPushButton* b = dialogparts::button(parent, name, caption, left, 7, width, 20);
     b->setCursor(Qt::PointingHandCursor);
@@ -79,10 +96,12 @@ QFrame* makePanel(QWidget* parent, const char* name, bool framed)
     return f;
 }
 
-QLabel* makeStatusPanel(QWidget* parent, const char* name, const char* text)
+QLabel* makeStatusPanel(QWidget* parent, const char* name, const QString& text,
+                        const QString& accessibleName)
 {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setAccessibleName(accessibleName);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
@@ -128,7 +147,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildWindow()
 {
-    setWindowTitle("Keyword Zanthe");
+    setWindowTitle(tr("Keyword Zanthe"));
     m_messages = new MessageBox(this);
 
     auto* column = new QVBoxLayout(this);
@@ -140,17 +159,18 @@ void MainWindow::buildWindow()
     // Button bar.
     m_buttonBar = makePanel(this, "bsSkinPanel1", false);
     m_buttonBar->setFixedHeight(33);
-    m_mainKeywordButton = makeButton(m_buttonBar, "btnMainKeyword", "Main Keyword", 7, 99);
+    m_mainKeywordButton = makeButton(m_buttonBar, "btnMainKeyword", tr("Main Keyword"), 7, 99);
     m_gatherKeywordsButton =
-        makeButton(m_buttonBar, "btnGatherKeyword", "Gather Keywords", 109, 98);
-    m_addKeywordsButton = makeButton(m_buttonBar, "btnAddKeyword", "Add Keywords", 210, 99);
-    m_gatherDataButton = makeButton(m_buttonBar, "btnGatherData", "Gather Data", 312, 98);
-    m_saveResultsButton = makeButton(m_buttonBar, "btnSaveResults", "Save Results", 414, 98);
-    m_helpButton = makeButton(m_buttonBar, "btnHelp", "Help", 516, 98);
-    m_checkUpdatesButton = makeButton(m_buttonBar, "btnUpdate", "Check Updates", 618, 99);
-    m_makeMoneyButton = makeButton(m_buttonBar, "btnMakeMoney", "Make Money", 721, 98);
+        makeButton(m_buttonBar, "btnGatherKeyword", tr(GatherKeywordsCaption), 109, 98);
+    m_addKeywordsButton = makeButton(m_buttonBar, "btnAddKeyword", tr("Add Keywords"), 210, 99);
+    m_gatherDataButton = makeButton(m_buttonBar, "btnGatherData", tr(GatherDataCaption), 312, 98);
+    m_saveResultsButton = makeButton(m_buttonBar, "btnSaveResults", tr("Save Results"), 414, 98);
+    m_helpButton = makeButton(m_buttonBar, "btnHelp", tr("Help"), 516, 98);
+    m_checkUpdatesButton = makeButton(m_buttonBar, "btnUpdate", tr("Check Updates"), 618, 99);
+    m_makeMoneyButton = makeButton(m_buttonBar, "btnMakeMoney", tr("Make Money"), 721, 98);
+    // A click leaves the focus where it was (the table); Tab reaches them.
     for (QPushButton* b : m_buttonBar->findChildren<QPushButton*>())
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
     column->addWidget(m_buttonBar);
 
     // Banner area: the two banners lie on top of each other.
@@ -182,10 +202,12 @@ void MainWindow::buildWindow()
     // Bottom bar.
     m_bottomBar = makePanel(this, "bsSkinPanel4", true);
     m_bottomBar->setFixedHeight(54);
-    m_selectAllButton = makeButton(m_bottomBar, "bsSkinButton1", "Select All", 9, 100);
-    m_clearSelectionButton = makeButton(m_bottomBar, "bsSkinButton2", "Clear Selection", 112, 100);
-    m_deleteCheckedButton = makeButton(m_bottomBar, "bsSkinButton3", "Delete Selected", 215, 100);
-    m_deleteAllButton = makeButton(m_bottomBar, "bsSkinButton4", "Delete All", 319, 99);
+    m_selectAllButton = makeButton(m_bottomBar, "bsSkinButton1", tr("Select All"), 9, 100);
+    m_clearSelectionButton =
+        makeButton(m_bottomBar, "bsSkinButton2", tr("Clear Selection"), 112, 100);
+    m_deleteCheckedButton =
+        makeButton(m_bottomBar, "bsSkinButton3", tr("Delete Selected"), 215, 100);
+    m_deleteAllButton = makeButton(m_bottomBar, "bsSkinButton4", tr("Delete All"), 319, 99);
     m_link1Label = new LinkLabel("Google", m_bottomBar);
     m_link1Label->setObjectName("lblLink1URL");
     m_link1Label->setAddress("http://www.google.com/");
@@ -205,11 +227,13 @@ void MainWindow::buildWindow()
     auto* status = new QHBoxLayout(m_statusBar);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(0);
-    m_statusText = makeStatusPanel(m_statusBar, "MainStatusPanel", "");
+    m_statusText = makeStatusPanel(m_statusBar, "MainStatusPanel", QString(), tr("Status"));
     m_statusText->setMinimumWidth(1);
-    m_mainKeywordText = makeStatusPanel(m_statusBar, "bsSkinStatusPanel1", "Main Keyword: ");
+    m_mainKeywordText = makeStatusPanel(m_statusBar, "bsSkinStatusPanel1", tr(MainKeywordPrefix),
+                                        tr("Main keyword"));
     m_mainKeywordText->setFixedWidth(160);
-    m_itemCountText = makeStatusPanel(m_statusBar, "SecondStatusPanel", InitialItemCountText);
+    m_itemCountText = makeStatusPanel(m_statusBar, "SecondStatusPanel",
+                                      QString::fromLatin1(InitialItemCountText), tr("Item count"));
     // 82 at the design font; wider when this font needs it for six digits.
     m_itemCountText->setFixedWidth(qMax(
         82,
@@ -221,6 +245,7 @@ void MainWindow::buildWindow()
     m_gauge->setTextVisible(true);
     m_gauge->setFormat("%p%");
     m_gauge->setFixedWidth(130);
+    m_gauge->setAccessibleName(tr("Page download progress"));
     status->addWidget(m_statusText, 1);
     status->addWidget(m_mainKeywordText);
     status->addWidget(m_itemCountText);
@@ -246,7 +271,7 @@ void MainWindow::buildWindow()
     loadServices();
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
     connect(m_recoveryKeeper, &RecoveryKeeper::unprotected, this, [this](const QString& reason) {
-        setStatusText(fromUser("Unsaved results are not protected: " + reason));
+        setStatusText(fromUser(tr("Unsaved results are not protected: %1").arg(reason)));
     });
     connect(m_recoveryKeeper, &RecoveryKeeper::restored, this,
             [this](const QByteArray& mainKeyword) {
@@ -254,11 +279,37 @@ void MainWindow::buildWindow()
                 if (!mainKeyword.isEmpty())
                     setMainKeyword(mainKeyword);
             });
+    bindKeys();
     fitButtons();
     setAcceptDrops(true);
 
-    resize(833, 516);
+    resize(DesignSize);
     dialogparts::centreOnScreen(this);
+}
+
+void MainWindow::bindKeys()
+{
+    const auto bind = [this](QPushButton* button, const QKeySequence& key) {
+        auto* shortcut = new QShortcut(key, this);
+        // Through the button: a disabled button ignores its key too, and a
+        // run's button means Stop while its run is under way.
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+        button->setToolTip(
+            tr("%1 (%2)").arg(button->text(), key.toString(QKeySequence::NativeText)));
+    };
+    bind(m_mainKeywordButton, QKeySequence(Qt::CTRL | Qt::Key_M));
+    bind(m_gatherKeywordsButton, QKeySequence(Qt::CTRL | Qt::Key_G));
+    bind(m_addKeywordsButton, QKeySequence(Qt::CTRL | Qt::Key_O));
+    bind(m_gatherDataButton, QKeySequence(Qt::Key_F5));
+    bind(m_saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_S));
+    bind(m_helpButton, QKeySequence(Qt::Key_F1));
+    const QString stopKey = QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
+    for (QPushButton* runButton : {m_gatherKeywordsButton, m_gatherDataButton})
+        runButton->setToolTip(
+            tr("%1; during the run: Stop (%2)").arg(runButton->toolTip(), stopKey));
+
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(stop, &QShortcut::activated, this, [this] { stopRun(currentRun()); });
 }
 
 void MainWindow::applyStartState()
@@ -338,7 +389,7 @@ void MainWindow::applyBranding(WindowBranding branding)
 void MainWindow::setMainKeyword(const QByteArray& keyword)
 {
     m_mainKeyword = keyword;
-    m_mainKeywordText->setText(toDisplay("Main Keyword: " + m_mainKeyword));
+    elideMainKeywordText();
     if (m_recoveryKeeper)
         m_recoveryKeeper->setMainKeyword(keyword);
 }
@@ -362,12 +413,20 @@ void MainWindow::arrangeOnShow()
     centreBanners();
     placeLink2();
     elideStatusText();
+    elideMainKeywordText();
 }
 
 void MainWindow::fitButtons()
 {
     fitButtonRow(m_buttonBar);
     fitButtonRow(m_bottomBar);
+    // No control may be clipped: never smaller than the design, and wider
+    // when a font or a language widens a row of buttons.
+    int rowsEnd = 0;
+    for (const QWidget* bar : {m_buttonBar, m_bottomBar})
+        for (const QPushButton* b : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            rowsEnd = qMax(rowsEnd, b->geometry().right() + 1);
+    setMinimumSize(qMax(DesignSize.width(), rowsEnd + ButtonGap), DesignSize.height());
 }
 
 void MainWindow::arrangeOnResize()
@@ -379,6 +438,7 @@ void MainWindow::arrangeOnResize()
     centreBanners();
     placeLink2();
     elideStatusText();
+    elideMainKeywordText();
 }
 
 void MainWindow::centreBanners()
@@ -422,6 +482,19 @@ void MainWindow::elideStatusText()
         m_statusText->setToolTip(tip);
         m_statusElisionTip = tip;
     }
+}
+
+void MainWindow::elideMainKeywordText()
+{
+    const QString text = tr(MainKeywordPrefix) + toDisplay(m_mainKeyword);
+    const int room =
+        m_mainKeywordText->contentsRect().width() - 2 * m_mainKeywordText->margin() - 6;
+    const QString shown =
+        m_mainKeywordText->isVisible()
+            ? m_mainKeywordText->fontMetrics().elidedText(text, Qt::ElideRight, room)
+            : text;
+    m_mainKeywordText->setText(shown);
+    m_mainKeywordText->setToolTip(shown == text ? QString() : text);
 }
 
 void MainWindow::showRunProgress(const QString& progress)
@@ -495,9 +568,9 @@ void MainWindow::untickAll()
 
 void MainWindow::deleteChecked()
 {
-    const int answer = m_messages->showMessage(
-        QByteArray("Are you sure do you want to delete the selected keywords?"),
-        MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
+    const int answer =
+        m_messages->showMessage(tr("Are you sure do you want to delete the selected keywords?"),
+                                MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
     if (answer == MessageBox::ResultOk)
         m_model->removeChecked();
     setItemCountText(itemsListedText(m_model->count()));
@@ -506,7 +579,7 @@ void MainWindow::deleteChecked()
 void MainWindow::deleteAll()
 {
     const int answer =
-        m_messages->showMessage(QByteArray("Are you sure do you want to delete all?"),
+        m_messages->showMessage(tr("Are you sure do you want to delete all?"),
                                 MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
     if (answer == MessageBox::ResultOk)
         m_model->clear();
@@ -514,12 +587,6 @@ void MainWindow::deleteAll()
 }
 
 // --- Run guards ----------------------------------------------------------
-
-namespace {
-constexpr const char* GatherDataCaption = "Gather Data";
-constexpr const char* GatherKeywordsCaption = "Gather Keywords";
-constexpr const char* StopCaption = "Stop";
-} // namespace
 
 void MainWindow::stopFetching()
 {
@@ -543,7 +610,8 @@ bool MainWindow::stopRun(Run run)
 
 void MainWindow::showGatherDataRunning(bool running)
 {
-    m_gatherDataButton->setText(running ? StopCaption : GatherDataCaption);
+    m_gatherDataButton->setText(tr(running ? StopCaption : GatherDataCaption));
+    m_gatherDataButton->setAccessibleName(m_gatherDataButton->text());
     // The style sheet colours the button while a count run is under way.
     m_gatherDataButton->setProperty("running", running);
     m_gatherDataButton->style()->unpolish(m_gatherDataButton);
@@ -552,7 +620,8 @@ void MainWindow::showGatherDataRunning(bool running)
 
 void MainWindow::showGatherKeywordsRunning(bool running)
 {
-    m_gatherKeywordsButton->setText(running ? StopCaption : GatherKeywordsCaption);
+    m_gatherKeywordsButton->setText(tr(running ? StopCaption : GatherKeywordsCaption));
+    m_gatherKeywordsButton->setAccessibleName(m_gatherKeywordsButton->text());
 }
 
 void MainWindow::beginRun(Run run)
@@ -609,6 +678,20 @@ void MainWindow::endRun()
         m_closeAfterRun = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
+}
+
+void MainWindow::stepAsideFromFirstCopy()
+{
+    const QRect here = frameGeometry();
+    QRect placed = here.translated(SecondCopyOffset, SecondCopyOffset);
+    // A window the screen holds stays on it: to the screen's top left corner
+    // when the step would push it over the edge.
+    if (const QScreen* shownOn = screen()) {
+        const QRect room = shownOn->availableGeometry();
+        if (room.contains(here) && !room.contains(placed))
+            placed.moveTopLeft(room.topLeft());
+    }
+    move(placed.topLeft());
 }
 
 } // namespace zanthe

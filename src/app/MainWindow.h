@@ -232,6 +232,12 @@ private:
     bool confirmClose();
     void fitButtons();
     void elideStatusText();
+    void elideMainKeywordText();
+    // Shortcuts for the bar's buttons and Esc for Stop; tooltips and
+    // accessible names that name them.
+    void bindKeys();
+    // A second copy of the program opens offset from the first, not over it.
+    void stepAsideFromFirstCopy();
 
     QByteArray m_mainKeyword;
     bool m_broadSearch = false;

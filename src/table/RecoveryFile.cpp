@@ -1,5 +1,7 @@
 #include "RecoveryFile.h"
 
+#include <QCoreApplication>
+
 #include "web/FileBytes.h"
 
 #include <QCryptographicHash>
@@ -255,16 +257,18 @@ RecoveryRead parseBase(const QByteArray& bytes, QByteArray* id)
 {
     const QByteArray magic(Magic);
     if (!bytes.startsWith(magic))
-        return failed("it is not a recovery copy of this program");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "it is not a recovery copy of this program"));
     // The last line holds the checksum of everything before it.
     if (!bytes.endsWith('\n'))
-        return failed("it ends early");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
     const qsizetype endLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
     if (endLine <= 0 || !bytes.mid(endLine).startsWith("end "))
-        return failed("it ends early");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
     const QByteArray stated = bytes.mid(endLine + 4, bytes.size() - endLine - 5);
     if (stated != checksum(QByteArrayView(bytes).first(endLine)))
-        return failed("its contents do not match its checksum");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "its contents do not match its checksum"));
     if (id)
         *id = stated;
 
@@ -276,16 +280,19 @@ RecoveryRead parseBase(const QByteArray& bytes, QByteArray* id)
         qsizetype length = 0;
         if (!takeLine(bytes, at, endLine, line) || !parseCount(line.mid(5), length) ||
             length > endLine - at - 1 || bytes[at + length] != '\n')
-            return failed("its main keyword is damaged");
+            return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                      "its main keyword is damaged"));
         mainKeyword = bytes.mid(at, length);
         at += length + 1;
     }
     if (!takeLine(bytes, at, endLine, line) || !line.startsWith("rows ") ||
         !parseCount(line.mid(5), count))
-        return failed("its row count is damaged");
+        return failed(
+            QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged"));
     // Each row takes at least 15 bytes, which bounds a damaged count.
     if (count > (endLine - at) / 15 + 1)
-        return failed("it holds fewer rows than it states");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "it holds fewer rows than it states"));
 
     RecoveryRead read;
     read.mainKeyword = mainKeyword;
@@ -293,11 +300,15 @@ RecoveryRead parseBase(const QByteArray& bytes, QByteArray* id)
     for (qsizetype n = 0; n < count; ++n) {
         KeywordRow row;
         if (!parseRow(bytes, at, endLine, row))
-            return failed(QString("row %1 of %2 is damaged").arg(n + 1).arg(count));
+            return failed(
+                QCoreApplication::translate("zanthe::RecoveryStore", "row %1 of %2 is damaged")
+                    .arg(n + 1)
+                    .arg(count));
         read.rows.push_back(std::move(row));
     }
     if (at != endLine)
-        return failed("it holds more than its rows");
+        return failed(
+            QCoreApplication::translate("zanthe::RecoveryStore", "it holds more than its rows"));
     read.ok = true;
     return read;
 }
@@ -468,7 +479,9 @@ RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog)
     qsizetype at = header.size();
     QByteArray line;
     for (int batch = 1; at < changeLog.size(); ++batch) {
-        const QString damaged = QString("its change log is damaged at batch %1").arg(batch);
+        const QString damaged = QCoreApplication::translate("zanthe::RecoveryStore",
+                                                            "its change log is damaged at batch %1")
+                                    .arg(batch);
         // A batch cut short is the last thing in the file: a kill during
         // its append, which loses only that batch.
         if (!takeLine(changeLog, at, changeLog.size(), line))
@@ -489,7 +502,10 @@ RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog)
             return failed(damaged);
         }
         if (!applyChanges(changes, read.rows, read.mainKeyword))
-            return failed(QString("its change log does not fit its rows at batch %1").arg(batch));
+            return failed(
+                QCoreApplication::translate("zanthe::RecoveryStore",
+                                            "its change log does not fit its rows at batch %1")
+                    .arg(batch));
         at = endAt;
     }
     return read;
@@ -584,12 +600,16 @@ RecoveryStore::~RecoveryStore() = default;
 bool RecoveryStore::open()
 {
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder)) {
-        m_error = QString("the folder %1 cannot be made").arg(m_folder);
+        m_error =
+            QCoreApplication::translate("zanthe::RecoveryStore", "the folder %1 cannot be made")
+                .arg(m_folder);
         return false;
     }
     const QString lockPath = QDir(m_folder).filePath(LockName);
     if (QFileInfo(lockPath).isDir()) {
-        m_error = QString("%1 is a folder, not a lock file").arg(lockPath);
+        m_error =
+            QCoreApplication::translate("zanthe::RecoveryStore", "%1 is a folder, not a lock file")
+                .arg(lockPath);
         return false;
     }
     dropUnreadableStaleLock(lockPath);
@@ -600,10 +620,15 @@ bool RecoveryStore::open()
     // taken, however old, as that program holds its native lock.
     lock->setStaleLockTime(StaleLockMs);
     if (!lock->tryLock(0)) {
+        m_heldByAnotherCopy = lock->error() == QLockFile::LockFailedError;
         m_error = lock->error() == QLockFile::LockFailedError
-                      ? QString("another running copy of the program keeps its recovery copy in %1")
+                      ? QCoreApplication::translate(
+                            "zanthe::RecoveryStore",
+                            "another running copy of the program keeps its recovery copy in %1")
                             .arg(m_folder)
-                      : QString("the lock file in %1 cannot be made").arg(m_folder);
+                      : QCoreApplication::translate("zanthe::RecoveryStore",
+                                                    "the lock file in %1 cannot be made")
+                            .arg(m_folder);
         return false;
     }
     m_lock = std::move(lock);
@@ -637,13 +662,17 @@ RecoveryRead RecoveryStore::read() const
     const QFileInfo logInfo(changeLogPath());
     for (const QFileInfo& info : {baseInfo, logInfo})
         if (info.exists() && !info.isFile())
-            return failed(QString("%1 is not a regular file").arg(info.fileName()));
+            return failed(
+                QCoreApplication::translate("zanthe::RecoveryStore", "%1 is not a regular file")
+                    .arg(info.fileName()));
     const qint64 fileBytes = baseInfo.size() + (logInfo.exists() ? logInfo.size() : 0);
     const qint64 needed = restoreBytesNeeded(fileBytes, claimedRowCount(copyPath()));
     const qint64 room = memoryRoom();
     if (needed > room)
-        return failed(QString("it would need about %1 MiB of memory to restore, more than the "
-                              "%2 MiB this program can have")
+        return failed(QCoreApplication::translate(
+                          "zanthe::RecoveryStore",
+                          "it would need about %1 MiB of memory to restore, more than the "
+                          "%2 MiB this program can have")
                           .arg(needed >> 20)
                           .arg(room >> 20));
     try {
@@ -659,7 +688,8 @@ RecoveryRead RecoveryStore::read() const
         }
         return readRecovery(base.bytes, changes);
     } catch (const std::bad_alloc&) {
-        return failed(QString("there is not enough memory to restore it"));
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "there is not enough memory to restore it"));
     }
 }
 
@@ -675,7 +705,8 @@ RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows,
 RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray& mainKeyword)
 {
     if (!isOpen())
-        return {false, "the recovery folder is not open"};
+        return {false, QCoreApplication::translate("zanthe::RecoveryStore",
+                                                   "the recovery folder is not open")};
     m_changeLog.close();
     m_baseId.clear();
     // Unbuffered: a write that fails (a full disk) fails here, not in a
@@ -714,7 +745,8 @@ RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray&
 RecoveryWriteResult RecoveryStore::append(const QByteArray& changes)
 {
     if (!m_changeLog.isOpen())
-        return {false, "there is no recovery copy to add to"};
+        return {false, QCoreApplication::translate("zanthe::RecoveryStore",
+                                                   "there is no recovery copy to add to")};
     const qint64 before = m_changeLog.size();
     QByteArray batch = "batch " + QByteArray::number(changes.size()) + '\n';
     batch += changes;
@@ -725,7 +757,10 @@ RecoveryWriteResult RecoveryStore::append(const QByteArray& changes)
         // takes no more batches, so nothing is added after a broken one.
         if (!m_changeLog.resize(before))
             m_changeLog.close();
-        return {false, why.isEmpty() ? QString("the change log could not be written") : why};
+        return {false, why.isEmpty()
+                           ? QCoreApplication::translate("zanthe::RecoveryStore",
+                                                         "the change log could not be written")
+                           : why};
     }
     return {true, {}};
 }

@@ -505,8 +505,8 @@ private slots:
         dragSectionEdge(header, KeywordTableModel::Keywords, -40);
         const int handSet = parts(w).table()->columnWidth(KeywordTableModel::Keywords);
         QCOMPARE(handSet, keywords + 200 - 40);
-        w.resize(600, w.height());
-        QTRY_COMPARE(parts(w).table()->width(), 600);
+        w.resize(w.minimumWidth(), w.height()); // the smallest the window goes
+        QTRY_COMPARE(parts(w).table()->width(), w.minimumWidth());
         QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Keywords), handSet);
         QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Google), 134);
     }

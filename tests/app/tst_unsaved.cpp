@@ -420,6 +420,24 @@ private slots:
         QCOMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"mine"});
     }
 
+    // The second window opens offset from the first, not over it; a window
+    // that keeps its copy stays where it opened.
+    void secondProgramOpensOffset()
+    {
+        MainWindow first;
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        const QPoint firstPlace = first.pos();
+        first.startRecovery(recoveryFolder());
+        QCOMPARE(first.pos(), firstPlace);
+        MainWindow second;
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.pos(), firstPlace);
+        second.startRecovery(recoveryFolder());
+        QTRY_COMPARE(second.pos(), firstPlace + QPoint(32, 32));
+    }
+
     // A copy that cannot be written is said once, not at every change.
     void copyThatCannotBeWritten()
     {
