@@ -605,6 +605,15 @@ bool MainWindow::stopRun(Run run)
         return false;
     // Every transfer and wait of the run is dropped: it ends now.
     stopFetching();
+    if (currentRun() == run) {
+        // Not ended yet (its end is on the way): the Stop is used up.
+        QPushButton* button = run == Run::Counts ? m_gatherDataButton : m_gatherKeywordsButton;
+        if (run == Run::Counts)
+            showGatherDataRunning(false);
+        else
+            showGatherKeywordsRunning(false);
+        button->setEnabled(false);
+    }
     return true;
 }
 
