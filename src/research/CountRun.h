@@ -43,7 +43,8 @@ public:
         QString noCountNotice; // engines whose pages showed no count
     };
 
-    static constexpr const char* NoCountNote = "No count on the page: the markers were not found";
+    static constexpr const char* NoCountNote =
+        QT_TRANSLATE_NOOP("zanthe::CountRun", "No count on the page: the markers were not found");
 
     CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
              QObject* parent = nullptr);

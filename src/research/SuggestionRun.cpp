@@ -35,8 +35,7 @@ SuggestionRun::SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSessi
     connect(m_queue, &RequestQueue::answered, this, &SuggestionRun::pageArrived);
     connect(m_queue, &RequestQueue::waiting, this,
             [this](const RequestQueue::Request&, qint64 ms, const FetchFailure& failure) {
-                emit waiting(
-                    RequestQueue::waitText(QStringLiteral("The suggestion service"), ms, failure));
+                emit waiting(RequestQueue::waitText(tr("The suggestion service"), ms, failure));
             });
     connect(m_queue, &RequestQueue::finished, this, &SuggestionRun::queueEnded);
 }
@@ -90,8 +89,9 @@ void SuggestionRun::pageArrived(const RequestQueue::Request& request, const QByt
     if (!answer.ok) {
         // One odd answer costs its letter, not the run.
         m_skipped << query;
-        emit statusChanged("Skipped the answer for \"" + query + "\": " + answer.error.toUtf8() +
-                           '.');
+        emit statusChanged(tr("Skipped the answer for \"%1\": %2.")
+                               .arg(QString::fromUtf8(query), answer.error)
+                               .toUtf8());
         return;
     }
     appendNewPhrases(answer.phrases, m_added, m_table,
@@ -118,24 +118,25 @@ void SuggestionRun::queueEnded(RequestQueue::End end)
     switch (end) {
     case RequestQueue::End::Done:
         if (m_gaveUp)
-            m_outcome.status = RunAbortedText;
+            m_outcome.status = runText(RunAbortedText);
         else if (!m_skipped.isEmpty())
-            m_outcome.status =
-                "Skipped answers that are not suggestion lists, for " + quotedList(m_skipped) + '.';
+            m_outcome.status = tr("Skipped answers that are not suggestion lists, for %1.")
+                                   .arg(QString::fromUtf8(quotedList(m_skipped)))
+                                   .toUtf8();
         else if (m_noTable)
-            m_outcome.status = NoTableText;
+            m_outcome.status = tr(NoTableText).toUtf8();
         else
-            m_outcome.status = RunCompletedText;
+            m_outcome.status = runText(RunCompletedText);
         break;
     case RequestQueue::End::Stopped:
-        m_outcome.status = RunAbortedText;
+        m_outcome.status = runText(RunAbortedText);
         break;
     case RequestQueue::End::Failed: {
         const RequestQueue::Failure& failure = m_queue->failure();
         m_outcome.status = failure.status();
         m_outcome.failure =
-            QStringLiteral("Gather Keywords stopped at request %1 of %2: %3. The "
-                           "%4 phrases found so far are in the table.")
+            tr("Gather Keywords stopped at request %1 of %2: %3. The %4 phrases found so far are "
+               "in the table.")
                 .arg(QString::number(m_queue->done() + 1), QString::number(m_queue->planned()),
                      failure.where(), QString::number(m_table.count() - m_rowsAtStart));
         break;

@@ -37,8 +37,8 @@ public:
         QByteArray status; // the status bar's sentence
         QString failure;   // after a failure: where, why, what was kept
     };
-    static constexpr const char* NoTableText =
-        "No suggestions on the page: its results table was not found.";
+    static constexpr const char* NoTableText = QT_TRANSLATE_NOOP(
+        "zanthe::SuggestionRun", "No suggestions on the page: its results table was not found.");
 
     SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
                   QObject* parent = nullptr);
