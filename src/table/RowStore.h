@@ -53,8 +53,14 @@ public:
     }
 
     void append(const KeywordRow& row);
+    // The same row from views of its cells (a file being read holds them).
+    void append(QByteArrayView caption, const std::array<QByteArrayView, TextCount>& texts,
+                bool checked);
     void append(RowStore other);
-    void setCaption(int i, const QByteArray& caption);
+    // Room for this many rows in the per-row arrays, so that rows read one
+    // by one do not grow them by doubling.
+    void reserve(int rows);
+    void setCaption(int i, QByteArrayView caption);
     void setText(int i, int textIndex, QByteArrayView text);
     void setChecked(int i, bool checked) { m_checked[stored(i)] = checked; }
     void setAllChecked(bool checked);

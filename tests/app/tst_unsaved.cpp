@@ -83,16 +83,15 @@ RecoveryRead copyIn(const QString& folder)
 QByteArray copiedText(const QString& folder, int row, int text)
 {
     const RecoveryRead read = copyIn(folder);
-    return size_t(row) < read.rows.size() ? read.rows[size_t(row)].texts[size_t(text)]
-                                          : QByteArray("<none>");
+    return row < read.rows.size() ? read.rows[row].texts[size_t(text)] : QByteArray("<none>");
 }
 bool copiedCheck(const QString& folder, int row)
 {
     const RecoveryRead read = copyIn(folder);
-    return size_t(row) < read.rows.size() && read.rows[size_t(row)].checked;
+    return row < read.rows.size() && read.rows[row].checked;
 }
 
-QByteArrayList keywordsOf(const std::vector<KeywordRow>& rows)
+QByteArrayList keywordsOf(const RowStore& rows)
 {
     QByteArrayList out;
     for (const KeywordRow& r : rows)
@@ -509,8 +508,8 @@ private slots:
         QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
         const RecoveryRead copy = copyIn(folder);
         QVERIFY2(copy.ok, qPrintable(copy.error));
-        QCOMPARE(copy.rows.size(), size_t(300));
-        QCOMPARE(copy.rows.back().texts[0], QByteArray("keyword 299"));
+        QCOMPARE(copy.rows.size(), 300);
+        QCOMPARE(copy.rows[299].texts[0], QByteArray("keyword 299"));
     }
 
     // Whatever a lock file holds, it is taken when its program is gone; a
@@ -743,9 +742,7 @@ private slots:
         const QString folder = recoveryFolder();
         QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).rows.size() == 3, 10000);
         // Counts reach the copy as they come, while the run goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).ok &&
-                                     copyIn(folder).rows.at(1).texts[KeywordTableModel::MsnText] ==
-                                         "3,000",
+        QTRY_VERIFY_WITH_TIMEOUT(copiedText(folder, 1, KeywordTableModel::MsnText) == "3,000",
                                  25000);
         QCOMPARE(run.state(), QProcess::Running);
         QVERIFY(server.http.targets().contains("/google/slow"));
@@ -821,10 +818,12 @@ private slots:
             QVERIFY(writer.waitForFinished());
             const RecoveryRead read = copyIn(folder);
             QVERIFY2(read.ok, qPrintable(read.error));
-            QCOMPARE(read.rows.size(), size_t(20000));
-            QCOMPARE(read.rows.back().caption, read.rows.front().caption);
-            QCOMPARE(read.rows.back().texts, read.rows.front().texts);
-            QCOMPARE(read.rows.back().checked, read.rows.front().checked);
+            QCOMPARE(read.rows.size(), 20000);
+            const KeywordRow first = read.rows[0];
+            const KeywordRow last = read.rows[19999];
+            QCOMPARE(last.caption, first.caption);
+            QCOMPARE(last.texts, first.texts);
+            QCOMPARE(last.checked, first.checked);
         }
     }
 };

@@ -20,13 +20,14 @@ KeywordRow row(const QByteArray& number, const QByteArray& keyword, bool checked
     return KeywordRow{number, {keyword, "s", google, "1,2", ""}, checked};
 }
 
-void compareRows(const std::vector<KeywordRow>& got, const std::vector<KeywordRow>& want)
+void compareRows(const RowStore& got, const std::vector<KeywordRow>& want)
 {
-    QCOMPARE(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        QCOMPARE(got[i].caption, want[i].caption);
-        QCOMPARE(got[i].texts, want[i].texts);
-        QCOMPARE(got[i].checked, want[i].checked);
+    QCOMPARE(size_t(got.size()), want.size());
+    for (int i = 0; i < got.size(); ++i) {
+        const KeywordRow row = got.row(i);
+        QCOMPARE(row.caption, want[size_t(i)].caption);
+        QCOMPARE(row.texts, want[size_t(i)].texts);
+        QCOMPARE(row.checked, want[size_t(i)].checked);
     }
 }
 
@@ -136,7 +137,7 @@ private slots:
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
             const RecoveryRead read = readRecovery(whole.first(cut));
             QVERIFY2(!read.ok, qPrintable(QString("cut at %1").arg(cut)));
-            QVERIFY(read.rows.empty());
+            QVERIFY(read.rows.isEmpty());
             QVERIFY(!read.error.isEmpty());
         }
         for (qsizetype at = 0; at < whole.size(); ++at) {
@@ -169,7 +170,7 @@ private slots:
             "end " + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
         const RecoveryRead read = readRecovery(bytes);
         QVERIFY(!read.ok);
-        QVERIFY(read.rows.empty());
+        QVERIFY(read.rows.isEmpty());
     }
 
     // Whatever the table goes through, the copy on disk (its base with its
@@ -240,7 +241,7 @@ private slots:
 
         const RecoveryRead whole = readRecovery(base, log);
         QVERIFY2(whole.ok, qPrintable(whole.error));
-        QCOMPARE(whole.rows.size(), size_t(2));
+        QCOMPARE(whole.rows.size(), 2);
         QCOMPARE(whole.rows[0].texts[0], QByteArray("tee"));
         QCOMPARE(whole.rows[1].texts[2], QByteArray("12,000"));
         QVERIFY(whole.rows[1].checked);
@@ -259,7 +260,7 @@ private slots:
         QVERIFY(fileBytes(store.copyPath()) == base); // same rows, same base
         const RecoveryRead other = readRecovery(recoveryBytes({row("9", "other", false)}), log);
         QVERIFY(other.ok);
-        QCOMPARE(other.rows.size(), size_t(1));
+        QCOMPARE(other.rows.size(), 1);
         QCOMPARE(other.rows[0].texts[0], QByteArray("other"));
     }
 
