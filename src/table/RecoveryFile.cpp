@@ -242,9 +242,12 @@ bool readRow(PieceReader& in, RowStore& rows)
     QByteArrayView line;
     if (!in.line(line))
         return false;
+    // The words are views of the reader's piece, which the take below may
+    // replace: everything is read out of them first.
     const Words words = splitWords(line);
     if (words.count != FieldCount + 1 || (words.at[0] != "0" && words.at[0] != "1"))
         return false;
+    const bool checked = words.at[0] == "1";
     std::array<qsizetype, FieldCount> lengths{};
     qsizetype total = 0;
     for (int i = 0; i < FieldCount; ++i) {
@@ -263,7 +266,7 @@ bool readRow(PieceReader& in, RowStore& rows)
         texts[size_t(t)] = bytes.sliced(at, lengths[size_t(t) + 1]);
         at += lengths[size_t(t) + 1];
     }
-    rows.append(caption, texts, words.at[0] == "1");
+    rows.append(caption, texts, checked);
     return true;
 }
 
@@ -392,7 +395,10 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
         const auto bit = [&words](int i) {
             return i < words.count && (words.at[size_t(i)] == "0" || words.at[size_t(i)] == "1");
         };
-        const auto on = [&words](int i) { return words.at[size_t(i)] == "1"; };
+        // Read out before the change's own bytes replace the piece the
+        // words are views of.
+        const bool on1 = words.count > 1 && words.at[1] == "1";
+        const bool on2 = words.count > 2 && words.at[2] == "1";
         if (op == "a" && words.count == 2 && number(1, a)) {
             if (a > in.remaining() / 15 + 1)
                 return false;
@@ -416,9 +422,9 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
                 return false;
             for (const auto& [first, last] : ranges)
                 for (int i = first; i <= last; ++i)
-                    rows.setChecked(i, on(1));
+                    rows.setChecked(i, on1);
         } else if (op == "K" && words.count == 2 && bit(1)) {
-            rows.setAllChecked(on(1));
+            rows.setAllChecked(on1);
         } else if (op == "x" && words.count == 1) {
             rows.removeChecked();
         } else if (op == "r" && words.count == 2 && number(1, a)) {
@@ -432,7 +438,7 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
         } else if (op == "s" && words.count == 3 && number(1, a) && bit(2)) {
             if (a >= KeywordTableModel::ColumnCount)
                 return false;
-            rows.permute(sortOrder(rows, int(a), on(2), KeywordCollation()));
+            rows.permute(sortOrder(rows, int(a), on2, KeywordCollation()));
         } else {
             return false;
         }

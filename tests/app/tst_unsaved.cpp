@@ -671,32 +671,51 @@ private slots:
         QTRY_COMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"new"});
     }
 
-    // A good copy too large for the memory the program may have: refused
+    // Under a limit of 64 MiB of address space, a copy whose rows fit is
+    // restored (read a piece at a time into the table: never the file's
+    // bytes or a second form of the rows); one too large for it is refused
     // before it is read, moved aside, and the program starts.
-    void copyLargerThanMemoryLimit()
+    void copyUnderMemoryLimit_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("200,000 rows, about 9 MB: restored") << 200000 << true;
+        QTest::newRow("2,000,000 rows, about 90 MB: refused") << 2000000 << false;
+    }
+    void copyUnderMemoryLimit()
     {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer reserves address space that an RLIMIT_AS would cut into");
 #endif
-        std::vector<KeywordRow> rows(400000);
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = {QByteArray::number(qulonglong(i + 1)),
-                       {"keyword number " + QByteArray::number(qulonglong(i)), "", "", "", ""},
-                       false};
-        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"), recoveryBytes(rows));
-        rows.clear();
-        rows.shrink_to_fit();
+        QFETCH(int, rows);
+        QFETCH(bool, restored);
+        {
+            QByteArray lines;
+            for (int i = 0; i < rows; ++i)
+                lines += "keyword number " + QByteArray::number(i) + '\n';
+            RecoveryStore store(recoveryFolder());
+            QVERIFY(store.open());
+            QVERIFY(store.write(RowStore(TextColumn::fromTextLines(std::move(lines)), 1)).ok);
+        }
         QProcess child;
         child.start(ZANTHE_RUN_UNTIL_KILLED, {"--restore-limited", recoveryFolder(), "64"});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray out = child.readAllStandardOutput();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  out + child.readAllStandardError());
-        QVERIFY2(out.contains("message: The recovery copy of the last session could not be "
-                              "read: it would need about "),
-                 out.constData());
-        QVERIFY2(out.endsWith("started 0\n"), out.constData());
-        QCOMPARE(QDir(recoveryFolder()).entryList({"recovery-unreadable-*.kzr"}).size(), 1);
+        const QDir folder(recoveryFolder());
+        if (restored) {
+            QCOMPARE(out, "message: Restore the " + QByteArray::number(rows) +
+                              " keywords that were not saved last time?\nstarted " +
+                              QByteArray::number(rows) + '\n');
+            QCOMPARE(folder.entryList({"recovery-*.kzr"}).size(), 0);
+        } else {
+            QVERIFY2(out.contains("message: The recovery copy of the last session could not be "
+                                  "read: it would need about "),
+                     out.constData());
+            QVERIFY2(out.endsWith("started 0\n"), out.constData());
+            QCOMPARE(folder.entryList({"recovery-unreadable-*.kzr"}).size(), 1);
+        }
     }
 
     // The program is killed (SIGKILL) during a count run and loses no row:
