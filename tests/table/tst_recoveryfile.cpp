@@ -114,10 +114,15 @@ private slots:
             row("7", "a\nb\r\n1 2 3 4 5 6\nend 00\n", true),
             row("", QByteArray("nul\0in", 6), false), row("x y", "rows 9\n", true)};
         QTest::newRow("not UTF-8") << std::vector<KeywordRow>{row("3", "caf\xe9 \xff\xfe", false)};
+        // A restore reads the files a piece (1 MiB) at a time: rows across
+        // the pieces' edges, and a cell longer than a piece.
         std::vector<KeywordRow> many;
-        for (int i = 1; i <= 5000; ++i)
+        for (int i = 1; i <= 50000; ++i)
             many.push_back(row(QByteArray::number(i), "k" + QByteArray::number(i), i % 3 == 0));
-        QTest::newRow("5000 rows") << many;
+        QTest::newRow("50,000 rows") << many;
+        QTest::newRow("a cell longer than a piece") << std::vector<KeywordRow>{
+            row("1", "golf", true), row("2", QByteArray(3 << 20, 'k'), false, "7"),
+            row("3", "tee", true)};
     }
     void roundTrip()
     {
@@ -125,6 +130,22 @@ private slots:
         const RecoveryRead read = readRecovery(recoveryBytes(rows));
         QVERIFY2(read.ok, qPrintable(read.error));
         compareRows(read.rows, rows);
+
+        // From the files: as a base, and as rows appended in the change log.
+        QTemporaryDir dir;
+        RecoveryStore store(dir.filePath("copy"));
+        QVERIFY(store.open());
+        QVERIFY(store.write(rows).ok);
+        const RecoveryRead base = store.read();
+        QVERIFY2(base.ok, qPrintable(base.error));
+        compareRows(base.rows, rows);
+        QVERIFY(store.write(std::vector<KeywordRow>{}).ok);
+        RecoveryChanges appended;
+        appended.rowsAppended(base.rows, 0);
+        QVERIFY(store.append(appended.bytes()).ok);
+        const RecoveryRead replayed = store.read();
+        QVERIFY2(replayed.ok, qPrintable(replayed.error));
+        compareRows(replayed.rows, rows);
     }
 
     // A copy cut at any length (a power cut mid-write on a file system
