@@ -56,10 +56,13 @@ bool parseCount(QByteArrayView text, qsizetype& value)
 {
     if (text.isEmpty() || text.size() > 15)
         return false;
-    for (const char c : text)
+    qsizetype number = 0;
+    for (const char c : text) {
         if (c < '0' || c > '9')
             return false;
-    value = static_cast<qsizetype>(text.toLongLong());
+        number = number * 10 + (c - '0');
+    }
+    value = number;
     return true;
 }
 
@@ -235,39 +238,64 @@ void appendRow(QByteArray& out, const RowStore& rows, int i)
     out += '\n';
 }
 
-// One row as the base and the "a" change write it, appended to `rows`; false
-// when it is damaged or cut short.
-bool readRow(PieceReader& in, RowStore& rows)
+// The line before a row's bytes, as the base and the "a" change write it.
+struct RowHeader {
+    bool checked = false;
+    std::array<qsizetype, FieldCount> lengths{}; // the number's, then the texts'
+    qsizetype total = 0;                         // the fields' bytes together
+};
+
+bool readRowHeader(PieceReader& in, RowHeader& row)
 {
     QByteArrayView line;
     if (!in.line(line))
         return false;
-    // The words are views of the reader's piece, which the take below may
-    // replace: everything is read out of them first.
     const Words words = splitWords(line);
     if (words.count != FieldCount + 1 || (words.at[0] != "0" && words.at[0] != "1"))
         return false;
-    const bool checked = words.at[0] == "1";
-    std::array<qsizetype, FieldCount> lengths{};
-    qsizetype total = 0;
+    row.checked = words.at[0] == "1";
+    row.total = 0;
     for (int i = 0; i < FieldCount; ++i) {
-        qsizetype& length = lengths[size_t(i)];
-        if (!parseCount(words.at[size_t(i) + 1], length) || length > in.remaining() - total)
+        qsizetype& length = row.lengths[size_t(i)];
+        if (!parseCount(words.at[size_t(i) + 1], length) || length > in.remaining() - row.total)
             return false;
-        total += length;
+        row.total += length;
     }
-    QByteArrayView bytes;
-    if (!in.take(total + 1, bytes) || bytes.back() != '\n')
-        return false;
-    const QByteArrayView caption = bytes.first(lengths[0]);
-    std::array<QByteArrayView, RowStore::TextCount> texts;
-    qsizetype at = lengths[0];
-    for (int t = 0; t < RowStore::TextCount; ++t) {
-        texts[size_t(t)] = bytes.sliced(at, lengths[size_t(t) + 1]);
-        at += lengths[size_t(t) + 1];
-    }
-    rows.append(caption, texts, checked);
     return true;
+}
+
+// One row, appended to `rows`; false when it is damaged or cut short.
+bool readRow(PieceReader& in, RowStore& rows)
+{
+    RowHeader row;
+    QByteArrayView bytes;
+    if (!readRowHeader(in, row) || !in.take(row.total + 1, bytes) || bytes.back() != '\n')
+        return false;
+    const QByteArrayView caption = bytes.first(row.lengths[0]);
+    std::array<QByteArrayView, RowStore::TextCount> texts;
+    qsizetype at = row.lengths[0];
+    for (int t = 0; t < RowStore::TextCount; ++t) {
+        texts[size_t(t)] = bytes.sliced(at, row.lengths[size_t(t) + 1]);
+        at += row.lengths[size_t(t) + 1];
+    }
+    rows.append(caption, texts, row.checked);
+    return true;
+}
+
+// The bytes each text column holds in the next `count` rows, from their
+// lengths alone (the texts are passed over); none when they are damaged.
+std::array<qsizetype, RowStore::TextCount> textBytesOf(PieceReader in, qsizetype count)
+{
+    std::array<qsizetype, RowStore::TextCount> bytes{};
+    RowHeader row;
+    for (qsizetype n = 0; n < count; ++n) {
+        if (!readRowHeader(in, row))
+            return {};
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            bytes[size_t(t)] += row.lengths[size_t(t) + 1];
+        in.skip(row.total + 1);
+    }
+    return bytes;
 }
 
 // L bytes and a "\n" after a change's line; false when they are not there.
@@ -301,7 +329,9 @@ QString readBaseRows(PieceReader& in, RecoveryRead& read)
     // Each row takes at least 15 bytes, which bounds a damaged count.
     if (count > in.remaining() / 15 + 1)
         return "it holds fewer rows than it states";
-    read.rows.reserve(int(count));
+    // Storage of the right size from the start: rows read one by one into
+    // storage that doubles would hold much of it twice at moments.
+    read.rows.reserve(int(count), textBytesOf(in.rest(), count));
     for (qsizetype n = 0; n < count; ++n)
         if (!readRow(in, read.rows))
             return QString("row %1 of %2 is damaged").arg(n + 1).arg(count);

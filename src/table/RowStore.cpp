@@ -83,12 +83,15 @@ void RowStore::append(QByteArrayView caption, const std::array<QByteArrayView, T
     m_checked.push_back(checked);
 }
 
-void RowStore::reserve(int rows)
+void RowStore::reserve(int rows, const std::array<qsizetype, TextCount>& textBytes)
 {
-    m_numbers.reserve(size_t(rows));
-    m_checked.reserve(size_t(rows));
+    const size_t total = m_checked.size() + size_t(rows);
+    m_numbers.reserve(total);
+    m_checked.reserve(total);
     if (!m_order.empty())
-        m_order.reserve(size_t(rows));
+        m_order.reserve(total);
+    for (int t = 0; t < TextCount; ++t)
+        m_texts[size_t(t)].reserve(rows, textBytes[size_t(t)]);
 }
 
 void RowStore::append(RowStore other)

@@ -36,6 +36,9 @@ public:
     void skip(qint64 n);
     // Reads whatever is left, so that the hash has seen the whole range.
     void skipToEnd() { skip(remaining()); }
+    // A reader of what this one has left, without the hash: a look ahead
+    // that leaves this one where it is.
+    PieceReader rest() const { return PieceReader(m_device, position(), m_to); }
 
 private:
     qsizetype buffered() const { return m_buffer.size() - m_at; }
