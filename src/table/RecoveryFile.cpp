@@ -329,6 +329,8 @@ QString readBaseRows(PieceReader& in, RecoveryRead& read)
     // Each row takes at least 15 bytes, which bounds a damaged count.
     if (count > in.remaining() / 15 + 1)
         return "it holds fewer rows than it states";
+    if (count > std::numeric_limits<int>::max())
+        return "it states more rows than a table can hold";
     // Storage of the right size from the start: rows read one by one into
     // storage that doubles would hold much of it twice at moments.
     read.rows.reserve(int(count), textBytesOf(in.rest(), count));
