@@ -3,13 +3,18 @@
 #   bash scripts/dev.sh run        install what is missing, build the program (Release), start it
 #   bash scripts/dev.sh test       the same set-up, build everything, then the whole test suite
 #   bash scripts/dev.sh test-asan  the test suite built with AddressSanitizer + UBSan
+#   bash scripts/dev.sh format     fails when a C++ file differs from what .clang-format asks
 # Every step is idempotent: packages already present are not reinstalled and
 # the build is incremental.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
-PACKAGES=(cmake make g++ pkg-config qt6-base-dev libicu-dev zlib1g-dev libcpp-httplib-dev libcurl4-openssl-dev fonts-dejavu-core xvfb xauth)
+# qt6-tools-dev and qt6-l10n-tools: lupdate/lrelease for the translations; qt6-translations-l10n:
+# Qt's own German texts; appstream and desktop-file-utils: the install test's checkers.
+PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+          libicu-dev zlib1g-dev libcpp-httplib-dev libcurl4-openssl-dev fonts-dejavu-core xvfb xauth
+          appstream desktop-file-utils clang-format)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -59,6 +64,12 @@ test)
     build "$ROOT/build"
     run_tests "$ROOT/build"
     ;;
+format)
+    install_missing
+    cd "$ROOT"
+    find src tests bench tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 clang-format --dry-run -Werror
+    ;;
 test-asan)
     install_missing
     build "$ROOT/build-asan" -DZANTHE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -68,7 +79,7 @@ test-asan)
     run_tests "$ROOT/build-asan"
     ;;
 *)
-    sed -n '2,7p' "$0"
+    sed -n '2,8p' "$0"
     exit 2
     ;;
 esac

@@ -3,14 +3,17 @@
 #include "ErrorReport.h"
 #include "Look.h"
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 
 #include <QIcon>
+#include <QLocale>
 
 namespace zanthe {
 
 void prepareApplication(QApplication& app)
 {
     app.setApplicationName("keyword-zanthe");
+    app.setApplicationVersion(QStringLiteral(ZANTHE_VERSION));
     app.setDesktopFileName("keyword-zanthe");
     // The installed theme icon; branding may replace it.
     app.setWindowIcon(QIcon::fromTheme("keyword-zanthe"));
@@ -21,6 +24,8 @@ int runProgram(int argc, char** argv)
 {
     ZantheApplication app(argc, argv);
     prepareApplication(app);
+    // The user's language, before any text is made.
+    const Translations translations{QLocale()};
     MainWindow window;
     window.show();
     // Once the window shows: offers to restore what a crash left unsaved.

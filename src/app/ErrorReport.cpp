@@ -24,16 +24,16 @@ bool ZantheApplication::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         reportError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        reportError(QStringLiteral("Unknown error"));
+        reportError(tr("Unknown error"));
     }
     return false;
 }
 
 void ZantheApplication::reportError(const QString& what)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error report"),
-                    QStringLiteral("An unexpected error stopped the last action:\n\n%1\n\n"
-                                   "The program goes on; your table is unchanged since then.")
+    QMessageBox box(QMessageBox::Critical, tr("Error report"),
+                    tr("An unexpected error stopped the last action:\n\n%1\n\n"
+                       "The program goes on; your table is unchanged since then.")
                         .arg(what),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName("errorReport");

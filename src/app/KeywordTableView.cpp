@@ -13,16 +13,29 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTimer>
 
 namespace zanthe {
 
 namespace {
 
-QString keywordCount(int n, const char* what)
-{
-    return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? "" : "s");
-}
+// Draws a cell that a run tried and could not fill (it has a note) muted;
+// its tooltip says why.
+class NotedCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() > KeywordTableModel::Keywords &&
+            !index.data(KeywordTableModel::CellNoteRole).toString().isEmpty())
+            option->palette.setBrush(QPalette::Text,
+                                     option->palette.brush(QPalette::Disabled, QPalette::Text));
+    }
+};
 
 } // namespace
 
@@ -41,6 +54,10 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::SelectedClicked);
     setWordWrap(false);
+    // Tab and Shift+Tab move on to the window's other controls; the arrow
+    // keys move between cells.
+    setTabKeyNavigation(false);
+    setAccessibleName(tr("Keywords"));
     verticalHeader()->hide();
     // Fixed row heights keep a million rows cheap to lay out and scroll.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -62,6 +79,8 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
         if (!m_fitting && column == KeywordTableModel::Keywords)
             m_keywordsMinWidth = newSize;
     });
+
+    setItemDelegate(new NotedCellDelegate(this));
 
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { noteCaptions(first, last); });
@@ -93,24 +112,31 @@ void KeywordTableView::buildContextMenu()
 {
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName("tableMenu");
-    m_copyAction = m_contextMenu->addAction("Copy", this, &KeywordTableView::copyHighlighted);
+    m_copyAction = m_contextMenu->addAction(tr("Copy"), this, &KeywordTableView::copyHighlighted);
     m_copyAction->setShortcut(QKeySequence::Copy);
     m_contextMenu->addSeparator();
     m_tickAction =
-        m_contextMenu->addAction("Tick highlighted", this, &KeywordTableView::tickHighlighted);
-    m_untickAction =
-        m_contextMenu->addAction("Untick highlighted", this, &KeywordTableView::untickHighlighted);
-    m_deleteAction =
-        m_contextMenu->addAction("Delete highlighted…", this, &KeywordTableView::deleteHighlighted);
+        m_contextMenu->addAction(tr("Tick highlighted"), this, &KeywordTableView::tickHighlighted);
+    m_untickAction = m_contextMenu->addAction(tr("Untick highlighted"), this,
+                                              &KeywordTableView::untickHighlighted);
+    m_deleteAction = m_contextMenu->addAction(tr("Delete highlighted…"), this,
+                                              &KeywordTableView::deleteHighlighted);
     m_deleteAction->setShortcut(QKeySequence::Delete);
-    m_removeDuplicatesAction = m_contextMenu->addAction("Remove duplicate keywords…", this,
+    m_removeDuplicatesAction = m_contextMenu->addAction(tr("Remove duplicate keywords…"), this,
                                                         &KeywordTableView::removeDuplicateKeywords);
+    m_contextMenu->addSeparator();
+    m_gatherDataAction =
+        m_contextMenu->addAction(tr("Gather Data for the highlighted rows"), this, [this] {
+            const std::vector<int> rows = highlightedRows();
+            if (!rows.empty())
+                emit gatherDataRequested(rows);
+        });
     m_contextMenu->addSeparator();
     int engineIndex = 0;
     for (const char* engine : {"Google", "Yahoo", "MSN"}) {
         const int index = engineIndex++;
         m_searchActions << m_contextMenu->addAction(
-            QStringLiteral("Search %1 for this keyword").arg(QLatin1String(engine)), this,
+            tr("Search %1 for this keyword").arg(QLatin1String(engine)), this,
             [this, index] { searchKeyword(index); });
     }
 }
@@ -174,8 +200,8 @@ void KeywordTableView::deleteHighlighted()
     if (m_rowsLocked || rows.empty())
         return;
     const int n = static_cast<int>(rows.size());
-    const QString question =
-        QStringLiteral("Delete the %1?").arg(keywordCount(n, "highlighted keyword"));
+    const QString question = n == 1 ? tr("Delete the 1 highlighted keyword?")
+                                    : tr("Delete the %1 highlighted keywords?").arg(n);
     if (m_messages->showMessage(question, MessageBox::Kind::Information,
                                 MessageBox::Buttons::OkCancel) != MessageBox::ResultOk)
         return;
@@ -189,21 +215,23 @@ void KeywordTableView::removeDuplicateKeywords()
         return;
     const std::vector<int> duplicates = duplicateKeywordPositions(m_model->rows());
     if (duplicates.empty()) {
-        m_messages->showMessage(QStringLiteral("There are no duplicate keywords."),
+        m_messages->showMessage(tr("There are no duplicate keywords."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
     const QString question =
-        QStringLiteral("Remove %1? The first row of each keyword stays.")
-            .arg(keywordCount(static_cast<int>(duplicates.size()), "duplicate keyword"));
+        duplicates.size() == 1
+            ? tr("Remove 1 duplicate keyword? The first row of each keyword stays.")
+            : tr("Remove %1 duplicate keywords? The first row of each keyword stays.")
+                  .arg(duplicates.size());
     if (m_messages->showMessage(question, MessageBox::Kind::Information,
                                 MessageBox::Buttons::OkCancel) != MessageBox::ResultOk)
         return;
     const int removed = removeRowsAt(*m_model, duplicates);
     emit rowsDeleted();
-    m_messages->showMessage(
-        QStringLiteral("%1 removed.").arg(keywordCount(removed, "duplicate keyword")),
-        MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+    m_messages->showMessage(removed == 1 ? tr("1 duplicate keyword removed.")
+                                         : tr("%1 duplicate keywords removed.").arg(removed),
+                            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
 }
 
 void KeywordTableView::searchKeyword(int engineIndex)
@@ -245,6 +273,7 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     m_untickAction->setEnabled(anyHighlighted);
     m_deleteAction->setEnabled(anyHighlighted && !m_rowsLocked);
     m_removeDuplicatesAction->setEnabled(m_model->count() > 1 && !m_rowsLocked);
+    m_gatherDataAction->setEnabled(anyHighlighted && !m_rowsLocked);
     for (QAction* search : m_searchActions)
         search->setEnabled(m_menuRow >= 0);
     // Not exec(): the menu must not hold a nested loop inside a run's wait.

@@ -41,6 +41,7 @@ public:
     QAction* m_untickAction = nullptr;
     QAction* m_deleteAction = nullptr;
     QAction* m_removeDuplicatesAction = nullptr;
+    QAction* m_gatherDataAction = nullptr;
     QList<QAction*> m_searchActions; // Google, Yahoo, MSN
 
 public slots:
@@ -58,6 +59,8 @@ signals:
     // "Search … for this keyword": engine 0, 1, 2 (Google, Yahoo, MSN) for
     // the keyword of this row. The window knows the engines' addresses.
     void searchRequested(int engineIndex, int row);
+    // "Gather Data for the highlighted rows": these positions, ascending.
+    void gatherDataRequested(const std::vector<int>& rows);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

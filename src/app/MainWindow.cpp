@@ -7,7 +7,9 @@
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
 #include "outside/BrandingConfig.h"
+#include "research/CountRun.h"
 #include "research/RunProgress.h"
+#include "research/SuggestionRun.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
@@ -27,6 +29,8 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -39,7 +43,22 @@ namespace {
 // Free space each side of a bar button's caption, border included.
 constexpr int CaptionClearance = 6;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left, int width)
+// The window's design size, its smallest unless a font or a language widens
+// the buttons; then it keeps at least a button gap right of the last one.
+constexpr QSize DesignSize(833, 516);
+constexpr int ButtonGap = 4;
+
+constexpr const char* GatherDataCaption = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Gather Data");
+constexpr const char* GatherKeywordsCaption =
+    QT_TRANSLATE_NOOP("zanthe::MainWindow", "Gather Keywords");
+constexpr const char* StopCaption = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Stop");
+constexpr const char* MainKeywordPrefix = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Main Keyword: ");
+
+// How far a second copy's window opens from the first one's.
+constexpr int SecondCopyOffset = 32;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
+                        int width)
 {
     QPushButton* b = dialogparts::button(parent, name, caption, left, 7, width, 20);
     b->setCursor(Qt::PointingHandCursor);
@@ -77,10 +96,12 @@ QFrame* makePanel(QWidget* parent, const char* name, bool framed)
     return f;
 }
 
-QLabel* makeStatusPanel(QWidget* parent, const char* name, const char* text)
+QLabel* makeStatusPanel(QWidget* parent, const char* name, const QString& text,
+                        const QString& accessibleName)
 {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setAccessibleName(accessibleName);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
@@ -126,7 +147,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::buildWindow()
 {
-    setWindowTitle("Keyword Zanthe");
+    setWindowTitle(tr("Keyword Zanthe"));
     m_messages = new MessageBox(this);
 
     auto* column = new QVBoxLayout(this);
@@ -138,17 +159,18 @@ void MainWindow::buildWindow()
     // Button bar.
     m_buttonBar = makePanel(this, "bsSkinPanel1", false);
     m_buttonBar->setFixedHeight(33);
-    m_mainKeywordButton = makeButton(m_buttonBar, "btnMainKeyword", "Main Keyword", 7, 99);
+    m_mainKeywordButton = makeButton(m_buttonBar, "btnMainKeyword", tr("Main Keyword"), 7, 99);
     m_gatherKeywordsButton =
-        makeButton(m_buttonBar, "btnGatherKeyword", "Gather Keywords", 109, 98);
-    m_addKeywordsButton = makeButton(m_buttonBar, "btnAddKeyword", "Add Keywords", 210, 99);
-    m_gatherDataButton = makeButton(m_buttonBar, "btnGatherData", "Gather Data", 312, 98);
-    m_saveResultsButton = makeButton(m_buttonBar, "btnSaveResults", "Save Results", 414, 98);
-    m_helpButton = makeButton(m_buttonBar, "btnHelp", "Help", 516, 98);
-    m_checkUpdatesButton = makeButton(m_buttonBar, "btnUpdate", "Check Updates", 618, 99);
-    m_makeMoneyButton = makeButton(m_buttonBar, "btnMakeMoney", "Make Money", 721, 98);
+        makeButton(m_buttonBar, "btnGatherKeyword", tr(GatherKeywordsCaption), 109, 98);
+    m_addKeywordsButton = makeButton(m_buttonBar, "btnAddKeyword", tr("Add Keywords"), 210, 99);
+    m_gatherDataButton = makeButton(m_buttonBar, "btnGatherData", tr(GatherDataCaption), 312, 98);
+    m_saveResultsButton = makeButton(m_buttonBar, "btnSaveResults", tr("Save Results"), 414, 98);
+    m_helpButton = makeButton(m_buttonBar, "btnHelp", tr("Help"), 516, 98);
+    m_checkUpdatesButton = makeButton(m_buttonBar, "btnUpdate", tr("Check Updates"), 618, 99);
+    m_makeMoneyButton = makeButton(m_buttonBar, "btnMakeMoney", tr("Make Money"), 721, 98);
+    // A click leaves the focus where it was (the table); Tab reaches them.
     for (QPushButton* b : m_buttonBar->findChildren<QPushButton*>())
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
     column->addWidget(m_buttonBar);
 
     // Banner area: the two banners lie on top of each other.
@@ -171,6 +193,7 @@ void MainWindow::buildWindow()
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MainWindow::sortByColumn);
     connect(m_table, &KeywordTableView::searchRequested, this, &MainWindow::searchForKeyword);
+    connect(m_table, &KeywordTableView::gatherDataRequested, this, &MainWindow::gatherDataFor);
     connect(m_table, &KeywordTableView::rowsDeleted, this,
             [this] { setItemCountText(itemsListedText(m_model->count())); });
     tableLayout->addWidget(m_table);
@@ -179,10 +202,12 @@ void MainWindow::buildWindow()
     // Bottom bar.
     m_bottomBar = makePanel(this, "bsSkinPanel4", true);
     m_bottomBar->setFixedHeight(54);
-    m_selectAllButton = makeButton(m_bottomBar, "bsSkinButton1", "Select All", 9, 100);
-    m_clearSelectionButton = makeButton(m_bottomBar, "bsSkinButton2", "Clear Selection", 112, 100);
-    m_deleteCheckedButton = makeButton(m_bottomBar, "bsSkinButton3", "Delete Selected", 215, 100);
-    m_deleteAllButton = makeButton(m_bottomBar, "bsSkinButton4", "Delete All", 319, 99);
+    m_selectAllButton = makeButton(m_bottomBar, "bsSkinButton1", tr("Select All"), 9, 100);
+    m_clearSelectionButton =
+        makeButton(m_bottomBar, "bsSkinButton2", tr("Clear Selection"), 112, 100);
+    m_deleteCheckedButton =
+        makeButton(m_bottomBar, "bsSkinButton3", tr("Delete Selected"), 215, 100);
+    m_deleteAllButton = makeButton(m_bottomBar, "bsSkinButton4", tr("Delete All"), 319, 99);
     m_link1Label = new LinkLabel("Google", m_bottomBar);
     m_link1Label->setObjectName("lblLink1URL");
     m_link1Label->setAddress("http://www.google.com/");
@@ -202,11 +227,13 @@ void MainWindow::buildWindow()
     auto* status = new QHBoxLayout(m_statusBar);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(0);
-    m_statusText = makeStatusPanel(m_statusBar, "MainStatusPanel", "");
+    m_statusText = makeStatusPanel(m_statusBar, "MainStatusPanel", QString(), tr("Status"));
     m_statusText->setMinimumWidth(1);
-    m_mainKeywordText = makeStatusPanel(m_statusBar, "bsSkinStatusPanel1", "Main Keyword: ");
+    m_mainKeywordText = makeStatusPanel(m_statusBar, "bsSkinStatusPanel1", tr(MainKeywordPrefix),
+                                        tr("Main keyword"));
     m_mainKeywordText->setFixedWidth(160);
-    m_itemCountText = makeStatusPanel(m_statusBar, "SecondStatusPanel", InitialItemCountText);
+    m_itemCountText = makeStatusPanel(m_statusBar, "SecondStatusPanel",
+                                      QString::fromLatin1(InitialItemCountText), tr("Item count"));
     // 82 at the design font; wider when this font needs it for six digits.
     m_itemCountText->setFixedWidth(qMax(
         82,
@@ -218,6 +245,7 @@ void MainWindow::buildWindow()
     m_gauge->setTextVisible(true);
     m_gauge->setFormat("%p%");
     m_gauge->setFixedWidth(130);
+    m_gauge->setAccessibleName(tr("Page download progress"));
     status->addWidget(m_statusText, 1);
     status->addWidget(m_mainKeywordText);
     status->addWidget(m_itemCountText);
@@ -243,7 +271,7 @@ void MainWindow::buildWindow()
     loadServices();
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
     connect(m_recoveryKeeper, &RecoveryKeeper::unprotected, this, [this](const QString& reason) {
-        setStatusText(fromUser("Unsaved results are not protected: " + reason));
+        setStatusText(fromUser(tr("Unsaved results are not protected: %1").arg(reason)));
     });
     connect(m_recoveryKeeper, &RecoveryKeeper::restored, this,
             [this](const QByteArray& mainKeyword) {
@@ -251,11 +279,37 @@ void MainWindow::buildWindow()
                 if (!mainKeyword.isEmpty())
                     setMainKeyword(mainKeyword);
             });
+    bindKeys();
     fitButtons();
     setAcceptDrops(true);
 
-    resize(833, 516);
+    resize(DesignSize);
     dialogparts::centreOnScreen(this);
+}
+
+void MainWindow::bindKeys()
+{
+    const auto bind = [this](QPushButton* button, const QKeySequence& key) {
+        auto* shortcut = new QShortcut(key, this);
+        // Through the button: a disabled button ignores its key too, and a
+        // run's button means Stop while its run is under way.
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+        button->setToolTip(
+            tr("%1 (%2)").arg(button->text(), key.toString(QKeySequence::NativeText)));
+    };
+    bind(m_mainKeywordButton, QKeySequence(Qt::CTRL | Qt::Key_M));
+    bind(m_gatherKeywordsButton, QKeySequence(Qt::CTRL | Qt::Key_G));
+    bind(m_addKeywordsButton, QKeySequence(Qt::CTRL | Qt::Key_O));
+    bind(m_gatherDataButton, QKeySequence(Qt::Key_F5));
+    bind(m_saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_S));
+    bind(m_helpButton, QKeySequence(Qt::Key_F1));
+    const QString stopKey = QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
+    for (QPushButton* runButton : {m_gatherKeywordsButton, m_gatherDataButton})
+        runButton->setToolTip(
+            tr("%1; during the run: Stop (%2)").arg(runButton->toolTip(), stopKey));
+
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(stop, &QShortcut::activated, this, [this] { stopRun(currentRun()); });
 }
 
 void MainWindow::applyStartState()
@@ -335,7 +389,7 @@ void MainWindow::applyBranding(WindowBranding branding)
 void MainWindow::setMainKeyword(const QByteArray& keyword)
 {
     m_mainKeyword = keyword;
-    m_mainKeywordText->setText(toDisplay("Main Keyword: " + m_mainKeyword));
+    elideMainKeywordText();
     if (m_recoveryKeeper)
         m_recoveryKeeper->setMainKeyword(keyword);
 }
@@ -359,12 +413,20 @@ void MainWindow::arrangeOnShow()
     centreBanners();
     placeLink2();
     elideStatusText();
+    elideMainKeywordText();
 }
 
 void MainWindow::fitButtons()
 {
     fitButtonRow(m_buttonBar);
     fitButtonRow(m_bottomBar);
+    // No control may be clipped: never smaller than the design, and wider
+    // when a font or a language widens a row of buttons.
+    int rowsEnd = 0;
+    for (const QWidget* bar : {m_buttonBar, m_bottomBar})
+        for (const QPushButton* b : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            rowsEnd = qMax(rowsEnd, b->geometry().right() + 1);
+    setMinimumSize(qMax(DesignSize.width(), rowsEnd + ButtonGap), DesignSize.height());
 }
 
 void MainWindow::arrangeOnResize()
@@ -376,6 +438,7 @@ void MainWindow::arrangeOnResize()
     centreBanners();
     placeLink2();
     elideStatusText();
+    elideMainKeywordText();
 }
 
 void MainWindow::centreBanners()
@@ -421,14 +484,22 @@ void MainWindow::elideStatusText()
     }
 }
 
+void MainWindow::elideMainKeywordText()
+{
+    const QString text = tr(MainKeywordPrefix) + toDisplay(m_mainKeyword);
+    const int room =
+        m_mainKeywordText->contentsRect().width() - 2 * m_mainKeywordText->margin() - 6;
+    const QString shown =
+        m_mainKeywordText->isVisible()
+            ? m_mainKeywordText->fontMetrics().elidedText(text, Qt::ElideRight, room)
+            : text;
+    m_mainKeywordText->setText(shown);
+    m_mainKeywordText->setToolTip(shown == text ? QString() : text);
+}
+
 void MainWindow::showRunProgress(const QString& progress)
 {
     setWindowTitle(runTitle(progress, m_runCaption));
-}
-
-void MainWindow::showCountProgress(int rowsDone, int rowCount)
-{
-    showRunProgress(runProgressText(rowsDone, rowCount, m_runClock.elapsed()));
 }
 
 // --- Drag and drop ---------------------------------------------------------
@@ -497,9 +568,9 @@ void MainWindow::untickAll()
 
 void MainWindow::deleteChecked()
 {
-    const int answer = m_messages->showMessage(
-        QByteArray("Are you sure do you want to delete the selected keywords?"),
-        MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
+    const int answer =
+        m_messages->showMessage(tr("Are you sure do you want to delete the selected keywords?"),
+                                MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
     if (answer == MessageBox::ResultOk)
         m_model->removeChecked();
     setItemCountText(itemsListedText(m_model->count()));
@@ -508,7 +579,7 @@ void MainWindow::deleteChecked()
 void MainWindow::deleteAll()
 {
     const int answer =
-        m_messages->showMessage(QByteArray("Are you sure do you want to delete all?"),
+        m_messages->showMessage(tr("Are you sure do you want to delete all?"),
                                 MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
     if (answer == MessageBox::ResultOk)
         m_model->clear();
@@ -517,39 +588,39 @@ void MainWindow::deleteAll()
 
 // --- Run guards ----------------------------------------------------------
 
-namespace {
-constexpr const char* GatherDataCaption = "Gather Data";
-constexpr const char* GatherKeywordsCaption = "Gather Keywords";
-constexpr const char* StopCaption = "Stop";
-} // namespace
-
 void MainWindow::stopFetching()
 {
     m_runs.requestStop();
     m_fetcher->abort();
+    // A run ends at once, its end handled before this returns.
+    if (m_countRun)
+        m_countRun->stop();
+    if (m_suggestionRun)
+        m_suggestionRun->stop();
 }
 
 bool MainWindow::stopRun(Run run)
 {
     if (!m_runs.stoppable(run))
         return false;
-    // The fetch under way is dropped and the run ends at its next test of
-    // the flag: a silent server would otherwise hold the run for ever.
+    // Every transfer and wait of the run is dropped: it ends now.
     stopFetching();
-    QPushButton* button = run == Run::Counts ? m_gatherDataButton : m_gatherKeywordsButton;
-    if (run == Run::Counts)
-        showGatherDataRunning(false);
-    else
-        showGatherKeywordsRunning(false);
-    // Clicks queued behind this one must not start a run inside the one
-    // that is still returning.
-    button->setEnabled(false);
+    if (currentRun() == run) {
+        // Not ended yet (its end is on the way): the Stop is used up.
+        QPushButton* button = run == Run::Counts ? m_gatherDataButton : m_gatherKeywordsButton;
+        if (run == Run::Counts)
+            showGatherDataRunning(false);
+        else
+            showGatherKeywordsRunning(false);
+        button->setEnabled(false);
+    }
     return true;
 }
 
 void MainWindow::showGatherDataRunning(bool running)
 {
-    m_gatherDataButton->setText(running ? StopCaption : GatherDataCaption);
+    m_gatherDataButton->setText(tr(running ? StopCaption : GatherDataCaption));
+    m_gatherDataButton->setAccessibleName(m_gatherDataButton->text());
     // The style sheet colours the button while a count run is under way.
     m_gatherDataButton->setProperty("running", running);
     m_gatherDataButton->style()->unpolish(m_gatherDataButton);
@@ -558,20 +629,20 @@ void MainWindow::showGatherDataRunning(bool running)
 
 void MainWindow::showGatherKeywordsRunning(bool running)
 {
-    m_gatherKeywordsButton->setText(running ? StopCaption : GatherKeywordsCaption);
+    m_gatherKeywordsButton->setText(tr(running ? StopCaption : GatherKeywordsCaption));
+    m_gatherKeywordsButton->setAccessibleName(m_gatherKeywordsButton->text());
 }
 
 void MainWindow::beginRun(Run run)
 {
     m_runs.begin(run);
-    m_pacer = RequestPacer(m_services.requests.pacing); // the first request goes out at once
     if (run == Run::Counts)
         showGatherDataRunning(true);
     if (run == Run::Suggestions)
         showGatherKeywordsRunning(true);
-    // Rows must stay where a running loop expects them, and only one
-    // download may use the client at a time. Save Results stays: it writes
-    // the table as it stands and the run goes on.
+    // Rows must stay where the run writes its results, and only one run
+    // goes at a time. Save Results stays: it writes the table as it stands
+    // and the run goes on.
     for (QPushButton* b : {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton,
                            m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(false);
@@ -589,10 +660,23 @@ void MainWindow::endRun()
     m_runs.end();
     showGatherDataRunning(false);
     showGatherKeywordsRunning(false);
-    for (QPushButton* b :
-         {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton, m_gatherDataButton,
-          m_saveResultsButton, m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
+    for (QPushButton* b : {m_mainKeywordButton, m_addKeywordsButton, m_saveResultsButton,
+                           m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
         b->setEnabled(true);
+    // The run buttons come back once the events already queued are handled:
+    // a Stop click made while the button still said Stop must not start a
+    // new run when it arrives after the end.
+    m_gatherDataButton->setEnabled(false);
+    m_gatherKeywordsButton->setEnabled(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (currentRun() != Run::None)
+                return;
+            m_gatherDataButton->setEnabled(true);
+            m_gatherKeywordsButton->setEnabled(true);
+        },
+        Qt::QueuedConnection);
     m_table->horizontalHeader()->setSectionsClickable(true);
     m_table->setRowsLocked(false);
     if (!m_runCaption.isEmpty())
@@ -603,6 +687,20 @@ void MainWindow::endRun()
         m_closeAfterRun = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
+}
+
+void MainWindow::stepAsideFromFirstCopy()
+{
+    const QRect here = frameGeometry();
+    QRect placed = here.translated(SecondCopyOffset, SecondCopyOffset);
+    // A window the screen holds stays on it: to the screen's top left corner
+    // when the step would push it over the edge.
+    if (const QScreen* shownOn = screen()) {
+        const QRect room = shownOn->availableGeometry();
+        if (room.contains(here) && !room.contains(placed))
+            placed.moveTopLeft(room.topLeft());
+    }
+    move(placed.topLeft());
 }
 
 } // namespace zanthe

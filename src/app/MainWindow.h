@@ -5,9 +5,9 @@
 #include "app/RunGuard.h"
 #include "outside/ServicesConfig.h"
 #include "research/Endpoints.h"
+#include "research/RequestQueue.h"
 #include "table/CsvExport.h"
 #include "table/RecoveryFile.h"
-#include "web/RequestPacing.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QFrame;
 class QMovie;
@@ -26,8 +28,10 @@ class QPushButton;
 
 namespace zanthe {
 
+class CountRun;
 class KeywordTableModel;
 class PageFetcher;
+class SuggestionRun;
 class RecoveryKeeper;
 class MessageBox;
 
@@ -101,7 +105,8 @@ public:
     const QString& fullStatusText() const { return m_statusFullText; }
     void setItemCountText(const QByteArray& text);
 
-    // Page fetcher (MainWindowRuns.cpp).
+    // One page outside a run, waiting for it while the window goes on
+    // (MainWindowRuns.cpp); the per-page gauge shows it.
     bool downloadPage(const QByteArray& url, QByteArray& page);
 
     // Keyword list import and export (MainWindowKeywords.cpp). An import
@@ -132,30 +137,28 @@ public:
     // Takes these services for the next runs: proxy and user agent go to the
     // fetcher at once (MainWindowServices.cpp).
     void useServices(const ServicesConfig& services);
-    // The pause before a run's next request, which a Stop or a close cuts
-    // short. False when the window went away meanwhile.
-    bool pauseBeforeRequest();
 
-    // Runs: while one is under way the table-changing controls and the other
-    // run's button are disabled, and the run's own button is its Stop
-    // button (MainWindow.cpp). Handlers hold a RunScope rather than calling
-    // these directly.
+    // Runs: a run object of the core (CountRun, SuggestionRun) does the
+    // work; the window starts it, shows it and stops it. While one is under
+    // way the table-changing controls and the other run's button are
+    // disabled, and the run's own button is its Stop button (MainWindow.cpp).
     Run currentRun() const { return m_runs.current(); }
     void beginRun(Run run);
     void endRun();
     // True while a click on Gather Data means Stop.
     bool showsStop() const { return m_runs.stoppable(Run::Counts); }
-    // The run under way ends at its next test of the flag, and the page under
-    // way is cut at its next progress event; a fetch outside a run is refused
-    // until a run begins.
+    // The run under way ends at once; a fetch outside a run is cut at its
+    // next progress event, and the next one is refused until a run begins.
     bool stopRequested() const { return m_runs.stopRequested(); }
-    void requestStop() { m_runs.requestStop(); }
+    void requestStop() { stopFetching(); }
 
 public slots:
     void enterMainKeyword();
     void gatherKeywords();
     void addKeywords();
     void gatherData();
+    // Gather Data for these rows only (the table's menu); every row when empty.
+    void gatherDataFor(std::vector<int> rows);
     void saveResults();
     void openHelp();
     void checkUpdates();
@@ -175,7 +178,12 @@ public slots:
     // The window title during a run: the run's progress or step before the
     // caption it had when the run began.
     void showRunProgress(const QString& progress);
-    void showCountProgress(int rowsDone, int rowCount);
+    // Requests done of requests planned, on the gauge and in the title.
+    void showRequestProgress(int done, int planned);
+
+signals:
+    // A run sent a request (the status bar shows its address meanwhile).
+    void requestStarted(const QByteArray& url);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -202,7 +210,15 @@ private:
     // panel's tooltip and on stderr.
     void reportFetchFailure(const QByteArray& url, const QString& reason);
     void loadServices(); // MainWindowServices.cpp
-    void gatherAutocompleteSuggestions();
+    // A run's requests on the status bar: the address asked, the pauses.
+    void showRunRequests(RequestQueue& queue);
+    void countRunEnded();
+    void suggestionRunEnded();
+    void answerChallenge(const QByteArray& page, bool again); // MainWindowSuggestions.cpp
+    // The status, the controls back, and after a failure a message saying
+    // where and why.
+    void endRunWith(RequestQueue::End end, const QByteArray& status,
+                    const RequestQueue::Failure& failure, const QString& message);
     void setBroadSearch(bool broad) { m_broadSearch = broad; }
     // The Stop click of either run, while `run` is under way and its Stop
     // is unused; false otherwise.
@@ -216,6 +232,12 @@ private:
     bool confirmClose();
     void fitButtons();
     void elideStatusText();
+    void elideMainKeywordText();
+    // Shortcuts for the bar's buttons and Esc for Stop; tooltips and
+    // accessible names that name them.
+    void bindKeys();
+    // A second copy of the program opens offset from the first, not over it.
+    void stepAsideFromFirstCopy();
 
     QByteArray m_mainKeyword;
     bool m_broadSearch = false;
@@ -265,9 +287,13 @@ private:
     PageFetcher* m_fetcher = nullptr;
 
     RunGuard m_runs;
+    CountRun* m_countRun = nullptr;           // while Gather Data runs
+    SuggestionRun* m_suggestionRun = nullptr; // while Gather Keywords runs
+    // Whether the table's counts are broad ones (none: not known, such as
+    // counts read from a file).
+    std::optional<bool> m_countsBroad;
     // Time since the gauge last moved during the page under way.
     QElapsedTimer m_gaugeClock;
-    RequestPacer m_pacer; // the pauses of the current run
     bool m_closeAfterRun = false;
 
     // Where and in which form the last save went (the next save opens
@@ -283,31 +309,6 @@ private:
     // The window title when the current run began, and the run's clock.
     QString m_runCaption;
     QElapsedTimer m_runClock;
-};
-
-// Holds a run's guards for as long as its handler runs, so the controls come
-// back however the run ends, an escaping error included, and also when the
-// window went away while the run waited.
-class RunScope final {
-public:
-    RunScope(MainWindow& window, MainWindow::Run run)
-        : m_window(&window)
-    {
-        window.beginRun(run);
-    }
-    ~RunScope()
-    {
-        if (m_window)
-            m_window->endRun();
-    }
-    RunScope(const RunScope&) = delete;
-    RunScope& operator=(const RunScope&) = delete;
-
-    // False once the window has gone while the run waited.
-    bool windowAlive() const { return !m_window.isNull(); }
-
-private:
-    QPointer<MainWindow> m_window;
 };
 
 // Banner centring: each size is halved on its own before the subtraction.

@@ -63,10 +63,10 @@ void MainWindow::importKeywordList(const QString& path)
     try {
         const KeywordFileRead read = readKeywordFile(path);
         if (!read.ok) {
-            const QString what = read.isResults
-                                     ? QString("The results file %1 could not be read: "
-                                               "%2. Your table is unchanged.")
-                                     : QString("The keyword list %1 could not be read: %2");
+            const QString what =
+                read.isResults
+                    ? tr("The results file %1 could not be read: %2. Your table is unchanged.")
+                    : tr("The keyword list %1 could not be read: %2");
             m_messages->showMessage(what.arg(path, read.error), MessageBox::Kind::Information,
                                     MessageBox::Buttons::Ok);
             return;
@@ -76,8 +76,7 @@ void MainWindow::importKeywordList(const QString& path)
         bool append = true;
         if (oldCount > 0) {
             const int answer = m_messages->showMessage(
-                QString("The table holds %1 keywords. Add the list after them? "
-                        "(No replaces them.)")
+                tr("The table holds %1 keywords. Add the list after them? (No replaces them.)")
                     .arg(oldCount),
                 MessageBox::Kind::Information, MessageBox::Buttons::YesNoCancel);
             if (answer == MessageBox::ResultCancel)
@@ -96,8 +95,8 @@ void MainWindow::importKeywordList(const QString& path)
             m_model->replaceRows(std::move(rows));
     } catch (const std::bad_alloc&) {
         m_messages->showMessage(
-            QString("The keyword list %1 is too large to import: there is not enough memory. "
-                    "Your table is unchanged.")
+            tr("The keyword list %1 is too large to import: there is not enough memory. "
+               "Your table is unchanged.")
                 .arg(path),
             MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
@@ -113,18 +112,18 @@ void MainWindow::saveResults()
 bool MainWindow::exportResults()
 {
     if (m_model->count() == 0) {
-        m_messages->showMessage(QByteArray("You don't have any data to save."),
+        m_messages->showMessage(tr("You don't have any data to save."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
     // The forms a results file can take; the first is today's bytes.
-    static const QList<std::pair<QString, ResultsForm>> forms = {
-        {"CSV (*.csv)", ResultsForm::Csv},
-        {"CSV for Excel (*.csv)", ResultsForm::ExcelCsv},
-        {"Tab-separated text (*.tsv *.txt)", ResultsForm::TabSeparated}};
+    const QList<std::pair<QString, ResultsForm>> forms = {
+        {tr("CSV (*.csv)"), ResultsForm::Csv},
+        {tr("CSV for Excel (*.csv)"), ResultsForm::ExcelCsv},
+        {tr("Tab-separated text (*.tsv *.txt)"), ResultsForm::TabSeparated}};
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
-    request.title = "Save file";
+    request.title = tr("Save file");
     QStringList filters;
     for (const auto& [filter, form] : forms) {
         filters << filter;
@@ -157,9 +156,8 @@ bool MainWindow::exportResults()
     // During a run this is the table as it stands; the run goes on after.
     const CsvWriteResult saved = saveCsvFile(path, *m_model, form);
     if (!saved.ok) {
-        m_messages->showMessage(
-            QString("The file %1 could not be saved: %2").arg(path, saved.error),
-            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        m_messages->showMessage(tr("The file %1 could not be saved: %2").arg(path, saved.error),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
     setStatusText(savedText(m_model->count(), QFileInfo(path).fileName()).toUtf8());

@@ -43,14 +43,13 @@ void MainWindow::checkUpdates()
 {
     if (!updaterPresent()) {
         m_messages->showMessage(
-            QByteArray("The updater module is missing. Please reinstall again the "
-                       "current version!"),
+            tr("The updater module is missing. Please reinstall again the current version!"),
             MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
         return;
     }
     const int answer = m_messages->showMessage(
-        QByteArray("To update your software the application will close to\n\rreplace some files. "
-                   "Do you want to update now?"),
+        tr("To update your software the application will close to\n\rreplace some files. "
+           "Do you want to update now?"),
         MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
     if (answer == MessageBox::ResultCancel)
         return;

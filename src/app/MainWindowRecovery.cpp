@@ -15,6 +15,8 @@ QString MainWindow::defaultRecoveryFolder()
 void MainWindow::startRecovery(const QString& folder)
 {
     m_recoveryKeeper->start(folder);
+    if (m_recoveryKeeper->anotherCopyRunning())
+        stepAsideFromFirstCopy();
 }
 
 bool MainWindow::hasUnsavedChanges() const
@@ -31,7 +33,7 @@ bool MainWindow::confirmClose()
 {
     if (!hasUnsavedChanges())
         return true;
-    const int answer = m_messages->showMessage(QByteArray("Save the results before closing?"),
+    const int answer = m_messages->showMessage(tr("Save the results before closing?"),
                                                MessageBox::Kind::Information,
                                                MessageBox::Buttons::SaveDiscardCancel);
     if (answer == MessageBox::ResultSave)

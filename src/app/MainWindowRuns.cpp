@@ -1,10 +1,11 @@
-// Page fetcher and the search-count run.
+// Page fetcher, the search-count run and what every run shows.
 #include "app/MainWindow.h"
 
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
-#include "research/SearchCounts.h"
+#include "research/CountRun.h"
+#include "research/RunProgress.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -53,8 +55,6 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
     if (m_fetcher->isBusy())
         return false;
     page.clear();
-    if (!pauseBeforeRequest())
-        return false;
 
     ScratchFile scratch = createScratchFile();
     if (!scratch.isOpen()) {
@@ -175,6 +175,11 @@ void MainWindow::showPageFinished()
 
 void MainWindow::gatherData()
 {
+    gatherDataFor({});
+}
+
+void MainWindow::gatherDataFor(std::vector<int> rows)
+{
     if (m_model->count() == 0) {
         m_messages->showMessage(
             QByteArray("You need add keywords to gather data from search engines."),
@@ -184,33 +189,93 @@ void MainWindow::gatherData()
     if (stopRun(Run::Counts))
         return;
     if (currentRun() != Run::None)
-        return; // a run has not returned yet
+        return; // the other run is under way
 
     SearchTypeDialog dialog(this);
     if (execModal(&dialog) != QDialog::Accepted)
         return;
     // Only the first box counts: both ticked is precise, neither is broad.
-    m_broadSearch = !dialog.m_preciseBox->isChecked();
+    const bool broad = !dialog.m_preciseBox->isChecked();
 
-    // Stop caption on, stop flag off; header clicks and table-changing
-    // controls off.
-    const RunScope scope(*this, Run::Counts);
-    const QPointer<MainWindow> alive(this);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Counts of the other kind are no counts of this one: they are asked
+    // again without a question.
+    bool onlyMissing = false;
+    const bool sameKind = !m_countsBroad || *m_countsBroad == broad;
+    if (sameKind && CountRun::anyCount(*m_model, rows)) {
+        const int missing = CountRun::rowsMissingCounts(*m_model, rows);
+        onlyMissing =
+            m_messages->showMessage(
+                QStringLiteral("Ask only the %1 rows that are missing counts? (No asks "
+                               "every row again.)")
+                    .arg(missing),
+                MessageBox::Kind::Information, MessageBox::Buttons::YesNo) == MessageBox::ResultYes;
+    }
+    m_broadSearch = broad;
+    m_countsBroad = broad;
 
-    SearchCountRun run;
-    run.endpoints = m_endpoints;
-    run.engines = m_services.engines;
-    run.broadSearch = m_broadSearch;
-    run.fetch = [this, alive](const QByteArray& url, QByteArray& page) {
-        return alive && downloadPage(url, page);
-    };
-    run.aborted = [this, alive] { return !alive || m_runs.stopRequested(); };
-    run.pump = [] { QCoreApplication::processEvents(); };
-    run.progress = [this, alive](int rowsDone, int rowCount) {
-        if (alive)
-            showCountProgress(rowsDone, rowCount);
-    };
-    collectSearchCounts(*m_model, run);
+    beginRun(Run::Counts);
+    CountRun::Settings settings;
+    settings.endpoints = m_endpoints;
+    settings.engines = m_services.engines;
+    settings.broadSearch = broad;
+    settings.pacing = m_services.requests.pacing;
+    settings.rows = std::move(rows);
+    settings.onlyMissing = onlyMissing;
+    m_countRun = new CountRun(*m_model, m_fetcher->session(), std::move(settings), this);
+    showRunRequests(m_countRun->queue());
+    connect(m_countRun, &CountRun::waiting, this,
+            [this](const QString& text) { setStatusText(text.toUtf8()); });
+    connect(m_countRun, &CountRun::finished, this, &MainWindow::countRunEnded);
+    m_countRun->start();
+}
+
+void MainWindow::showRunRequests(RequestQueue& queue)
+{
+    // A run's fetches keep the window fetcher's limits.
+    queue.setSizeLimit(m_fetcher->sizeLimit());
+    queue.setStallLimit(m_fetcher->stallLimit());
+    connect(&queue, &RequestQueue::requestStarted, this, [this](const QByteArray& url) {
+        m_statusText->setToolTip({}); // the last failure's reason is stale now
+        setStatusText("Getting URL: " + url + "...");
+        emit requestStarted(url);
+    });
+    connect(&queue, &RequestQueue::progressed, this, &MainWindow::showRequestProgress);
+    connect(&queue, &RequestQueue::pausing, this, [this](qint64 ms) {
+        setStatusText("Waiting " + QByteArray::number((ms + 999) / 1000) +
+                      " s before the next request\xE2\x80\xA6");
+    });
+}
+
+void MainWindow::showRequestProgress(int done, int planned)
+{
+    // During a run the gauge counts its requests.
+    m_gauge->setRange(0, qMax(1, planned));
+    m_gauge->setValue(qMin(done, qMax(1, planned)));
+    showRunProgress(runProgressText(done, planned, m_runClock.elapsed()));
+}
+
+void MainWindow::countRunEnded()
+{
+    CountRun* run = std::exchange(m_countRun, nullptr);
+    if (!run)
+        return;
+    run->deleteLater(); // it is still emitting
+    const CountRun::Outcome outcome = run->outcome();
+    endRunWith(outcome.end, outcome.status, run->queue().failure(), outcome.failure);
+}
+
+void MainWindow::endRunWith(RequestQueue::End end, const QByteArray& status,
+                            const RequestQueue::Failure& failure, const QString& message)
+{
+    setStatusText(status);
+    if (end == RequestQueue::End::Failed)
+        reportFetchFailure(failure.request.url, failure.reason);
+    endRun();
+    // Where and why, in words, once the controls are back.
+    if (end == RequestQueue::End::Failed && !message.isEmpty() && !m_closeAfterRun)
+        m_messages->showMessage(message, MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -224,11 +289,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
         QWidget::closeEvent(event);
         return;
     }
-    // Closing now would quit the application under the running fetch: stop
-    // the run instead, and close once it has returned (endRun), which asks
-    // about unsaved results.
-    stopFetching();
+    // The run is stopped first; the close follows once it has ended
+    // (endRun), and asks about unsaved results.
     m_closeAfterRun = true;
+    stopFetching();
     event->ignore();
 }
 

@@ -5,41 +5,17 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SecurityImageDialog.h"
-#include "research/Suggestions.h"
+#include "research/SuggestionRun.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 
 #include <QPushButton>
 
+#include <QPointer>
+
 #include <memory>
 
 namespace zanthe {
-
-namespace {
-
-struct ChallengeAnswer {
-    QByteArray password;
-    QByteArray randomValue;
-    QByteArray seedValue;
-};
-
-// Shows a fresh security-image dialog for one challenge page. False when the
-// user gave up. The dialog belongs to the run, not to the window, and is gone
-// before the answer is sent.
-bool askChallenge(MainWindow& window, PageFetcher* fetcher, MessageBox* messages,
-                  const QByteArray& page, ChallengeAnswer& answer)
-{
-    auto dialog = std::make_unique<SecurityImageDialog>(messages, window.endpoints().suggest);
-    dialog->m_pageHtml = page;
-    // The picture comes over the window's own connections, cookies and proxy.
-    dialog->m_imageView->useSession(fetcher->session());
-    if (execModal(dialog.get()) != SecurityImageDialog::ResultOk)
-        return false;
-    answer = {dialog->password(), dialog->m_randomValue, dialog->m_seedValue};
-    return true;
-}
-
-} // namespace
 
 void MainWindow::gatherKeywords()
 {
@@ -47,7 +23,7 @@ void MainWindow::gatherKeywords()
     if (stopRun(Run::Suggestions))
         return;
     // One run at a time: the buttons are off during a run; this covers a
-    // click that arrives some other way, and one queued behind the Stop.
+    // click that arrives some other way.
     if (currentRun() != Run::None)
         return;
     m_runs.clearStop();
@@ -56,39 +32,66 @@ void MainWindow::gatherKeywords()
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
-    RunScope run(*this, Run::Suggestions);
-    if (m_services.suggest.format == SuggestFormat::OpenSearch) {
-        gatherAutocompleteSuggestions();
-        return;
-    }
+    beginRun(Run::Suggestions);
+    SuggestionRun::Settings settings;
+    settings.serviceBase = m_endpoints.suggest;
+    settings.service = m_services.suggest;
+    settings.seed = m_mainKeyword;
+    settings.pacing = m_services.requests.pacing;
+    m_suggestionRun = new SuggestionRun(*m_model, m_fetcher->session(), settings, this);
+    showRunRequests(m_suggestionRun->queue());
+    connect(m_suggestionRun, &SuggestionRun::waiting, this,
+            [this](const QString& text) { setStatusText(text.toUtf8()); });
+    connect(m_suggestionRun, &SuggestionRun::statusChanged, this, &MainWindow::setStatusText);
+    connect(m_suggestionRun, &SuggestionRun::rowsAdded, this,
+            [this](int rowCount) { setItemCountText(itemsListedText(rowCount)); });
+    // The dialog opens once the run's signal has returned: the run waits
+    // for the answer meanwhile.
+    connect(m_suggestionRun, &SuggestionRun::challengeAsked, this, &MainWindow::answerChallenge,
+            Qt::QueuedConnection);
+    connect(m_suggestionRun, &SuggestionRun::finished, this, &MainWindow::suggestionRunEnded);
+    m_suggestionRun->start();
+}
 
-    QByteArray page;
-    showRunProgress("waiting for the service");
-    if (!downloadPage(suggestionRequestUrl(m_endpoints.suggest, m_mainKeyword), page))
+void MainWindow::answerChallenge(const QByteArray& page, bool again)
+{
+    const QPointer<SuggestionRun> run = m_suggestionRun;
+    if (!run || !run->isRunning())
         return;
-    while (isChallengePage(page)) {
-        ChallengeAnswer answer;
-        showRunProgress("security image");
-        if (!askChallenge(*this, m_fetcher, m_messages, page, answer) || !run.windowAlive())
-            return;
-        // A failed fetch has nothing to parse. Ending here also covers a
-        // fetch refused because the run was stopped, which leaves the old
-        // challenge page in hand and would otherwise ask again and again.
-        showRunProgress("waiting for the service");
-        if (!downloadPage(answerRequestUrl(m_endpoints.suggest, answer.password, answer.randomValue,
-                                           answer.seedValue),
-                          page) ||
-            !run.windowAlive())
-            return;
-        if (isChallengePage(page) &&
-            m_messages->showMessage(QByteArray("Wrong password. Do you want try again?"),
-                                    MessageBox::Kind::Information,
-                                    MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel)
-            return;
+    if (again &&
+        m_messages->showMessage(QByteArray("Wrong password. Do you want try again?"),
+                                MessageBox::Kind::Information,
+                                MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel) {
+        if (run)
+            run->giveUp();
+        return;
     }
-    showRunProgress("reading results");
-    parseSuggestionTable(page, *m_model,
-                         [this](int rowCount) { setItemCountText(itemsListedText(rowCount)); });
+    showRunProgress(QStringLiteral("security image"));
+    // A fresh dialog for every challenge; the picture comes over the
+    // window's own connections, cookies and proxy.
+    auto dialog = std::make_unique<SecurityImageDialog>(m_messages, m_endpoints.suggest);
+    dialog->m_pageHtml = page;
+    dialog->m_imageView->useSession(m_fetcher->session());
+    const bool answered = execModal(dialog.get()) == SecurityImageDialog::ResultOk;
+    // A Stop or a close while the dialog was open ended the run already.
+    if (!run || !run->isRunning())
+        return;
+    if (!answered) {
+        run->giveUp();
+        return;
+    }
+    showRunProgress(QStringLiteral("waiting for the service"));
+    run->answerChallenge(dialog->password(), dialog->m_randomValue, dialog->m_seedValue);
+}
+
+void MainWindow::suggestionRunEnded()
+{
+    SuggestionRun* run = std::exchange(m_suggestionRun, nullptr);
+    if (!run)
+        return;
+    run->deleteLater(); // it is still emitting
+    const SuggestionRun::Outcome outcome = run->outcome();
+    endRunWith(outcome.end, outcome.status, run->queue().failure(), outcome.failure);
 }
 
 } // namespace zanthe

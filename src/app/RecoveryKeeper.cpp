@@ -56,11 +56,12 @@ RecoveryStore* RecoveryKeeper::store() const
 void RecoveryKeeper::start(const QString& folder)
 {
     if (folder.isEmpty()) {
-        sayUnprotected("there is no cache folder (neither HOME nor XDG_CACHE_HOME is set)");
+        sayUnprotected(tr("there is no cache folder (neither HOME nor XDG_CACHE_HOME is set)"));
         return;
     }
     auto store = std::make_unique<RecoveryStore>(folder);
     if (!store->open()) {
+        m_anotherCopyRunning = store->heldByAnotherCopy();
         sayUnprotected(store->error());
         return;
     }
@@ -109,7 +110,7 @@ void RecoveryKeeper::sync()
 
 void RecoveryKeeper::sayUnprotected(const QString& reason)
 {
-    printToStderr("this window keeps no recovery copy: " + reason);
+    printToStderr(tr("this window keeps no recovery copy: %1").arg(reason));
     if (m_unprotectedShown)
         return;
     m_unprotectedShown = true;
@@ -123,13 +124,14 @@ void RecoveryKeeper::reportWriteFailure(const QString& error)
     if (m_failureShown)
         return;
     m_failureShown = true;
-    printToStderr("the recovery copy could not be written: " + error);
+    const QString reason = tr("the recovery copy could not be written: %1").arg(error);
+    printToStderr(reason);
     if (!m_unprotectedShown) {
         m_unprotectedShown = true;
-        emit unprotected("the recovery copy could not be written: " + error);
+        emit unprotected(reason);
     }
-    m_messages->showMessage(QString("The recovery copy %1 could not be written: %2\n"
-                                    "Save the results to keep them.")
+    m_messages->showMessage(tr("The recovery copy %1 could not be written: %2\n"
+                               "Save the results to keep them.")
                                 .arg(store()->copyPath(), error),
                             MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
 }
@@ -145,19 +147,18 @@ void RecoveryKeeper::offerRestore()
             const QString why = copy->error();
             const QString path = copy->copyPath();
             m_journal.reset();
-            sayUnprotected(path + " can be neither read nor moved aside");
+            sayUnprotected(tr("%1 can be neither read nor moved aside").arg(path));
             m_messages->showMessage(
-                QString("The recovery copy %1 could not be read (%2), nor moved aside (%3). "
-                        "It is left as it is, and this session keeps no recovery copy.")
+                tr("The recovery copy %1 could not be read (%2), nor moved aside (%3). "
+                   "It is left as it is, and this session keeps no recovery copy.")
                     .arg(path, read.error, why),
                 MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
             return;
         }
-        m_messages->showMessage(
-            QString("The recovery copy of the last session could not be read: %1.\n"
-                    "It was kept as %2.")
-                .arg(read.error, aside),
-            MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+        m_messages->showMessage(tr("The recovery copy of the last session could not be read: %1.\n"
+                                   "It was kept as %2.")
+                                    .arg(read.error, aside),
+                                MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
         return;
     }
     if (read.rows.isEmpty()) {
@@ -165,7 +166,7 @@ void RecoveryKeeper::offerRestore()
         return;
     }
     const int answer = m_messages->showMessage(
-        QString("Restore the %1 keywords that were not saved last time?").arg(read.rows.size()),
+        tr("Restore the %1 keywords that were not saved last time?").arg(read.rows.size()),
         MessageBox::Kind::Information, MessageBox::Buttons::YesNo);
     if (answer != MessageBox::ResultYes) {
         // Kept under a dated name (the last five), so one wrong click loses
@@ -175,7 +176,7 @@ void RecoveryKeeper::offerRestore()
             const QString why = copy->error();
             const QString path = copy->copyPath();
             m_journal.reset();
-            sayUnprotected("the declined copy " + path + " could not be moved aside: " + why);
+            sayUnprotected(tr("the declined copy %1 could not be moved aside: %2").arg(path, why));
         }
         return;
     }
@@ -188,11 +189,10 @@ void RecoveryKeeper::offerRestore()
         read.rows.clear();
         const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
         m_model->clear();
-        m_messages->showMessage(
-            QString("The recovery copy of the last session could not be read: %1.\n"
-                    "It was kept as %2.")
-                .arg("there is not enough memory to restore it", aside),
-            MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+        m_messages->showMessage(tr("The recovery copy of the last session could not be read: %1.\n"
+                                   "It was kept as %2.")
+                                    .arg(tr("there is not enough memory to restore it"), aside),
+                                MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
         return;
     }
     emit restored(read.mainKeyword);

@@ -33,6 +33,9 @@ public:
 
     // True while the table holds changes since start or the last save.
     bool hasUnsavedChanges() const { return m_unsaved; }
+    // True when start() found another running copy of the program keeping
+    // its recovery copy in the same folder.
+    bool anotherCopyRunning() const { return m_anotherCopyRunning; }
     // The table was saved, or its changes discarded: nothing is left to lose.
     void markSaved();
     // Waits until the copy on disk holds every change so far.
@@ -60,6 +63,7 @@ private:
     bool m_unsaved = false;
     bool m_failureShown = false;
     bool m_unprotectedShown = false;
+    bool m_anotherCopyRunning = false;
     QByteArray m_mainKeyword;
 };
 

@@ -19,19 +19,23 @@ AddKeywordsDialog::AddKeywordsDialog(MessageBox* messages, QWidget* parent)
     , m_messages(messages)
 {
     setObjectName("frmAddKeywords");
-    setWindowTitle("Enter Keyword(s)");
+    setWindowTitle(tr("Enter Keyword(s)"));
     setFixedSize(426, 147);
 
     m_keywordLabel =
-        label(this, "bsSkinStdLabel1", "Please type keyword(s) Eg: golf, soccer:", 9, 13, 239);
+        label(this, "bsSkinStdLabel1", tr("Please type keyword(s) Eg: golf, soccer:"), 9, 13, 239);
     m_keywordEdit = edit(this, "edtAddKeyword", 9, 33, 326, 15);
-    m_listLabel =
-        label(this, "bsSkinStdLabel2",
-              "Or add a file with a keyword list (one group of keywords per line):", 9, 59, 378);
+    m_keywordEdit->setAccessibleName(tr("Keywords to add"));
+    m_keywordLabel->setBuddy(m_keywordEdit);
+    m_listLabel = label(this, "bsSkinStdLabel2",
+                        tr("Or add a file with a keyword list (one group of keywords per line):"),
+                        9, 59, 378);
     m_listEdit = edit(this, "edtList", 9, 78, 326, 15);
-    m_browseButton = button(this, "btnBrowse", "Browse", 344, 77, 63, 21);
-    m_okButton = button(this, "btnOk", "Ok", 102, 107, 82, 21);
-    m_cancelButton = button(this, "btnCancel", "Cancel", 190, 107, 82, 21);
+    m_listEdit->setAccessibleName(tr("Keyword list file"));
+    m_listLabel->setBuddy(m_listEdit);
+    m_browseButton = button(this, "btnBrowse", tr("Browse"), 344, 77, 63, 21);
+    m_okButton = button(this, "btnOk", tr("Ok"), 102, 107, 82, 21);
+    m_cancelButton = button(this, "btnCancel", tr("Cancel"), 190, 107, 82, 21);
     setTabOrder(m_keywordEdit, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
     setTabOrder(m_cancelButton, m_listEdit);
@@ -52,13 +56,13 @@ void AddKeywordsDialog::confirm()
     const bool keywordTyped = !m_keywordEdit->text().isEmpty();
     const bool fileNamed = !m_listEdit->text().isEmpty();
     if (keywordTyped && fileNamed) {
-        m_messages->showMessage(QByteArray("Please select only one way to add keywords."),
+        m_messages->showMessage(tr("Please select only one way to add keywords."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
     if (fileNamed && !keywordFileExists(m_listEdit->text())) {
-        m_messages->showMessage(QByteArray("Please select a valid file."),
-                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        m_messages->showMessage(tr("Please select a valid file."), MessageBox::Kind::Information,
+                                MessageBox::Buttons::Ok);
         return;
     }
     // Both boxes empty closes too; the opener then adds nothing.
@@ -69,8 +73,8 @@ void AddKeywordsDialog::browseForList()
 {
     FileRequest request;
     request.mode = FileRequest::Mode::Open;
-    request.title = "Open file";
-    request.filter = "Text files (*.txt)";
+    request.title = tr("Open file");
+    request.filter = tr("Text files (*.txt)");
     const QString chosen = chooseFile(this, request);
     if (!chosen.isEmpty())
         m_listEdit->setText(chosen);

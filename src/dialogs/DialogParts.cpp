@@ -9,9 +9,9 @@
 
 namespace zanthe::dialogparts {
 
-QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width)
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width)
 {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setGeometry(left, top, width, l->sizeHint().height());
     return l;
@@ -25,10 +25,12 @@ QLineEdit* edit(QWidget* parent, const char* name, int left, int top, int width,
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top,
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top,
                     int width, int height)
 {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    auto* b = new QPushButton(caption, parent);
+    // Screen readers name a button by what it says.
+    b->setAccessibleName(caption);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(left, top, width, height);
     return b;

@@ -15,9 +15,9 @@ inline constexpr Qt::WindowFlags DialogFlags = Qt::Dialog | Qt::CustomizeWindowH
                                                Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                Qt::WindowCloseButtonHint;
 
-QLabel* label(QWidget* parent, const char* name, const char* text, int left, int top, int width);
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width);
 QLineEdit* edit(QWidget* parent, const char* name, int left, int top, int width, int height);
-QPushButton* button(QWidget* parent, const char* name, const char* caption, int left, int top,
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top,
                     int width, int height);
 void centreOnScreen(QWidget* window);
 

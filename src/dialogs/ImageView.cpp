@@ -63,12 +63,12 @@ void ImageView::useSession(const std::shared_ptr<HttpSession>& session)
 
 QString ImageView::loadingText()
 {
-    return QStringLiteral("Loading image...");
+    return tr("Loading image...");
 }
 
 QString ImageView::failedText()
 {
-    return QStringLiteral("The image could not be loaded.");
+    return tr("The image could not be loaded.");
 }
 
 void ImageView::navigate(const QUrl& url)

@@ -17,14 +17,16 @@ MainKeywordDialog::MainKeywordDialog(MessageBox* messages, QWidget* parent)
     , m_messages(messages)
 {
     setObjectName("frmMainKeyword");
-    setWindowTitle("Main Keyword");
+    setWindowTitle(tr("Main Keyword"));
     setFixedSize(309, 109);
 
     m_keywordLabel = label(this, "bsSkinStdLabel1",
-                           "Please type the main keyword(s) Eg: golf, soccer:", 13, 13, 292);
+                           tr("Please type the main keyword(s) Eg: golf, soccer:"), 13, 13, 292);
     m_keywordEdit = edit(this, "edtMainKeyword", 13, 37, 280, 15);
-    m_okButton = button(this, "btnOk", "Ok", 68, 67, 82, 21);
-    m_cancelButton = button(this, "btnCancel", "Cancel", 157, 67, 82, 21);
+    m_keywordEdit->setAccessibleName(tr("Main keyword"));
+    m_keywordLabel->setBuddy(m_keywordEdit);
+    m_okButton = button(this, "btnOk", tr("Ok"), 68, 67, 82, 21);
+    m_cancelButton = button(this, "btnCancel", tr("Cancel"), 157, 67, 82, 21);
     setTabOrder(m_keywordEdit, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
     m_keywordEdit->setFocus();
@@ -43,7 +45,7 @@ void MainKeywordDialog::confirm()
         done(ResultOk);
         return;
     }
-    m_messages->showMessage(QByteArray("Please add a Main Keyword."), MessageBox::Kind::Information,
+    m_messages->showMessage(tr("Please add a Main Keyword."), MessageBox::Kind::Information,
                             MessageBox::Buttons::Ok);
 }
 

@@ -25,7 +25,7 @@ int MessageBox::showMessage(const QString& text, Kind kind, Buttons buttons)
 {
     QMessageBox box(m_owner);
     box.setObjectName("msgMainBox");
-    box.setWindowTitle(kind == Kind::Warning ? "Warning" : "Information");
+    box.setWindowTitle(kind == Kind::Warning ? tr("Warning") : tr("Information"));
     box.setIcon(kind == Kind::Warning ? QMessageBox::Warning : QMessageBox::Information);
     box.setText(text);
     box.setTextFormat(Qt::PlainText);

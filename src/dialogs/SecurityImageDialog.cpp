@@ -17,7 +17,7 @@ namespace {
 
 constexpr int DesignWidth = 310;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, int left)
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left)
 {
     QPushButton* b = dialogparts::button(parent, name, caption, left, 171, 82, 21);
     // No key is bound: Enter in the answer field must not press a button.
@@ -35,9 +35,9 @@ SecurityImageDialog::SecurityImageDialog(MessageBox* messages, const QByteArray&
     , m_serviceBase(serviceBase)
 {
     setObjectName("frmCaptcha");
-    setWindowTitle("Security image");
+    setWindowTitle(tr("Security image"));
 
-    m_promptLabel = new QLabel("Please enter the characters in the image", this);
+    m_promptLabel = new QLabel(tr("Please enter the characters in the image"), this);
     m_promptLabel->setObjectName("bsSkinStdLabel2");
     m_promptLabel->setGeometry(13, 7, 238, 16);
     // The caption must show whole whatever the font.
@@ -46,19 +46,22 @@ SecurityImageDialog::SecurityImageDialog(MessageBox* messages, const QByteArray&
     m_imageView = new ImageView(this);
     m_imageView->setObjectName("EmbeddedWB1");
     m_imageView->setGeometry(13, 26, 280, 111);
+    m_imageView->setAccessibleName(tr("Security image"));
 
     m_answerEdit = new QLineEdit(this);
     m_answerEdit->setObjectName("edtPassword");
     m_answerEdit->setGeometry(13, 148, 280, 15);
+    m_answerEdit->setAccessibleName(tr("Characters in the image"));
+    m_promptLabel->setBuddy(m_answerEdit);
 
     // 310 wide, or wider where the font makes the prompt longer; Ok and
     // Cancel then move by half the extra width to stay centred.
     const int width = qMax(DesignWidth, m_promptLabel->geometry().right() + 1 + 17);
     setFixedSize(width, 209);
     const int shift = (width - DesignWidth) / 2;
-    m_refreshButton = makeButton(this, "bsSkinButton1", "Refresh", 15);
-    m_okButton = makeButton(this, "btnOk", "Ok", 127 + shift);
-    m_cancelButton = makeButton(this, "btnCancel", "Cancel", 216 + shift);
+    m_refreshButton = makeButton(this, "bsSkinButton1", tr("Refresh"), 15);
+    m_okButton = makeButton(this, "btnOk", tr("Ok"), 127 + shift);
+    m_cancelButton = makeButton(this, "btnCancel", tr("Cancel"), 216 + shift);
 
     setTabOrder(m_answerEdit, m_refreshButton);
     setTabOrder(m_refreshButton, m_okButton);
@@ -106,8 +109,8 @@ void SecurityImageDialog::loadChallenge()
 void SecurityImageDialog::confirm()
 {
     if (m_answerEdit->text().isEmpty()) {
-        m_messages->showMessage(QByteArray("Please enter a password."),
-                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        m_messages->showMessage(tr("Please enter a password."), MessageBox::Kind::Information,
+                                MessageBox::Buttons::Ok);
         return;
     }
     done(ResultOk);

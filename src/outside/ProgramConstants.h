@@ -6,10 +6,11 @@ namespace zanthe {
 inline constexpr char HelpPageUrl[] = "http://www.keywordzanthe.com/zanthehelp";
 inline constexpr char MakeMoneyBaseUrl[] = "http://www.keywordzanthe.com/";
 inline constexpr char UpdateBaseUrl[] = "http://www.keywordzanthe.com/liveupdate/keyword_zanthe/";
-// The version exists twice on purpose: text for the caption, a number for
-// the updater. Neither is derived from the other.
-inline constexpr char VersionText[] = "1.00";
-inline constexpr float VersionNumber = 1.0f;
+// The version, set once in CMake's project(), in the two forms it is used in:
+// text for the caption ("1.00": the minor part in two digits), a number for
+// the updater (1.0).
+inline constexpr char VersionText[] = ZANTHE_CAPTION_VERSION;
+inline constexpr float VersionNumber = ZANTHE_VERSION_MAJOR + ZANTHE_VERSION_MINOR / 100.0f;
 inline constexpr char UpdaterCode[] = "A";
 
 } // namespace zanthe

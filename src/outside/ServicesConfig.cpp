@@ -162,6 +162,32 @@ std::optional<QString> timeLimit(const QByteArray& value)
     return std::nullopt;
 }
 
+// A whole number from `low` to `high`, for a key's check.
+std::optional<int> wholeNumber(const QByteArray& value, int low, int high)
+{
+    if (value.isEmpty() || value.size() > 9 ||
+        !allBytes(value, [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const int n = value.toInt();
+    if (n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<QString> perHost(const QByteArray& value)
+{
+    if (!wholeNumber(value, 1, RequestPacing::MaxPerHost))
+        return QStringLiteral("is not a whole number from 1 to %1").arg(RequestPacing::MaxPerHost);
+    return std::nullopt;
+}
+
+std::optional<QString> retries(const QByteArray& value)
+{
+    if (!wholeNumber(value, 0, RequestPacing::MaxRetries))
+        return QStringLiteral("is not a whole number from 0 to %1").arg(RequestPacing::MaxRetries);
+    return std::nullopt;
+}
+
 std::optional<QString> userAgent(const QByteArray& value)
 {
     // A line break would end the header and start another one.
@@ -213,6 +239,12 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
         requests.pacing.delayMs = *milliseconds(value);
     if (reader.read("Requests", "JitterMs", pauseLength, value))
         requests.pacing.jitterMs = *milliseconds(value);
+    if (reader.read("Requests", "PerHost", perHost, value))
+        requests.pacing.perHost = *wholeNumber(value, 1, RequestPacing::MaxPerHost);
+    if (reader.read("Requests", "Retries", retries, value))
+        requests.pacing.retries = *wholeNumber(value, 0, RequestPacing::MaxRetries);
+    if (reader.read("Requests", "RetryDelayMs", pauseLength, value))
+        requests.pacing.retryDelayMs = *milliseconds(value);
     if (reader.read("Requests", "Proxy", proxyAddress, value) && !value.isEmpty())
         requests.proxy = *ProxyAddress::fromSetting(value);
     if (reader.read("Requests", "TimeoutS", timeLimit, value))
@@ -225,7 +257,8 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
         if (section.compare("Suggest", Qt::CaseInsensitive) == 0)
             return {"URL", "Format", "Key"};
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
-            return {"DelayMs", "JitterMs", "Proxy", "UserAgent", "TimeoutS"};
+            return {"DelayMs",      "JitterMs", "PerHost",   "Retries",
+                    "RetryDelayMs", "Proxy",    "UserAgent", "TimeoutS"};
         for (const SearchEngine& engine : read.services.engines) {
             if (section.compare(engine.name, Qt::CaseInsensitive) == 0)
                 return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};

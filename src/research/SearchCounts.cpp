@@ -4,6 +4,9 @@
 #include "web/QueryEncoding.h"
 #include "web/TextUtils.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zanthe {
 
 const SearchEngines& searchEngines()
@@ -52,17 +55,39 @@ bool looksLikeCount(QByteArrayView text)
     if (text.isEmpty() || text.size() > MaxCountBytes || !isDigit(text.front()) ||
         !isDigit(text.back()))
         return false;
+    // Digit groups and the one separator between them.
+    std::vector<qsizetype> groups{0};
+    QByteArrayView separator;
     for (qsizetype i = 0; i < text.size();) {
         if (isDigit(text[i])) {
+            ++groups.back();
             ++i;
             continue;
         }
         const qsizetype length = separatorLength(text.sliced(i));
-        if (length == 0)
+        if (length == 0 || groups.back() == 0)
             return false;
+        const QByteArrayView found = text.sliced(i, length);
+        if (!separator.isEmpty() && found != separator)
+            return false; // "12.03,2024" is no way of printing a number
+        separator = found;
+        groups.push_back(0);
         i += length;
     }
-    return true;
+    if (groups.size() == 1)
+        return true;
+    // Thousands: a first group of 1 to 3, then groups of exactly 3
+    // (1,234,567). Indian: a first group of 1 or 2, groups of 2, a last of 3
+    // (1,23,45,678). Anything else (a date, a decimal, a phone number) is not
+    // a count.
+    const qsizetype last = groups.back();
+    const bool thousands =
+        groups.front() <= 3 &&
+        std::all_of(groups.begin() + 1, groups.end(), [](qsizetype size) { return size == 3; });
+    const bool indian =
+        groups.size() > 2 && groups.front() <= 2 && last == 3 &&
+        std::all_of(groups.begin() + 1, groups.end() - 1, [](qsizetype size) { return size == 2; });
+    return thousands || indian;
 }
 
 QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine)
@@ -72,36 +97,6 @@ QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine)
     extractBetween(engine.leadIn, engine.beforeCount, 0, cursor);
     const QByteArray count = extractBetween(engine.beforeCount, engine.afterCount, 0, cursor);
     return looksLikeCount(count) ? count : QByteArray();
-}
-
-void setEngineCount(KeywordTableModel& items, int row, int text, const QByteArray& count,
-                    const std::function<void()>& pump)
-{
-    items.setText(row, text, count);
-    if (pump)
-        pump();
-}
-
-void collectSearchCounts(KeywordTableModel& items, const SearchCountRun& run)
-{
-    const int rowCount = items.count();
-    if (run.progress)
-        run.progress(0, rowCount);
-    for (int row = 0; row < rowCount && !run.aborted(); ++row) {
-        for (const SearchEngine& engine : run.engines) {
-            // A fetch refused because of the flag would change nothing, so the
-            // run ends here; after a pump the window may even be gone.
-            if (run.aborted() || row >= items.count())
-                return;
-            const QByteArray keyword = items.text(row, KeywordTableModel::KeywordText);
-            QByteArray page;
-            if (!run.fetch(searchUrl(run.endpoints, engine, keyword, run.broadSearch), page))
-                continue;
-            setEngineCount(items, row, engine.text, readEngineCount(page, engine), run.pump);
-        }
-        if (run.progress)
-            run.progress(row + 1, rowCount);
-    }
 }
 
 } // namespace zanthe

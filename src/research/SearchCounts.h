@@ -6,11 +6,8 @@
 #include <QByteArrayView>
 
 #include <array>
-#include <functional>
 
 namespace zanthe {
-
-class KeywordTableModel;
 
 // One search engine of the count run: where it is asked and where its result
 // page shows the number of results. Data, not code, so that services.ini can
@@ -36,10 +33,13 @@ const SearchEngines& searchEngines();
 QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
                      const QByteArray& keyword, bool broadSearch);
 
-// Whether text read between an engine's markers is a result count: digits,
-// possibly grouped by the separators engines print (blank, comma, dot,
-// apostrophe, no-break space in UTF-8 or Latin-1, narrow no-break space in
-// UTF-8), beginning and ending with a digit, at most MaxCountBytes long.
+// Whether text read between an engine's markers is a result count, at most
+// MaxCountBytes long: plain digits, or digits grouped as pages print them,
+// every group of three after a first of one to three (1,234,567) or the
+// Indian groups of two before a last of three (1,23,45,678), with one and the
+// same separator throughout (blank, comma, dot, apostrophe, no-break space in
+// UTF-8 or Latin-1, narrow no-break space in UTF-8). Dates, decimals and phone
+// numbers are not counts.
 inline constexpr qsizetype MaxCountBytes = 24;
 bool looksLikeCount(QByteArrayView text);
 
@@ -48,31 +48,5 @@ bool looksLikeCount(QByteArrayView text);
 // marker after it. Empty when the markers are not found or what lies between
 // them is not a count, so a changed page never puts stray text into a cell.
 QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine);
-
-// Stores one count into a row's engine text, then lets the window repaint.
-void setEngineCount(KeywordTableModel& items, int row, int text, const QByteArray& count,
-                    const std::function<void()>& pump);
-
-// What a count run needs from its window.
-struct SearchCountRun {
-    Endpoints endpoints;
-    SearchEngines engines = searchEngines();
-    bool broadSearch = false;
-    // downloadPage: the address in, the success flag and the page text out.
-    std::function<bool(const QByteArray& url, QByteArray& page)> fetch;
-    // The abort flag (also true once the window is gone).
-    std::function<bool()> aborted;
-    // Lets pending window events run (after every stored count).
-    std::function<void()> pump;
-    // Optional: told the rows done and the row count at the start and after
-    // every row.
-    std::function<void(int rowsDone, int rowCount)> progress;
-};
-
-// Asks every engine for every row, in the table's order at the start, and
-// writes the counts into the rows. The row count is taken once; the run ends
-// at the first test that finds the abort flag set. A failed fetch leaves the
-// engine's text as it was.
-void collectSearchCounts(KeywordTableModel& items, const SearchCountRun& run);
 
 } // namespace zanthe

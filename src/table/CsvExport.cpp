@@ -1,5 +1,7 @@
 #include "CsvExport.h"
 
+#include <QCoreApplication>
+
 #include "ByteText.h"
 
 #include <QSaveFile>
@@ -50,7 +52,8 @@ bool writeAll(QIODevice* device, const QByteArray& bytes, QString& error)
     if (written == bytes.size())
         return true;
     error = written < 0 ? device->errorString()
-                        : QString("only %1 of %2 bytes could be written (%3)")
+                        : QCoreApplication::translate("zanthe::CsvExport",
+                                                      "only %1 of %2 bytes could be written (%3)")
                               .arg(written)
                               .arg(bytes.size())
                               .arg(device->errorString());
@@ -282,7 +285,10 @@ QString savedText(int rows, const QString& fileName)
     QString count = QString::number(rows);
     for (qsizetype at = count.size() - 3; at > 0; at -= 3)
         count.insert(at, ',');
-    return QString("Saved %1 %2 to %3").arg(count, rows == 1 ? "row" : "rows", fileName);
+    if (rows == 1)
+        return QCoreApplication::translate("zanthe::CsvExport", "Saved 1 row to %1").arg(fileName);
+    return QCoreApplication::translate("zanthe::CsvExport", "Saved %1 rows to %2")
+        .arg(count, fileName);
 }
 
 } // namespace zanthe

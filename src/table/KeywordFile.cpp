@@ -1,5 +1,7 @@
 #include "KeywordFile.h"
 
+#include <QCoreApplication>
+
 #include "ResultsFile.h"
 #include "web/FileBytes.h"
 #include "web/TextLines.h"
@@ -64,7 +66,9 @@ KeywordFileRead readKeywordFile(const QString& path)
             longLine = lineNumber;
     });
     if (longLine > 0) {
-        read.error = QString("line %1 is longer than 1 MiB").arg(longLine);
+        read.error =
+            QCoreApplication::translate("zanthe::KeywordFile", "line %1 is longer than 1 MiB")
+                .arg(longLine);
         return read;
     }
     read.ok = true;

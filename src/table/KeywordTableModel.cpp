@@ -63,6 +63,11 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::ToolTipRole: {
+        if (role == Qt::ToolTipRole && column > Keywords && !m_notes.isEmpty()) {
+            const auto note = m_notes.constFind(noteKey(position, column - 1));
+            if (note != m_notes.cend())
+                return *note;
+        }
         const QByteArray text = column == No ? m_rows.caption(position)
                                              : m_rows.text(position, column - 1).toByteArray();
         if (text.size() <= MaxShownCellBytes)
@@ -80,6 +85,8 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return columnAlignment(column);
+    case CellNoteRole:
+        return column > No ? cellNote(position, column - 1) : QString();
     default:
         return {};
     }
@@ -176,6 +183,7 @@ void KeywordTableModel::appendRows(const std::vector<KeywordRow>& rows)
 void KeywordTableModel::replaceRows(RowStore rows)
 {
     beginResetModel();
+    m_notes.clear();
     m_rows = std::move(rows);
     if (m_listener)
         m_listener->rowsReplaced();
@@ -189,8 +197,44 @@ void KeywordTableModel::setText(int position, int textIndex, const QByteArray& t
     m_rows.setText(requireRow(position), textIndex, text);
     if (m_listener)
         m_listener->textWritten(position, textIndex, text);
+    const bool hadNote = !m_notes.isEmpty() && m_notes.remove(noteKey(position, textIndex)) > 0;
     const QModelIndex cell = index(position, textIndex + 1);
-    emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+    if (hadNote)
+        emit dataChanged(cell, cell,
+                         {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellNoteRole});
+    else
+        emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void KeywordTableModel::setCellNote(int position, int textIndex, const QString& note)
+{
+    if (textIndex < 0 || textIndex >= RowStore::TextCount)
+        throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
+    requireRow(position);
+    if (note.isEmpty())
+        m_notes.remove(noteKey(position, textIndex));
+    else
+        m_notes.insert(noteKey(position, textIndex), note);
+    const QModelIndex cell = index(position, textIndex + 1);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole, CellNoteRole});
+}
+
+QString KeywordTableModel::cellNote(int position, int textIndex) const
+{
+    return m_notes.value(noteKey(position, textIndex));
+}
+
+void KeywordTableModel::moveNotes(const std::function<int(int)>& newPosition)
+{
+    if (m_notes.isEmpty())
+        return;
+    QHash<qint64, QString> moved;
+    for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
+        const int to = newPosition(int(it.key() / 8));
+        if (to >= 0)
+            moved.insert(noteKey(to, int(it.key() % 8)), it.value());
+    }
+    m_notes = std::move(moved);
 }
 
 QByteArray KeywordTableModel::text(int position, int textIndex) const
@@ -255,6 +299,15 @@ int KeywordTableModel::removeChecked()
     // One pass and one reset: removing each run of rows on its own shifts
     // the tail and updates the view once per run.
     beginResetModel();
+    if (!m_notes.isEmpty()) {
+        std::vector<int> newPosition(size_t(count()), -1);
+        int kept = 0;
+        for (int i = 0; i < count(); ++i) {
+            if (!m_rows.isChecked(i))
+                newPosition[size_t(i)] = kept++;
+        }
+        moveNotes([&newPosition](int from) { return newPosition[size_t(from)]; });
+    }
     const int removed = m_rows.removeChecked();
     if (m_listener)
         m_listener->checkedRowsRemoved();
@@ -267,6 +320,9 @@ void KeywordTableModel::removeAt(int position)
     if (position < 0 || position >= count())
         return;
     beginRemoveRows({}, position, position);
+    moveNotes([position](int from) {
+        return from == position ? -1 : (from > position ? from - 1 : from);
+    });
     m_rows.removeAt(position);
     if (m_listener)
         m_listener->rowsRemoved({position});
@@ -278,6 +334,15 @@ void KeywordTableModel::removeAt(const std::vector<int>& positions)
     if (positions.empty())
         return;
     beginResetModel();
+    if (!m_notes.isEmpty()) {
+        std::vector<int> newPosition(size_t(count()), 0);
+        for (const int position : positions)
+            newPosition[size_t(position)] = -1;
+        int kept = 0;
+        for (int& to : newPosition)
+            to = to < 0 ? -1 : kept++;
+        moveNotes([&newPosition](int from) { return newPosition[size_t(from)]; });
+    }
     m_rows.removeAt(positions);
     if (m_listener) {
         std::vector<int> ascending = positions;
@@ -293,6 +358,7 @@ void KeywordTableModel::clear()
     if (m_rows.isEmpty())
         return;
     beginResetModel();
+    m_notes.clear();
     m_rows.clear();
     if (m_listener)
         m_listener->rowsReplaced();
@@ -304,10 +370,11 @@ void KeywordTableModel::applyOrder(std::vector<int> order, std::optional<SortedB
     Q_ASSERT(order.size() == size_t(count()));
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    if (!before.isEmpty()) {
+    if (!before.isEmpty() || !m_notes.isEmpty()) {
         std::vector<int> newPosition(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             newPosition[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        moveNotes([&newPosition](int from) { return newPosition[size_t(from)]; });
         QModelIndexList after;
         after.reserve(before.size());
         for (const QModelIndex& idx : before)

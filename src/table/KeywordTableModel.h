@@ -6,7 +6,11 @@
 #include <QAbstractTableModel>
 #include <QByteArray>
 
+#include <QHash>
+#include <QString>
+
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +27,9 @@ public:
     enum Column { No = 0, Keywords, Searches, Google, Yahoo, Msn, ColumnCount };
     // Index of a row's text for a column (column k shows text k - 1).
     enum Text { KeywordText = 0, SearchesText, GoogleText, YahooText, MsnText };
+    // A cell's note (a QString): why a run could not fill it. The cell shows
+    // it as its tooltip; the view draws such a cell muted.
+    static constexpr int CellNoteRole = Qt::UserRole + 1;
 
     explicit KeywordTableModel(QObject* parent = nullptr);
 
@@ -53,7 +60,12 @@ public:
     // Puts these rows in place of all rows in one model change; allocates
     // nothing, so it cannot fail half-way.
     void replaceRows(RowStore rows);
+    // Writing a text drops the cell's note.
     void setText(int position, int textIndex, const QByteArray& text);
+    // Why a run tried the cell and could not fill it; the note moves with its
+    // row and goes with it (never saved: it belongs to this sitting).
+    void setCellNote(int position, int textIndex, const QString& note);
+    QString cellNote(int position, int textIndex) const;
     QByteArray text(int position, int textIndex) const;
     void setCaption(int position, const QByteArray& caption);
     void setChecked(int position, bool checked);
@@ -84,7 +96,11 @@ public:
 private:
     // The position itself; throws std::out_of_range when there is no such row.
     int requireRow(int position) const;
+    static qint64 noteKey(int position, int textIndex) { return qint64(position) * 8 + textIndex; }
+    // Moves every note to its row's new position (-1: the row is gone).
+    void moveNotes(const std::function<int(int)>& newPosition);
     RowStore m_rows;
+    QHash<qint64, QString> m_notes; // few: only cells a run could not fill
     TableChangeListener* m_listener = nullptr;
 };
 

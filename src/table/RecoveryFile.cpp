@@ -1,5 +1,7 @@
 #include "RecoveryFile.h"
 
+#include <QCoreApplication>
+
 #include "web/PieceReader.h"
 
 #include <QBuffer>
@@ -313,32 +315,37 @@ QString readBaseRows(PieceReader& in, RecoveryRead& read)
 {
     QByteArrayView line;
     if (!in.line(line))
-        return "its row count is damaged";
+        return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
     if (line.startsWith("main ")) {
         qsizetype length = 0;
         QByteArrayView keyword;
         if (!parseCount(line.sliced(5), length) || !readText(in, length, keyword))
-            return "its main keyword is damaged";
+            return QCoreApplication::translate("zanthe::RecoveryStore",
+                                               "its main keyword is damaged");
         read.mainKeyword = keyword.toByteArray();
         if (!in.line(line))
-            return "its row count is damaged";
+            return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
     }
     qsizetype count = 0;
     if (!line.startsWith("rows ") || !parseCount(line.sliced(5), count))
-        return "its row count is damaged";
+        return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
     // Each row takes at least 15 bytes, which bounds a damaged count.
     if (count > in.remaining() / 15 + 1)
-        return "it holds fewer rows than it states";
+        return QCoreApplication::translate("zanthe::RecoveryStore",
+                                           "it holds fewer rows than it states");
     if (count > std::numeric_limits<int>::max())
-        return "it states more rows than a table can hold";
+        return QCoreApplication::translate("zanthe::RecoveryStore",
+                                           "it states more rows than a table can hold");
     // Storage of the right size from the start: rows read one by one into
     // storage that doubles would hold much of it twice at moments.
     read.rows.reserve(int(count), textBytesOf(in.rest(), count));
     for (qsizetype n = 0; n < count; ++n)
         if (!readRow(in, read.rows))
-            return QString("row %1 of %2 is damaged").arg(n + 1).arg(count);
+            return QCoreApplication::translate("zanthe::RecoveryStore", "row %1 of %2 is damaged")
+                .arg(n + 1)
+                .arg(count);
     if (in.remaining() != 0)
-        return "it holds more than its rows";
+        return QCoreApplication::translate("zanthe::RecoveryStore", "it holds more than its rows");
     return {};
 }
 
@@ -349,19 +356,20 @@ RecoveryRead readBase(QIODevice* device, qint64 size, QByteArray* id)
 {
     const QByteArrayView magic(Magic);
     if (!device->seek(0) || device->read(magic.size()) != magic)
-        return failed("it is not a recovery copy of this program");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "it is not a recovery copy of this program"));
     // The last line holds the checksum of everything before it; an end line
     // is far shorter than this.
     constexpr qint64 TailBytes = 128;
     const qint64 tailAt = std::max<qint64>(0, size - TailBytes);
     if (!device->seek(tailAt))
-        return failed("it ends early");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
     const QByteArray tail = device->read(size - tailAt);
     if (!tail.endsWith('\n'))
-        return failed("it ends early");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
     const qsizetype lastBreak = tail.lastIndexOf('\n', tail.size() - 2);
     if (lastBreak < 0 || !tail.sliced(lastBreak + 1).startsWith("end "))
-        return failed("it ends early");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
     const qint64 endLine = tailAt + lastBreak + 1;
     const QByteArray stated = tail.sliced(lastBreak + 5).chopped(1);
 
@@ -372,7 +380,8 @@ RecoveryRead readBase(QIODevice* device, qint64 size, QByteArray* id)
     const QString damage = readBaseRows(in, read);
     in.skipToEnd();
     if (in.failed() || hash.result().toHex() != stated)
-        return failed("its contents do not match its checksum");
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "its contents do not match its checksum"));
     if (!damage.isEmpty())
         return failed(damage);
     if (id)
@@ -493,7 +502,9 @@ RecoveryRead readCopy(QIODevice* base, qint64 baseSize, QIODevice* changeLog, qi
     PieceReader log(changeLog, header.size(), logSize);
     QByteArrayView line;
     for (int batch = 1; log.remaining() > 0; ++batch) {
-        const QString damaged = QString("its change log is damaged at batch %1").arg(batch);
+        const QString damaged = QCoreApplication::translate("zanthe::RecoveryStore",
+                                                            "its change log is damaged at batch %1")
+                                    .arg(batch);
         // A batch cut short is the last thing in the file: a kill during
         // its append, which loses only that batch.
         if (!log.line(line))
@@ -520,7 +531,10 @@ RecoveryRead readCopy(QIODevice* base, qint64 baseSize, QIODevice* changeLog, qi
         }
         PieceReader changes(changeLog, start, start + length);
         if (!applyChanges(changes, read.rows, read.mainKeyword))
-            return failed(QString("its change log does not fit its rows at batch %1").arg(batch));
+            return failed(
+                QCoreApplication::translate("zanthe::RecoveryStore",
+                                            "its change log does not fit its rows at batch %1")
+                    .arg(batch));
     }
     return read;
 }
@@ -531,14 +545,15 @@ bool openRegular(QFile& file, const QString& path, qint64& size, QString& error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        error = QString("%1 cannot be opened: %2")
+        error = QCoreApplication::translate("zanthe::RecoveryStore", "%1 cannot be opened: %2")
                     .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        error = QString("%1 is not a regular file").arg(QFileInfo(path).fileName());
+        error = QCoreApplication::translate("zanthe::RecoveryStore", "%1 is not a regular file")
+                    .arg(QFileInfo(path).fileName());
         return false;
     }
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
@@ -693,12 +708,16 @@ RecoveryStore::~RecoveryStore() = default;
 bool RecoveryStore::open()
 {
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder)) {
-        m_error = QString("the folder %1 cannot be made").arg(m_folder);
+        m_error =
+            QCoreApplication::translate("zanthe::RecoveryStore", "the folder %1 cannot be made")
+                .arg(m_folder);
         return false;
     }
     const QString lockPath = QDir(m_folder).filePath(LockName);
     if (QFileInfo(lockPath).isDir()) {
-        m_error = QString("%1 is a folder, not a lock file").arg(lockPath);
+        m_error =
+            QCoreApplication::translate("zanthe::RecoveryStore", "%1 is a folder, not a lock file")
+                .arg(lockPath);
         return false;
     }
     dropUnreadableStaleLock(lockPath);
@@ -709,10 +728,15 @@ bool RecoveryStore::open()
     // taken, however old, as that program holds its native lock.
     lock->setStaleLockTime(StaleLockMs);
     if (!lock->tryLock(0)) {
+        m_heldByAnotherCopy = lock->error() == QLockFile::LockFailedError;
         m_error = lock->error() == QLockFile::LockFailedError
-                      ? QString("another running copy of the program keeps its recovery copy in %1")
+                      ? QCoreApplication::translate(
+                            "zanthe::RecoveryStore",
+                            "another running copy of the program keeps its recovery copy in %1")
                             .arg(m_folder)
-                      : QString("the lock file in %1 cannot be made").arg(m_folder);
+                      : QCoreApplication::translate("zanthe::RecoveryStore",
+                                                    "the lock file in %1 cannot be made")
+                            .arg(m_folder);
         return false;
     }
     m_lock = std::move(lock);
@@ -746,7 +770,9 @@ RecoveryRead RecoveryStore::read() const
     const QFileInfo logInfo(changeLogPath());
     for (const QFileInfo& info : {baseInfo, logInfo})
         if (info.exists() && !info.isFile())
-            return failed(QString("%1 is not a regular file").arg(info.fileName()));
+            return failed(
+                QCoreApplication::translate("zanthe::RecoveryStore", "%1 is not a regular file")
+                    .arg(info.fileName()));
     QFile base;
     QFile log;
     qint64 baseSize = 0;
@@ -759,14 +785,17 @@ RecoveryRead RecoveryStore::read() const
     const qint64 needed = restoreBytesNeeded(baseSize + logSize, claimedRowCount(base));
     const qint64 room = memoryRoom();
     if (needed > room)
-        return failed(QString("it would need about %1 MiB of memory to restore, more than the "
-                              "%2 MiB this program can have")
+        return failed(QCoreApplication::translate(
+                          "zanthe::RecoveryStore",
+                          "it would need about %1 MiB of memory to restore, more than the "
+                          "%2 MiB this program can have")
                           .arg(needed >> 20)
                           .arg(room >> 20));
     try {
         return readCopy(&base, baseSize, log.isOpen() ? &log : nullptr, logSize);
     } catch (const std::bad_alloc&) {
-        return failed(QString("there is not enough memory to restore it"));
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "there is not enough memory to restore it"));
     }
 }
 
@@ -782,7 +811,8 @@ RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows,
 RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray& mainKeyword)
 {
     if (!isOpen())
-        return {false, "the recovery folder is not open"};
+        return {false, QCoreApplication::translate("zanthe::RecoveryStore",
+                                                   "the recovery folder is not open")};
     m_changeLog.close();
     m_baseId.clear();
     // Unbuffered: a write that fails (a full disk) fails here, not in a
@@ -821,7 +851,8 @@ RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray&
 RecoveryWriteResult RecoveryStore::append(const QByteArray& changes)
 {
     if (!m_changeLog.isOpen())
-        return {false, "there is no recovery copy to add to"};
+        return {false, QCoreApplication::translate("zanthe::RecoveryStore",
+                                                   "there is no recovery copy to add to")};
     const qint64 before = m_changeLog.size();
     QByteArray batch = "batch " + QByteArray::number(changes.size()) + '\n';
     batch += changes;
@@ -832,7 +863,10 @@ RecoveryWriteResult RecoveryStore::append(const QByteArray& changes)
         // takes no more batches, so nothing is added after a broken one.
         if (!m_changeLog.resize(before))
             m_changeLog.close();
-        return {false, why.isEmpty() ? QString("the change log could not be written") : why};
+        return {false, why.isEmpty()
+                           ? QCoreApplication::translate("zanthe::RecoveryStore",
+                                                         "the change log could not be written")
+                           : why};
     }
     return {true, {}};
 }

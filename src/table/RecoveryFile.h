@@ -119,6 +119,8 @@ public:
     bool open();
     bool isOpen() const;
     QString error() const { return m_error; }
+    // True when open() failed because another running program holds the lock.
+    bool heldByAnotherCopy() const { return m_heldByAnotherCopy; }
 
     QString folder() const { return m_folder; }
     QString copyPath() const;
@@ -151,6 +153,7 @@ private:
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
     QString m_error;
+    bool m_heldByAnotherCopy = false;
     // The change log being appended to, and the base it follows.
     QFile m_changeLog;
     QByteArray m_baseId;

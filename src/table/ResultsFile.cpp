@@ -1,5 +1,7 @@
 #include "ResultsFile.h"
 
+#include <QCoreApplication>
+
 #include "KeywordTableModel.h"
 
 namespace zanthe {
@@ -33,7 +35,8 @@ public:
                 for (;;) {
                     const qsizetype quote = m_bytes.indexOf('"', m_at);
                     if (quote < 0) {
-                        error = "a quoted field is not closed";
+                        error = QCoreApplication::translate("zanthe::ResultsFile",
+                                                            "a quoted field is not closed");
                         return false;
                     }
                     const QByteArrayView part = QByteArrayView(m_bytes).sliced(m_at, quote - m_at);
@@ -49,7 +52,8 @@ public:
                 }
                 if (m_at < size && m_bytes[m_at] != m_delimiter && m_bytes[m_at] != '\r' &&
                     m_bytes[m_at] != '\n') {
-                    error = "text follows a closing quote";
+                    error = QCoreApplication::translate("zanthe::ResultsFile",
+                                                        "text follows a closing quote");
                     return false;
                 }
             } else {
@@ -129,7 +133,11 @@ ResultsRead readResults(const QByteArray& bytes)
 {
     const std::optional<ResultsForm> form = resultsFormOf(bytes);
     if (!form)
-        return {false, {}, "line 1: it does not start with the header of a results file"};
+        return {false,
+                {},
+                QCoreApplication::translate(
+                    "zanthe::ResultsFile",
+                    "line 1: it does not start with the header of a results file")};
     const qsizetype start = bytes.startsWith(ByteOrderMark) ? 3 : 0;
     RecordReader reader(bytes, start, *form == ResultsForm::TabSeparated ? '\t' : ',');
     QByteArrayList fields;
@@ -139,7 +147,11 @@ ResultsRead readResults(const QByteArray& bytes)
     while (!reader.atEnd()) {
         const qsizetype line = reader.line();
         const auto failed = [line](const QString& why) {
-            return ResultsRead{false, {}, QString("line %1: %2").arg(line).arg(why)};
+            return ResultsRead{false,
+                               {},
+                               QCoreApplication::translate("zanthe::ResultsFile", "line %1: %2")
+                                   .arg(line)
+                                   .arg(why)};
         };
         if (!reader.next(fields, error))
             return failed(error);
@@ -150,18 +162,21 @@ ResultsRead readResults(const QByteArray& bytes)
                 onlyBlanks = reader.next(fields, error) && fields == QByteArrayList{QByteArray()};
             if (onlyBlanks)
                 break;
-            return failed("the line is empty");
+            return failed(QCoreApplication::translate("zanthe::ResultsFile", "the line is empty"));
         }
         if (fields.size() != KeywordTableModel::ColumnCount)
-            return failed(QString("it has %1 fields where %2 are expected")
+            return failed(QCoreApplication::translate("zanthe::ResultsFile",
+                                                      "it has %1 fields where %2 are expected")
                               .arg(fields.size())
                               .arg(int(KeywordTableModel::ColumnCount)));
         if (!isDecimalNumber(fields[0]))
-            return failed(QString("its number \"%1\" is not a number")
+            return failed(QCoreApplication::translate("zanthe::ResultsFile",
+                                                      "its number \"%1\" is not a number")
                               .arg(QString::fromUtf8(fields[0].left(40))));
         for (int c = KeywordTableModel::Searches; c < KeywordTableModel::ColumnCount; ++c)
             if (!isCountText(fields[c]))
-                return failed(QString("its %1 count \"%2\" is not a number")
+                return failed(QCoreApplication::translate("zanthe::ResultsFile",
+                                                          "its %1 count \"%2\" is not a number")
                                   .arg(QString::fromLatin1(KeywordTableModel::headerText(c)),
                                        QString::fromUtf8(fields[c].left(40))));
         read.rows.append(

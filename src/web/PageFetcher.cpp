@@ -293,6 +293,8 @@ QString FetchResult::reason() const
 }
 
 namespace {
+// A reason phrase longer than this is cut: it ends up in the status bar.
+constexpr qsizetype MaxReasonBytes = 200;
 
 bool isWebScheme(const QUrl& address)
 {
@@ -483,6 +485,7 @@ void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
     m_address = address;
     m_status = 0;
     m_reason.clear();
+    m_retryAfter.clear();
     m_redirecting = false;
     m_ended = false;
     m_code = CURLE_OK;
@@ -538,7 +541,8 @@ size_t PageFetcher::headerLine(const char* data, size_t size)
         // A new answer (an interim 1xx one comes before the real one).
         const QByteArrayList parts = line.trimmed().toByteArray().split(' ');
         m_status = parts.value(1).toInt();
-        m_reason = parts.mid(2).join(' ');
+        m_reason = parts.mid(2).join(' ').left(MaxReasonBytes);
+        m_retryAfter.clear();
         m_redirecting = false;
         m_total = 0;
         return size;
@@ -548,6 +552,8 @@ size_t PageFetcher::headerLine(const char* data, size_t size)
     else if (m_status >= 200 && hasHeader(line, "Location") && isRedirect(m_status) &&
              !headerValue(line, "Location").isEmpty())
         m_redirecting = true;
+    else if (hasHeader(line, "Retry-After"))
+        m_retryAfter = headerValue(line, "Retry-After").left(64);
     else if (hasHeader(line, "Content-Length"))
         m_total = std::max<qint64>(0, headerValue(line, "Content-Length").toLongLong());
     return size;
@@ -772,6 +778,7 @@ void PageFetcher::conclude()
         m_failure.kind = Kind::HttpStatus;
         m_failure.httpStatus = m_status;
         m_failure.httpReason = m_reason;
+        m_failure.retryAfter = m_retryAfter;
         finish(false);
         return;
     }

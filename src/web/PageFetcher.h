@@ -120,7 +120,8 @@ struct FetchFailure {
     qint64 received = 0;
     qint64 expected = -1; // the announced size; -1 when none was announced
     qint64 limit = 0;
-    QString detail; // libcurl's own words, or the file's reason
+    QString detail;        // libcurl's own words, or the file's reason
+    QByteArray retryAfter; // for HttpStatus: the answer's Retry-After, as sent
 };
 
 // How an asynchronous fetch ended.
@@ -202,6 +203,8 @@ public:
     // wait a minute. The stall limit counts in whole seconds.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     void setStallLimit(int ms) { m_stallLimitMs = ms; }
+    qint64 sizeLimit() const { return m_sizeLimit; }
+    int stallLimit() const { return m_stallLimitMs; }
 
 signals:
     // Progress of the transfer under way, in bytes as they come over the
@@ -246,6 +249,7 @@ private:
     // The answer under way.
     int m_status = 0;
     QByteArray m_reason;
+    QByteArray m_retryAfter;
     bool m_redirecting = false;
     bool m_viaProxy = false;
     qint64 m_received = 0; // decoded bytes written

@@ -23,9 +23,11 @@
 #include <QTest>
 
 using namespace zanthe;
+using zanthe::test::finishRun;
 using zanthe::test::parts;
 using zanthe::test::postClick;
 using zanthe::test::SearchEngineServer;
+using zanthe::test::WhenReady;
 using zanthe::test::WindowParts;
 
 namespace {
@@ -40,8 +42,11 @@ struct DialogAnswers {
     bool broad = false;
     // The answer to "Save the results before closing?".
     QMessageBox::StandardButton closeAnswer = QMessageBox::Discard;
+    // The answer to "Ask only the N rows that are missing counts?".
+    QMessageBox::StandardButton resumeAnswer = QMessageBox::No;
     int searchDialogs = 0;
     QStringList messages;
+    QStringList questions;
     QStringList errorReports;
     // What the search-type dialog looked like when it opened.
     QStringList looks;
@@ -69,6 +74,10 @@ struct DialogAnswers {
                     if (box->isChecked() != wanted)
                         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
                 QTest::mouseClick(ok ? s->m_okButton : s->m_cancelButton, Qt::LeftButton);
+            } else if (auto* box = qobject_cast<QMessageBox*>(d);
+                       box && box->button(QMessageBox::Yes)) {
+                questions << box->text();
+                QTest::mouseClick(box->button(resumeAnswer), Qt::LeftButton);
             } else if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 (box->objectName() == "errorReport" ? errorReports : messages) << box->text();
                 QAbstractButton* b = box->button(QMessageBox::Ok);
@@ -192,6 +201,7 @@ private slots:
         DialogAnswers answers;
         MainWindow& w = window();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(answers.messages,
                  QStringList{"You need add keywords to gather data from search engines."});
         QCOMPARE(answers.searchDialogs, 0);
@@ -209,6 +219,7 @@ private slots:
         w.requestStop();
         WindowParts::setBroadSearch(w, false);
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(answers.searchDialogs, 1);
         QVERIFY(w.stopRequested());
         QVERIFY(!w.broadSearch());
@@ -240,6 +251,7 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"golf clubs"});
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
 
         QCOMPARE(answers.looks,
                  (QStringList{"Select Search Type",
@@ -272,31 +284,33 @@ private slots:
 
         bool checked = false;
         QStringList wrong;
-        connect(parts(w).fetcher(), &PageFetcher::transferStarted, this, [&] {
-            if (checked)
-                return;
-            checked = true;
-            if (parts(w).gatherDataButton()->text() != "Stop" ||
-                !parts(w).gatherDataButton()->property("running").toBool())
-                wrong << "button";
-            for (QPushButton* b : lockedDuringRun(w))
-                if (b->isEnabled())
-                    wrong << b->objectName();
-            for (QPushButton* b : usableDuringRun(w))
-                if (!b->isEnabled())
-                    wrong << b->objectName();
-            clickHeader(w, 1);
-        });
+        WhenReady during([&] { return w.currentRun() != MainWindow::Run::None; },
+                         [&] {
+                             checked = true;
+                             if (parts(w).gatherDataButton()->text() != "Stop" ||
+                                 !parts(w).gatherDataButton()->property("running").toBool())
+                                 wrong << "button";
+                             for (QPushButton* b : lockedDuringRun(w))
+                                 if (b->isEnabled())
+                                     wrong << b->objectName();
+                             for (QPushButton* b : usableDuringRun(w))
+                                 if (!b->isEnabled())
+                                     wrong << b->objectName();
+                             clickHeader(w, 1);
+                         });
         QStringList titles;
         connect(&w, &QWidget::windowTitleChanged, this,
                 [&](const QString& title) { titles << title; });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
 
-        // Rows done and the time left at this pace, then the caption again.
-        QCOMPARE(titles, (QStringList{"0/3 – Keyword Zanthe",
-                                      "1/3 · less than a minute left – Keyword Zanthe",
-                                      "2/3 · less than a minute left – Keyword Zanthe",
-                                      "3/3 – Keyword Zanthe", "Keyword Zanthe"}));
+        // Requests done and the time left at this pace, then the caption again.
+        QStringList expectedTitles{"0/9 – Keyword Zanthe"};
+        for (int done = 1; done < 9; ++done)
+            expectedTitles << QString("%1/9 · less than a minute left – Keyword Zanthe").arg(done);
+        expectedTitles << "9/9 – Keyword Zanthe"
+                       << "Keyword Zanthe";
+        QCOMPARE(titles, expectedTitles);
         QVERIFY(checked);
         QCOMPARE(wrong, QStringList());
         QCOMPARE(headerClicks.count(), 0);
@@ -309,7 +323,11 @@ private slots:
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"7", "8", ""}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"1,000", "2,000", "3,000"}));
         QCOMPARE(engineTexts(w, 2), (QByteArrayList{"11", "22", "33"}));
-        QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
+        // The one page without a count is named, and its cell says why.
+        QCOMPARE(status(w), QByteArray("Msn showed no count on 1 of 3 pages."));
+        QCOMPARE(parts(w).model()->data(parts(w).model()->index(0, KeywordTableModel::Msn),
+                                        Qt::ToolTipRole),
+                 QVariant(QString("No count on the page: the markers were not found")));
         QVERIFY(!w.stopRequested());
         QVERIFY(idle(w));
         clickHeader(w, 1);
@@ -317,7 +335,8 @@ private slots:
         QVERIFY(answers.errorReports.isEmpty());
     }
 
-    // One failed fetch ends the whole run; what it reached stays.
+    // A failure no second try would change ends the run; what it reached
+    // stays, and a message says where and why.
     void failedYahooFetch()
     {
         setCounts(*m_server, "%22a%22", "1", "2", "3");
@@ -330,12 +349,20 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"4", "old y", "old m"}));
         QCOMPARE(engineTexts(w, 2), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(m_server->http.requests().size(), 5);
         QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.stopRequested());
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY2(answers.messages.front().startsWith("Gather Data stopped at row 2 of 3: "
+                                                     "127.0.0.1:") &&
+                     answers.messages.front().contains("The server answered 404 Not Found; asked "
+                                                       "once"),
+                 qPrintable(answers.messages.front()));
+        QCOMPARE(parts(w).model()->cellNote(1, KeywordTableModel::YahooText),
+                 QString("The server answered 404 Not Found"));
         QVERIFY(idle(w));
     }
 
@@ -359,24 +386,24 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
         bool clicked = false;
-        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
-            if (clicked || !status(w).contains("%22b%22"))
-                return;
-            clicked = true;
-            if (!caption.isEmpty())
-                parts(w).gatherDataButton()->setText(caption);
-            for (int i = 0; i < 3; ++i)
-                postClick(parts(w).gatherDataButton());
-        });
+        WhenReady stop([&] { return m_server->http.targets().contains("/google/slow"); },
+                       [&] {
+                           clicked = true;
+                           if (!caption.isEmpty())
+                               parts(w).gatherDataButton()->setText(caption);
+                           for (int i = 0; i < 3; ++i)
+                               postClick(parts(w).gatherDataButton());
+                       });
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY(clicked);
         QVERIFY2(clock.elapsed() < 5000, "the stop did not end the run");
         QCOMPARE(answers.searchDialogs, 1);
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"1", "2", "3"}));
         QCOMPARE(engineTexts(w, 1), (QByteArrayList{"old g", "old y", "old m"}));
-        QCOMPARE(status(w), ConnectionError);
+        QCOMPARE(status(w), QByteArray("Process aborted!"));
         QVERIFY(w.stopRequested());
         QVERIFY(idle(w));
         QCoreApplication::processEvents(); // any click still queued
@@ -386,6 +413,7 @@ private slots:
         // Back to normal: the next click starts a run again.
         answers.ok = false;
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(answers.searchDialogs, 2);
     }
 
@@ -398,20 +426,16 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"a", "b"});
         bool closeAccepted = true;
-        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
-            if (w.stopRequested())
-                return;
-            closeAccepted = w.close();
-        });
+        WhenReady closeNow([&] { return m_server->http.targets().contains("/google/slow"); },
+                           [&] { closeAccepted = w.close(); });
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(!closeAccepted);
-        QVERIFY(w.isVisible()); // not before the run has returned
         QVERIFY(w.stopRequested());
-        QVERIFY(idle(w));
-        QCOMPARE(status(w), ConnectionError);
+        QCOMPARE(status(w), QByteArray("Process aborted!"));
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 2000);
         // Asked once the run had stopped: the rows were never saved.
         QCOMPARE(answers.messages, QStringList{"Save the results before closing?"});
@@ -430,11 +454,12 @@ private slots:
         MainWindow& w = window();
         addRows(w, {"a", "b"});
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY2(status(w).startsWith("Cannot create the scratch file \"" + blocker.toUtf8()),
                  status(w));
         QVERIFY(idle(w));
-        QVERIFY(w.stopRequested());
-        QVERIFY(m_server->http.requests().isEmpty());
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(answers.messages.front().contains("Cannot create the scratch file"));
         QVERIFY(answers.errorReports.isEmpty());
     }
 };

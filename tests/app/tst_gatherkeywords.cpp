@@ -127,6 +127,12 @@ private:
             }
             return;
         }
+        if (auto* box = qobject_cast<QMessageBox*>(d);
+            box && box->text().startsWith("Gather Keywords stopped")) {
+            messages << box->text(); // a failed run says where and why
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            return;
+        }
         if (auto* box = qobject_cast<QMessageBox*>(d)) {
             messages << box->text();
             bool ok = true;
@@ -156,7 +162,11 @@ class TestGatherKeywords final : public QObject {
     std::unique_ptr<MainWindow> m_w;
 
     MainWindow& window() { return *m_w; }
-    void click() { QTest::mouseClick(parts(*m_w).gatherKeywordsButton(), Qt::LeftButton); }
+    void click()
+    {
+        QTest::mouseClick(parts(*m_w).gatherKeywordsButton(), Qt::LeftButton);
+        QVERIFY(finishRun(*m_w));
+    }
     void addRows(int n)
     {
         for (int i = 1; i <= n; ++i)
@@ -259,11 +269,12 @@ private slots:
                 [&](const QString& title) { titles << title; });
         click();
 
-        // The title names each step, and the caption comes back at the end.
-        QCOMPARE(titles, (QStringList{"waiting for the service – Keyword Zanthe",
+        // The title counts the requests and names the steps between them;
+        // the caption comes back at the end.
+        QCOMPARE(titles, (QStringList{"0/1 – Keyword Zanthe", "1/1 – Keyword Zanthe",
                                       "security image – Keyword Zanthe",
                                       "waiting for the service – Keyword Zanthe",
-                                      "reading results – Keyword Zanthe", "Keyword Zanthe"}));
+                                      "2/2 – Keyword Zanthe", "Keyword Zanthe"}));
 
         QCOMPARE(driver.dialogs.size(), 1);
         QCOMPARE(driver.dialogs[0].random, QByteArray("r 1&x"));
@@ -360,7 +371,9 @@ private slots:
 
         QCOMPARE(m_server->pageTargets().size(), requests);
         QCOMPARE(driver.dialogs.size(), dialogs);
-        QCOMPARE(driver.messages.size(), questionAnswers.size());
+        // A failed request ends the run with a message saying where and why.
+        QCOMPARE(driver.messages.size(),
+                 questionAnswers.size() + (pages.contains(FailedPage) ? 1 : 0));
         QCOMPARE(parts(window()).model()->count(), 3);
         QCOMPARE(parts(window()).itemCountText()->text(), countText);
         QVERIFY(controlsOn(window()));
@@ -387,13 +400,12 @@ private slots:
         QCOMPARE(driver.unexpected, 0);
     }
 
-    // The next run starts clean after a failed fetch left the stop flag set.
+    // The next run starts clean after a failed one.
     void runAfterFailedRun()
     {
         RunDriver driver(window());
         m_server->setPages(pagesOf({FailedPage, resultsPage({{"5", "golf"}})}));
         click();
-        QVERIFY(window().stopRequested());
         QCOMPARE(parts(window()).model()->count(), 0);
         click();
         QCOMPARE(keywords(0), QByteArrayList{"1|golf|5|"});

@@ -1,16 +1,22 @@
+#include "ArgRecorder.h"
 #include "ModalScript.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
 #include "app/ErrorReport.h"
+#include "app/Look.h"
 #include "app/MainWindow.h"
+#include "dialogs/FileChooser.h"
 #include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
@@ -57,6 +63,9 @@ private slots:
 
     void startState()
     {
+        // The program's own look: with it the window opens at its design size.
+        applyStyleSheet(builtInStyleSheet());
+        const auto plain = qScopeGuard([] { applyStyleSheet({}); });
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -94,18 +103,194 @@ private slots:
         QCOMPARE(parts(w).animatedBanner()->pos(), parts(w).stillBanner()->pos());
     }
 
-    void noMinimumSizeAndNoSettings()
+    // The design size is the smallest: no control can be clipped.
+    void smallestSizeIsTheDesignSize()
     {
+        applyStyleSheet(builtInStyleSheet());
+        const auto plain = qScopeGuard([] { applyStyleSheet({}); });
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.resize(300, 150);
-        QTRY_COMPARE(w.size(), QSize(300, 150));
+        QCOMPARE(w.minimumSize(), QSize(833, 516));
+        w.resize(640, 480);
+        QTest::qWait(20);
+        QCOMPARE(w.size(), QSize(833, 516));
+        const QRect inside = w.rect();
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            QVERIFY2(inside.contains(QRect(b->mapTo(&w, QPoint(0, 0)), b->size())),
+                     qPrintable(b->objectName()));
         // What Qt would store per user lands in a throw-away folder.
         const QSettings qtOwn(QSettings::UserScope, "QtProject");
         const QString userConfig =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
         QVERIFY2(!qtOwn.fileName().startsWith(userConfig), qPrintable(qtOwn.fileName()));
+    }
+
+    // A font that widens the buttons widens the smallest window with them.
+    void widerButtonsWidenTheSmallestSize()
+    {
+        MainWindow w;
+        QFont big = w.font();
+        big.setPointSize(big.pointSize() * 2);
+        w.setFont(big);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPushButton* last = parts(w).makeMoneyButton();
+        QVERIFY(last->geometry().right() > 833);
+        QCOMPARE(w.minimumWidth(), last->geometry().right() + 1 + 4);
+        QVERIFY(w.width() >= w.minimumWidth());
+    }
+
+    // The Main Keyword panel elides a long keyword and shows it whole as a
+    // tooltip; a short one shows whole with no tooltip.
+    void mainKeywordPanelElides()
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QLabel* panel = parts(w).mainKeywordText();
+        const QByteArray longKeyword = "cheap golf clubs for left handed beginners in scotland";
+        w.setMainKeyword(longKeyword);
+        QVERIFY(panel->text().startsWith("Main Keyword: cheap"));
+        QVERIFY(panel->text().endsWith(QChar(0x2026)));
+        QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <=
+                panel->contentsRect().width());
+        QCOMPARE(panel->toolTip(), QString("Main Keyword: " + longKeyword));
+        w.setMainKeyword("golf");
+        QCOMPARE(panel->text(), QString("Main Keyword: golf"));
+        QCOMPARE(panel->toolTip(), QString());
+    }
+
+    // Each bar key presses its button; the tooltip names the key.
+    void shortcuts_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("effect"); // a dialog's objectName, a message, or a launch
+        QTest::newRow("Ctrl+M") << "btnMainKeyword" << QKeySequence("Ctrl+M") << "frmMainKeyword";
+        QTest::newRow("Ctrl+G") << "btnGatherKeyword" << QKeySequence("Ctrl+G")
+                                << "Please enter a main keyword before gather keywords.";
+        QTest::newRow("Ctrl+O") << "btnAddKeyword" << QKeySequence("Ctrl+O") << "frmAddKeywords";
+        QTest::newRow("F5") << "btnGatherData" << QKeySequence("F5") << "frmSelSearch";
+        QTest::newRow("Ctrl+S") << "btnSaveResults" << QKeySequence("Ctrl+S") << "save chooser";
+        QTest::newRow("F1") << "btnHelp" << QKeySequence("F1") << "browser";
+    }
+    void shortcuts()
+    {
+        QFETCH(QString, button);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, effect);
+        test::ArgRecorder browser(m_dir.path(), "browser");
+        const QByteArray oldBrowser = qgetenv("BROWSER");
+        qputenv("BROWSER", browser.path().toLocal8Bit());
+        const auto restoreBrowser = qScopeGuard([&] { qputenv("BROWSER", oldBrowser); });
+        QStringList chosen;
+        setFileChooserHook([&chosen](FileRequest& request) {
+            chosen << (request.mode == FileRequest::Mode::Save ? "save chooser" : "open chooser");
+            return QString();
+        });
+        const auto dropChooser = qScopeGuard([] { setFileChooserHook({}); });
+
+        MainWindow w;
+        addRows(w, 2);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        parts(w).table()->setFocus();
+        QStringList dialogs;
+        test::ModalScript script{[&dialogs](QDialog* d) { dialogs << d->objectName(); }};
+        QTest::keySequence(&w, key);
+
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                seen = dialogs + script.messages + chosen;
+                if (browser.called())
+                    seen << "browser";
+                return !seen.isEmpty();
+            }(),
+            5000);
+        QCOMPARE(seen, QStringList{effect});
+        const QString keyName = key.toString(QKeySequence::NativeText);
+        QVERIFY2(w.findChild<QPushButton*>(button)->toolTip().contains("(" + keyName + ")"),
+                 qPrintable(w.findChild<QPushButton*>(button)->toolTip()));
+    }
+
+    // Esc is Stop while either run is under way, and nothing otherwise.
+    void escapeStopsTheRun_data()
+    {
+        QTest::addColumn<int>("run");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("counts") << int(MainWindow::Run::Counts) << "btnGatherData"
+                                << "Gather Data";
+        QTest::newRow("suggestions") << int(MainWindow::Run::Suggestions) << "btnGatherKeyword"
+                                     << "Gather Keywords";
+    }
+    void escapeStopsTheRun()
+    {
+        QFETCH(int, run);
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.stopRequested());
+
+        w.beginRun(MainWindow::Run(run));
+        auto* stop = w.findChild<QPushButton*>(button);
+        QCOMPARE(stop->text(), QString("Stop"));
+        QVERIFY(stop->toolTip().contains("Stop (Esc)"));
+        QTest::keyClick(parts(w).table(), Qt::Key_Escape);
+        QVERIFY(w.stopRequested());
+        QCOMPARE(stop->text(), caption);
+        QVERIFY(!stop->isEnabled()); // used up, like a click on Stop
+        w.endRun();
+    }
+
+    // Tab and Shift+Tab leave the table for the buttons around it.
+    void tabLeavesTheTable_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("Tab") << false << "bsSkinButton1";
+        QTest::newRow("Shift+Tab") << true << "btnMakeMoney";
+    }
+    void tabLeavesTheTable()
+    {
+        QFETCH(bool, backwards);
+        QFETCH(QString, reached);
+        MainWindow w;
+        addRows(w, 3);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        KeywordTableView* table = parts(w).table();
+        table->setFocus();
+        table->setCurrentIndex(parts(w).model()->index(1, 1));
+        QTest::keyClick(table, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QTRY_VERIFY(QApplication::focusWidget() != table);
+        QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+    }
+
+    // Every control and status panel can be named by a screen reader.
+    void accessibleNames()
+    {
+        MainWindow w;
+        QList<QWidget*> named;
+        // The table's own parts (header, corner button) are the table's.
+        for (QWidget* c : w.findChildren<QWidget*>())
+            if (c != parts(w).table() && parts(w).table()->isAncestorOf(c))
+                continue;
+            else if (qobject_cast<QAbstractButton*>(c) || qobject_cast<QAbstractItemView*>(c) ||
+                     qobject_cast<QProgressBar*>(c) || c->parent() == parts(w).statusBar())
+                named << c;
+        QCOMPARE(named.size(), 12 + 1 + 4);
+        for (const QWidget* c : named)
+            QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+        QCOMPARE(parts(w).table()->accessibleName(), QString("Keywords"));
+        QCOMPARE(parts(w).gatherDataButton()->accessibleName(), QString("Gather Data"));
     }
 
     void buttons_data()
@@ -220,6 +405,8 @@ private slots:
 
     void centringFollowsTheWindow()
     {
+        applyStyleSheet(builtInStyleSheet());
+        const auto plain = qScopeGuard([] { applyStyleSheet({}); });
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -74,23 +74,6 @@ void addRows(MainWindow& w, const QByteArrayList& keywords)
                                     {k, "", "", "", ""});
 }
 
-// Calls `action` once, as soon as `ready` holds, from inside whatever run is
-// waiting; polls every 5 ms.
-struct WhenReady {
-    QTimer timer;
-    WhenReady(std::function<bool()> ready, std::function<void()> action)
-    {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this, ready, action] {
-            if (ready()) {
-                timer.stop();
-                action();
-            }
-        });
-        timer.start();
-    }
-};
-
 } // namespace
 
 class TestServices final : public QObject {
@@ -203,6 +186,7 @@ private slots:
 
         addRows(w, {"golf clubs"});
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(server.http.targets(), (QByteArrayList{"/google/search?q=%27golf+clubs%27",
                                                         "/yahoo/search?p=%22golf+clubs%22",
                                                         "/bing/search?q=%22golf+clubs%22"}));
@@ -231,6 +215,7 @@ private slots:
         });
         sample.start(10);
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         sample.stop();
 
         const QList<LoopbackHttp::Seen> seen = server.http.requests();
@@ -252,6 +237,7 @@ private slots:
         });
         sample.start(10);
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         sample.stop();
         QCOMPARE(server.http.requests().size(), 6);
         QVERIFY2(requestsAtFirstPause >= 1, qPrintable(QString::number(requestsAtFirstPause)));
@@ -279,6 +265,7 @@ private slots:
                            QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
                        });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY(sinceStop.isValid());
         // Well before the 5 s pause would end; room for a loaded machine.
         QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
@@ -313,6 +300,7 @@ private slots:
         w.useServices(services);
         addRows(w, {"golf"});
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
 
         QCOMPARE(proxy.targets(), (QByteArrayList{engines + "/google/search?q=%22golf%22",
                                                   engines + "/yahoo/search?p=%22golf%22",
@@ -369,6 +357,7 @@ private slots:
         MainWindow& w = window();
         w.setMainKeyword("golf");
         QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
 
         QByteArrayList expectedTargets{"/complete/search?q=golf"};
         for (char c = 'a'; c <= 'z'; ++c)

@@ -313,8 +313,9 @@ private slots:
                 texts << a->text();
         QCOMPARE(texts, (QStringList{
                             "Copy", "Tick highlighted", "Untick highlighted", "Delete highlighted…",
-                            "Remove duplicate keywords…", "Search Google for this keyword",
-                            "Search Yahoo for this keyword", "Search MSN for this keyword"}));
+                            "Remove duplicate keywords…", "Gather Data for the highlighted rows",
+                            "Search Google for this keyword", "Search Yahoo for this keyword",
+                            "Search MSN for this keyword"}));
         // A right-click inside the highlight keeps it.
         QCOMPARE(highlighted(w), (QList<int>{1, 2}));
         chooseFromMenu(menu, parts(w).table()->m_tickAction);
@@ -504,8 +505,8 @@ private slots:
         dragSectionEdge(header, KeywordTableModel::Keywords, -40);
         const int handSet = parts(w).table()->columnWidth(KeywordTableModel::Keywords);
         QCOMPARE(handSet, keywords + 200 - 40);
-        w.resize(600, w.height());
-        QTRY_COMPARE(parts(w).table()->width(), 600);
+        w.resize(w.minimumWidth(), w.height()); // the smallest the window goes
+        QTRY_COMPARE(parts(w).table()->width(), w.minimumWidth());
         QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Keywords), handSet);
         QCOMPARE(parts(w).table()->columnWidth(KeywordTableModel::Google), 134);
     }

@@ -286,14 +286,18 @@ private slots:
         }});
         bool clicked = false;
         bool enabled = false;
-        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
-            if (clicked || parts(w).model()->text(0, KeywordTableModel::MsnText).isEmpty())
-                return;
-            clicked = true; // during the slow page for b
-            enabled = parts(w).saveResultsButton()->isEnabled();
-            QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
-        });
+        WhenReady save(
+            [&] {
+                return !parts(w).model()->text(0, KeywordTableModel::MsnText).isEmpty() &&
+                       w.fullStatusText().contains("%22b%22");
+            },
+            [&] {
+                clicked = true; // during the slow page for b
+                enabled = parts(w).saveResultsButton()->isEnabled();
+                QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+            });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY(clicked);
         QVERIFY(enabled);
         QCOMPARE(chooser.asked, 1);
@@ -413,6 +417,24 @@ private slots:
         addRows(second, {"theirs"});
         QTest::qWait(20);
         QCOMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"mine"});
+    }
+
+    // The second window opens offset from the first, not over it; a window
+    // that keeps its copy stays where it opened.
+    void secondProgramOpensOffset()
+    {
+        MainWindow first;
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        const QPoint firstPlace = first.pos();
+        first.startRecovery(recoveryFolder());
+        QCOMPARE(first.pos(), firstPlace);
+        MainWindow second;
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.pos(), firstPlace);
+        second.startRecovery(recoveryFolder());
+        QTRY_COMPARE(second.pos(), firstPlace + QPoint(32, 32));
     }
 
     // A copy that cannot be written is said once, not at every change.

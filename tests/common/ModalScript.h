@@ -37,7 +37,9 @@ public:
         setModalHook([this](QDialog* d) {
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 messages << box->text();
-                QTest::mouseClick(goOnButton(box), Qt::LeftButton);
+                QAbstractButton* answer =
+                    questionAnswer != QMessageBox::NoButton ? box->button(questionAnswer) : nullptr;
+                QTest::mouseClick(answer ? answer : goOnButton(box), Qt::LeftButton);
                 return;
             }
             ++dialogsShown;
@@ -54,6 +56,8 @@ public:
 
     QStringList messages;
     int dialogsShown = 0;
+    // Pressed instead, in a message box that has it (No to a question).
+    QMessageBox::StandardButton questionAnswer = QMessageBox::NoButton;
 
 private:
     std::deque<Script> m_scripts;

@@ -11,6 +11,10 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace zanthe::test {
 
@@ -85,6 +89,36 @@ private:
 inline WindowParts parts(const MainWindow& window)
 {
     return WindowParts(window);
+}
+
+// Calls `action` once, as soon as `ready` holds, while the test waits for a
+// run; polls every 5 ms.
+struct WhenReady {
+    QTimer timer;
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, ready, action] {
+            if (ready()) {
+                timer.stop();
+                action();
+            }
+        });
+        timer.start();
+    }
+};
+
+// Lets the run under way go on in the event loop until it has ended and its
+// buttons are back; false when that took longer than `ms`.
+inline bool finishRun(const MainWindow& window, int ms = 30000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return window.currentRun() == MainWindow::Run::None &&
+                   parts(window).gatherDataButton()->isEnabled() &&
+                   parts(window).gatherKeywordsButton()->isEnabled();
+        },
+        ms);
 }
 
 } // namespace zanthe::test

@@ -6,6 +6,8 @@
 #include "dialogs/MainKeywordDialog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
+#include "dialogs/SearchTypeDialog.h"
+#include "dialogs/SecurityImageDialog.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace zanthe;
 using namespace zanthe::test;
@@ -96,6 +100,40 @@ private slots:
         QCOMPARE(d.focusWidget(), d.m_keywordEdit);
         QCOMPARE(tabChain(d.m_keywordEdit, 4),
                  QStringList({"edtMainKeyword", "btnOk", "btnCancel", "edtMainKeyword"}));
+    }
+
+    // A screen reader can name every field and button of each dialog.
+    void accessibleNames_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<int>("controls");
+        QTest::newRow("main keyword") << "frmMainKeyword" << 3;
+        QTest::newRow("add keywords") << "frmAddKeywords" << 5;
+        QTest::newRow("search type") << "frmSelSearch" << 4;
+        QTest::newRow("security image") << "frmCaptcha" << 4;
+    }
+    void accessibleNames()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(int, controls);
+        std::unique_ptr<QDialog> d;
+        if (dialog == "frmMainKeyword")
+            d = std::make_unique<MainKeywordDialog>(m_messages);
+        else if (dialog == "frmAddKeywords")
+            d = std::make_unique<AddKeywordsDialog>(m_messages);
+        else if (dialog == "frmSelSearch")
+            d = std::make_unique<SearchTypeDialog>();
+        else
+            d = std::make_unique<SecurityImageDialog>(m_messages, "http://127.0.0.1:9/");
+        QCOMPARE(d->objectName(), dialog);
+        int seen = 0;
+        for (const QWidget* c : d->findChildren<QWidget*>()) {
+            if (!qobject_cast<const QAbstractButton*>(c) && !qobject_cast<const QLineEdit*>(c))
+                continue;
+            ++seen;
+            QVERIFY2(!c->accessibleName().isEmpty(), qPrintable(c->objectName()));
+        }
+        QCOMPARE(seen, controls);
     }
 
     void mainKeyword_data()

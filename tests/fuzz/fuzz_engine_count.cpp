@@ -1,5 +1,5 @@
 // Count extraction on any page, for each engine: a cell receives a count
-// (digits and separators, at most 24 bytes, taken from the page) or nothing.
+// (digits grouped as pages print them, at most 24 bytes, taken from the page) or nothing.
 #include "FuzzSupport.h"
 
 #include "research/SearchCounts.h"
@@ -14,10 +14,15 @@ namespace {
 // The count shape as a pattern, each byte read as one Latin-1 character.
 bool naiveLooksLikeCount(const QByteArray& text)
 {
-    // A digit, then digits and separators, ending with a digit (\z: the
-    // very end, where $ would allow a final line break).
+    // Plain digits; groups of three after a first of one to three; or groups
+    // of two after a first of one or two and before a last of three; one
+    // separator throughout (\1, \2). \z: the very end, where $ would allow a
+    // final line break.
     static const QRegularExpression shape(QStringLiteral(
-        "\\A[0-9](?:(?:[0-9 ,.'\\x{A0}]|\\x{C2}\\x{A0}|\\x{E2}\\x{80}\\x{AF})*[0-9])?\\z"));
+        "\\A(?:[0-9]+"
+        "|[0-9]{1,3}([ ,.'\\x{A0}]|\\x{C2}\\x{A0}|\\x{E2}\\x{80}\\x{AF})[0-9]{3}(?:\\1[0-9]{3})*"
+        "|[0-9]{1,2}([ ,.'\\x{A0}]|\\x{C2}\\x{A0}|\\x{E2}\\x{80}\\x{AF})[0-9]{2}(?:\\2[0-9]{2})*"
+        "\\2[0-9]{3})\\z"));
     return text.size() <= 24 && shape.match(QString::fromLatin1(text)).hasMatch();
 }
 

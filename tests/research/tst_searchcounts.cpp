@@ -2,48 +2,11 @@
 #include "TestSupport.h"
 
 #include "research/SearchCounts.h"
-#include "table/KeywordTableModel.h"
-#include "web/PageFetcher.h"
-#include "web/TextLines.h"
 
-#include <QBuffer>
 #include <QTest>
 
 using namespace zanthe;
-using zanthe::test::SearchEngineServer;
-
-namespace {
-
-// A fetch as the window's downloadPage does it, without the window: the page
-// comes over HTTP from the loopback server.
-struct LoopbackFetch {
-    PageFetcher fetcher;
-    bool operator()(const QByteArray& url, QByteArray& page)
-    {
-        QBuffer body;
-        body.open(QIODevice::WriteOnly);
-        if (!fetcher.get(url, &body))
-            return false;
-        page = toPageText(body.data());
-        return true;
-    }
-};
-
-void addRow(KeywordTableModel& items, const QByteArray& keyword, bool checked = false)
-{
-    const QByteArray n = QByteArray::number(items.count() + 1);
-    items.appendRow(n, {keyword, "searches " + n, "old g", "old y", "old m"});
-    items.setChecked(items.count() - 1, checked);
-}
-
-QByteArrayList engineTexts(const KeywordTableModel& items, int row)
-{
-    return {items.text(row, KeywordTableModel::GoogleText),
-            items.text(row, KeywordTableModel::YahooText),
-            items.text(row, KeywordTableModel::MsnText)};
-}
-
-} // namespace
+using namespace zanthe::test;
 
 class TestSearchCounts final : public QObject {
     Q_OBJECT
@@ -113,10 +76,10 @@ private slots:
             << QByteArray();
         QTest::newRow("count with no-break spaces") << 2
                                                     << msnPage("1\xC2\xA0"
-                                                               "234\xA0"
+                                                               "234\xC2\xA0"
                                                                "567")
                                                     << QByteArray("1\xC2\xA0"
-                                                                  "234\xA0"
+                                                                  "234\xC2\xA0"
                                                                   "567");
     }
 
@@ -148,7 +111,7 @@ private slots:
                                                       << true;
         QTest::newRow("25 bytes with separators")
             << QByteArray("123,456,789,012,345,678,9") << false;
-        QTest::newRow("exactly 24 bytes") << QByteArray("123,456,789,012,345,6789") << true;
+        QTest::newRow("exactly 24 bytes") << QByteArray("123456789012345678901234") << true;
         QTest::newRow("25 digits") << QByteArray(25, '7') << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("separator only") << QByteArray(",") << false;
@@ -173,128 +136,25 @@ private slots:
                                                                   "2")
                                                     << false;
         QTest::newRow("fullwidth digit") << QByteArray("1\xEF\xBC\x92") << false;
+        // Grouped as pages print numbers, and what only looks like it.
+        QTest::newRow("long plain digits") << QByteArray("123456789012") << true;
+        QTest::newRow("indian grouping") << QByteArray("1,23,45,678") << true;
+        QTest::newRow("indian, two in front") << QByteArray("12,34,567") << true;
+        QTest::newRow("double separator") << QByteArray("1,,2") << false;
+        QTest::newRow("date") << QByteArray("12.03.2024") << false;
+        QTest::newRow("decimal") << QByteArray("1.2") << false;
+        QTest::newRow("comma and blank") << QByteArray("1, 2") << false;
+        QTest::newRow("phone number") << QByteArray("555 123 4567") << false;
+        QTest::newRow("mixed separators") << QByteArray("1,234.567") << false;
+        QTest::newRow("first group of four") << QByteArray("1234,567") << false;
+        QTest::newRow("short last group") << QByteArray("1,23") << false;
+        QTest::newRow("indian without its last three") << QByteArray("1,23,45") << false;
     }
     void countShape()
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, isCount);
         QCOMPARE(looksLikeCount(text), isCount);
-    }
-
-    void runOverServer_data()
-    {
-        QTest::addColumn<bool>("broad");
-        QTest::newRow("precise") << false;
-        QTest::newRow("broad") << true;
-    }
-    void runOverServer()
-    {
-        QFETCH(bool, broad);
-        const QByteArray q = broad ? "" : "%22";
-        SearchEngineServer server;
-        const QByteArrayList values = {q + "golf+clubs" + q, q + "tennis" + q,
-                                       q + "c%2B%2B+%26+co" + q};
-        server.count(SearchEngineServer::Google, values[0], "1,000");
-        server.count(SearchEngineServer::Yahoo, values[0], "2,000");
-        server.count(SearchEngineServer::Msn, values[0], "3,000");
-        server.count(SearchEngineServer::Google, values[1], "11");
-        server.count(SearchEngineServer::Yahoo, values[1], "22");
-        // No MSN count for "tennis": its page has no markers.
-        server.count(SearchEngineServer::Google, values[2], "7");
-        server.count(SearchEngineServer::Yahoo, values[2], "8");
-        server.count(SearchEngineServer::Msn, values[2], "9");
-
-        KeywordTableModel items;
-        addRow(items, "golf clubs", true);
-        addRow(items, "tennis");
-        addRow(items, "c++ & co", true);
-        LoopbackFetch fetch;
-        int pumps = 0;
-        SearchCountRun run;
-        run.endpoints = server.endpoints();
-        run.broadSearch = broad;
-        run.fetch = std::ref(fetch);
-        run.aborted = [] { return false; };
-        run.pump = [&] { ++pumps; };
-        collectSearchCounts(items, run);
-
-        QByteArrayList expectedTargets;
-        for (const QByteArray& v : values)
-            expectedTargets << "/google/search?q=" + v << "/yahoo/search?p=" + v
-                            << "/msn/results.aspx?q=" + v;
-        QCOMPARE(server.http.targets(), expectedTargets);
-        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1,000", "2,000", "3,000"}));
-        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"11", "22", ""}));
-        QCOMPARE(engineTexts(items, 2), (QByteArrayList{"7", "8", "9"}));
-        QCOMPARE(pumps, 9);
-        // Nothing else of a row is touched.
-        for (int r = 0; r < 3; ++r) {
-            QCOMPARE(items.row(r).caption, QByteArray::number(r + 1));
-            QCOMPARE(items.text(r, KeywordTableModel::SearchesText),
-                     "searches " + QByteArray::number(r + 1));
-        }
-        QVERIFY(items.isChecked(0) && !items.isChecked(1) && items.isChecked(2));
-    }
-
-    // A failed fetch leaves its engine's text; the run goes on while the
-    // abort flag is clear.
-    void failedFetchKeepsText()
-    {
-        SearchEngineServer server;
-        server.count(SearchEngineServer::Google, "%22a%22", "1");
-        server.handler(SearchEngineServer::Yahoo, "%22a%22",
-                       [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-        server.count(SearchEngineServer::Msn, "%22a%22", "3");
-        KeywordTableModel items;
-        addRow(items, "a");
-        LoopbackFetch fetch;
-        SearchCountRun run;
-        run.endpoints = server.endpoints();
-        run.fetch = std::ref(fetch);
-        run.aborted = [] { return false; };
-        collectSearchCounts(items, run);
-        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "old y", "3"}));
-        QCOMPARE(server.http.requests().size(), 3);
-    }
-
-    // The flag set while a count is shown ends the run at once; rows added
-    // during the run are not visited.
-    void runEnds()
-    {
-        SearchEngineServer server;
-        for (const QByteArray v : {"%22a%22", "%22b%22"}) {
-            server.count(SearchEngineServer::Google, v, "1");
-            server.count(SearchEngineServer::Yahoo, v, "2");
-            server.count(SearchEngineServer::Msn, v, "3");
-        }
-        KeywordTableModel items;
-        addRow(items, "a");
-        addRow(items, "b");
-        LoopbackFetch fetch;
-        bool aborted = false;
-        int pumps = 0;
-        SearchCountRun run;
-        run.endpoints = server.endpoints();
-        run.fetch = std::ref(fetch);
-        run.aborted = [&] { return aborted; };
-        run.pump = [&] {
-            if (++pumps == 1)
-                addRow(items, "added");
-        };
-        collectSearchCounts(items, run);
-        QCOMPARE(items.count(), 3);
-        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"1", "2", "3"}));
-        QCOMPARE(engineTexts(items, 2), (QByteArrayList{"old g", "old y", "old m"}));
-        QCOMPARE(server.http.requests().size(), 6);
-
-        server.http.clearLog();
-        pumps = 0;
-        run.pump = [&] { aborted = ++pumps == 2; };
-        addRow(items, "a");
-        items.setText(0, KeywordTableModel::MsnText, "kept");
-        collectSearchCounts(items, run);
-        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "2", "kept"}));
-        QCOMPARE(server.http.requests().size(), 2);
     }
 };
 

@@ -31,6 +31,7 @@
 
 using namespace zanthe;
 using demo::Engine;
+using zanthe::test::finishRun;
 using zanthe::test::parts;
 
 namespace {
@@ -415,6 +416,7 @@ private slots:
 
         w->setMainKeyword("golf clubs");
         QTest::mouseClick(parts(*w).gatherKeywordsButton(), Qt::LeftButton);
+        QVERIFY(finishRun(*w));
         QByteArrayList expected;
         for (const QByteArray& query : openSearchQueries("golf clubs"))
             for (const QByteArray& phrase : demo::autocompleteFor(query))
@@ -426,6 +428,7 @@ private slots:
         QCOMPARE(rows, expected);
 
         QTest::mouseClick(parts(*w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(*w));
         for (int r = 0; r < parts(*w).model()->count(); ++r) {
             const QByteArray phrase = rows[r];
             QCOMPARE(parts(*w).model()->text(r, KeywordTableModel::MsnText),

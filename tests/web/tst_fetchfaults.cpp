@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QNetworkCookieJar>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
+using zanthe::test::finishRun;
 using zanthe::test::parts;
 using zanthe::test::postClick;
 using End = FaultServer::End;
@@ -401,9 +403,14 @@ private slots:
         // never changes a cell.
         parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
         pointEnginesAt(w, url);
+        ServicesConfig once = w.services();
+        once.requests.pacing.retries = 0; // a retry would only repeat the case
+        w.useServices(once);
         w.show();
-        const test::ModalScript answers = acceptSearchType();
+        test::ModalScript answers = acceptSearchType();
+        answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         QCOMPARE(engineTexts(w).value(0), google);
         if (!ok)
@@ -423,7 +430,8 @@ private slots:
         pointEnginesAt(w, server.base());
         w.show();
         const qint64 before = residentBytes();
-        const test::ModalScript answers = acceptSearchType();
+        test::ModalScript answers = acceptSearchType();
+        answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
 
         // The click is due 300 ms after the first byte; a starved event loop
         // would deliver it late, and that lateness counts.
@@ -431,17 +439,19 @@ private slots:
         qint64 due = -1;
         qint64 sentAtClick = 0;
         qint64 residentAtClick = 0;
-        connect(parts(w).fetcher(), &PageFetcher::transferStarted, this, [&] {
-            clock.start();
-            due = 300;
-            QTimer::singleShot(300, &w, [&] {
-                residentAtClick = residentBytes();
-                sentAtClick = server.bodyBytesSent();
-                QVERIFY(w.showsStop());
-                postClick(parts(w).gatherDataButton());
-            });
-        });
+        test::WhenReady firstByte([&] { return server.bodyBytesSent() > 0; },
+                                  [&] {
+                                      clock.start();
+                                      due = 300;
+                                      QTimer::singleShot(300, &w, [&] {
+                                          residentAtClick = residentBytes();
+                                          sentAtClick = server.bodyBytesSent();
+                                          QVERIFY(w.showsStop());
+                                          postClick(parts(w).gatherDataButton());
+                                      });
+                                  });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         const qint64 ended = clock.elapsed();
         QVERIFY(due > 0);
         qInfo("Stop honoured %lld ms after the click was due; %lld MiB resident then (%lld MiB "
@@ -458,7 +468,7 @@ private slots:
             QVERIFY2(residentAtClick < 200 * 1024 * 1024,
                      QByteArray::number(residentAtClick >> 20) + " MiB resident");
         }
-        QCOMPARE(statusOf(w), ConnectionError);
+        QCOMPARE(statusOf(w), QByteArray("Process aborted!"));
         QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         // The transfer ended: the scratch file no longer grows.
@@ -501,6 +511,7 @@ private slots:
             postClick(parts(w).gatherKeywordsButton());
         });
         QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY(clock.isValid());
         qInfo("Stop honoured %lld ms after the click", clock.elapsed());
         QVERIFY2(clock.elapsed() <= 1000, QByteArray::number(clock.elapsed()) + " ms");
@@ -509,9 +520,7 @@ private slots:
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         QCOMPARE(parts(w).gatherKeywordsButton()->text(), QString("Gather Keywords"));
         QVERIFY(parts(w).gatherKeywordsButton()->isEnabled());
-        QCOMPARE(statusOf(w), ConnectionError);
-        QVERIFY2(parts(w).statusText()->toolTip().contains("Stopped before the whole page arrived"),
-                 qPrintable(parts(w).statusText()->toolTip()));
+        QCOMPARE(statusOf(w), QByteArray("Process aborted!"));
         QCOMPARE(parts(w).model()->count(), 0);
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(answers.messages.isEmpty());
@@ -546,8 +555,10 @@ private slots:
 
         parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
         pointEnginesAt(w, server.base());
-        const test::ModalScript answers = acceptSearchType();
+        test::ModalScript answers = acceptSearchType();
+        answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
         QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
     }
@@ -668,8 +679,10 @@ private slots:
         endpoints.msn = engines[2]->base();
         w.setEndpoints(endpoints);
         w.show();
-        const test::ModalScript answers = acceptSearchType();
+        test::ModalScript answers = acceptSearchType();
+        answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         for (int k = 0; k < 10; ++k)
             QCOMPARE((QByteArrayList{parts(w).model()->text(k, KeywordTableModel::GoogleText),

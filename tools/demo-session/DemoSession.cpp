@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QThread>
 
 namespace zanthe::demo {
 
@@ -190,7 +192,11 @@ void DemoSession::answer(QDialog* dialog)
 {
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
         m_messages << box->text();
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+        // OK, or the default answer of a question (Yes: only the missing rows).
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (!ok)
+            ok = box->defaultButton();
+        if (ok)
             ok->click();
     } else if (auto* keyword = qobject_cast<MainKeywordDialog*>(dialog)) {
         keyword->m_keywordEdit->setText(QString::fromUtf8(m_seed));
@@ -237,10 +243,29 @@ bool DemoSession::setMainKeyword(const QByteArray& seed)
     return m_error.isEmpty();
 }
 
+bool DemoSession::waitForRunEnd()
+{
+    // Runs go on in the event loop; this one waits for the end and for the
+    // run buttons to come back.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300000) {
+        if (m_window.currentRun() == MainWindow::Run::None &&
+            button(m_window, "btnGatherData")->isEnabled() &&
+            button(m_window, "btnGatherKeyword")->isEnabled())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return false;
+}
+
 bool DemoSession::gatherKeywords()
 {
     const int before = m_window.model().count();
     button(m_window, "btnGatherKeyword")->click();
+    if (!waitForRunEnd())
+        return fail(QStringLiteral("Gather Keywords did not end"));
     if (!m_error.isEmpty())
         return false;
     if (m_window.model().count() == before)
@@ -253,24 +278,26 @@ bool DemoSession::gatherData(bool broadSearch, int stopAtPage)
 {
     m_broadSearch = broadSearch;
     m_pagesArrived = 0;
-    // Each result page announces itself once, when its first bytes arrive;
-    // the click then comes in with the events the fetch lets through, like a
-    // user's click during the transfer. A run already over is not restarted.
+    // Each request announces itself once, as it goes out; the click then
+    // comes in with the events the run lets through, like a user's click
+    // during the transfer. A run already over is not restarted.
     const QMetaObject::Connection counting =
-        connect(part<PageFetcher>(m_window, "IdHTTP1"), &PageFetcher::transferStarted, this,
-                [this, stopAtPage] {
-                    if (++m_pagesArrived != stopAtPage)
-                        return;
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this] {
-                            if (m_window.currentRun() == MainWindow::Run::Counts)
-                                button(m_window, "btnGatherData")->click();
-                        },
-                        Qt::QueuedConnection);
-                });
+        connect(&m_window, &MainWindow::requestStarted, this, [this, stopAtPage] {
+            if (++m_pagesArrived != stopAtPage)
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_window.currentRun() == MainWindow::Run::Counts)
+                        button(m_window, "btnGatherData")->click();
+                },
+                Qt::QueuedConnection);
+        });
     button(m_window, "btnGatherData")->click();
+    const bool ended = waitForRunEnd();
     disconnect(counting);
+    if (!ended)
+        return fail(QStringLiteral("Gather Data did not end"));
 
     if (!m_error.isEmpty())
         return false;

@@ -62,6 +62,8 @@ public:
     // Each step returns false, with error(), when it did not get through.
     bool setMainKeyword(const QByteArray& seed);
     bool gatherKeywords();
+    // Lets the run under way go on until it ends and its buttons are back.
+    bool waitForRunEnd();
     // stopAtPage 0 lets the run finish; n clicks "Stop" while the nth result
     // page of the run arrives, so n - 1 counts have been stored by then.
     bool gatherData(bool broadSearch, int stopAtPage = 0);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "research/Endpoints.h"
+#include "research/RequestQueue.h"
+#include "research/SearchCounts.h"
+#include "web/RequestPacing.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace zanthe {
+
+class HttpSession;
+class KeywordTableModel;
+
+// Gather Data: asks every engine for the rows' keywords and writes the counts
+// into the table as pages arrive. The engines' hosts are asked side by side,
+// each at the run's pace; a page without a count, or a cell whose tries were
+// spent, gets a note saying why. Works without widgets: the window and the
+// command line both start one.
+class CountRun final : public QObject {
+    Q_OBJECT
+public:
+    struct Settings {
+        Endpoints endpoints;
+        SearchEngines engines = searchEngines();
+        bool broadSearch = false;
+        RequestPacing pacing;
+        std::vector<int> rows;    // the positions asked, in this order; empty: every row
+        bool onlyMissing = false; // ask only cells without a count
+    };
+    // How the run ended, in words for the status bar and, after a failure,
+    // for a message.
+    struct Outcome {
+        RequestQueue::End end = RequestQueue::End::Done;
+        QByteArray status;     // the status bar's sentence
+        QString failure;       // after a failure: where, why, what was kept
+        QString noCountNotice; // engines whose pages showed no count
+    };
+
+    static constexpr const char* NoCountNote = "No count on the page: the markers were not found";
+
+    CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
+             QObject* parent = nullptr);
+
+    // Rows among `rows` (every row when empty) that lack a count of at
+    // least one engine, and whether any row has a count at all.
+    static int rowsMissingCounts(const KeywordTableModel& table, const std::vector<int>& rows);
+    static bool anyCount(const KeywordTableModel& table, const std::vector<int>& rows);
+
+    // Plans the requests and starts them; finished() may come before this
+    // returns (nothing to ask).
+    void start();
+    // Ends the run at once: finished() follows before this returns.
+    void stop();
+    bool isRunning() const { return m_queue->isRunning(); }
+    int planned() const { return m_queue->planned(); }
+    const Outcome& outcome() const { return m_outcome; }
+    RequestQueue& queue() const { return *m_queue; }
+
+signals:
+    void requestStarted(const QByteArray& url);
+    void progressed(int done, int planned);
+    // A host waits before asking again, in a sentence for the status bar.
+    void waiting(const QString& text);
+    void finished();
+
+private:
+    static constexpr int TagsPerRow = 4;
+    const SearchEngine* engineOfHost(const QByteArray& host) const;
+    void pageArrived(const RequestQueue::Request& request, const QByteArray& page);
+    void queueEnded(RequestQueue::End end);
+    QString failureText() const;
+    QString noCountText() const;
+
+    KeywordTableModel& m_table;
+    Settings m_settings;
+    RequestQueue* m_queue;
+    std::array<int, 3> m_pages{};        // answered per engine
+    std::array<int, 3> m_pagesWithout{}; // of those, without a count
+    Outcome m_outcome;
+};
+
+} // namespace zanthe

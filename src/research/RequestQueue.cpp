@@ -1,0 +1,450 @@
+#include "RequestQueue.h"
+
+#include "web/HttpSession.h"
+#include "web/TextLines.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace zanthe {
+
+namespace {
+
+// Where a page lands while it arrives: in memory while it is as small as
+// result pages are, in a temporary file beyond that, so a server that sends
+// without end costs disk up to the size limit, not memory, for every
+// request under way.
+class PageBuffer final : public QIODevice {
+public:
+    static constexpr qint64 MemoryLimit = 1024 * 1024;
+
+    void start()
+    {
+        close();
+        m_memory.clear();
+        m_file.reset();
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    // Everything written, read back; false (with errorString()) when the
+    // spill file cannot be read.
+    bool take(QByteArray& page)
+    {
+        close();
+        if (!m_file) {
+            page = std::exchange(m_memory, {});
+            return true;
+        }
+        const auto file = std::move(m_file);
+        if (!file->seek(0)) {
+            setErrorString(file->errorString());
+            return false;
+        }
+        page = file->readAll();
+        return file->error() == QFileDevice::NoError;
+    }
+    void drop()
+    {
+        close();
+        m_memory = QByteArray();
+        m_file.reset();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (!m_file && m_memory.size() + size <= MemoryLimit) {
+            m_memory.append(data, size);
+            return size;
+        }
+        if (!m_file) {
+            m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
+                                                      QStringLiteral("/keyword-zanthe-XXXXXX"));
+            if (!m_file->open() || m_file->write(m_memory) != m_memory.size()) {
+                setErrorString(m_file->errorString());
+                m_file.reset();
+                return -1;
+            }
+            m_memory = QByteArray();
+        }
+        const qint64 written = m_file->write(data, size);
+        if (written < 0)
+            setErrorString(m_file->errorString());
+        return written;
+    }
+
+private:
+    QByteArray m_memory;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
+} // namespace
+
+struct RequestQueue::Host {
+    QByteArray name;
+    std::deque<Pending> waiting;
+    int inFlight = 0;
+    RequestPacer pacer;
+    qint64 lastStartMs = -1;
+    qint64 lastEndMs = -1;
+    int pauseMs = -1;          // before the next request; -1 until drawn
+    qint64 blockedUntilMs = 0; // a retry's wait
+    QTimer timer;
+};
+
+struct RequestQueue::Slot {
+    std::unique_ptr<PageFetcher> fetcher;
+    PageBuffer buffer;
+    Host* host = nullptr;
+    Pending pending;
+    bool busy = false;
+};
+
+RequestQueue::RequestQueue(std::shared_ptr<HttpSession> session, const RequestPacing& pacing,
+                           QObject* parent)
+    : QObject(parent)
+    , m_session(std::move(session))
+    , m_pacing(pacing)
+{
+    m_pacing.perHost = std::clamp(m_pacing.perHost, 1, RequestPacing::MaxPerHost);
+    m_pacing.retries = std::clamp(m_pacing.retries, 0, RequestPacing::MaxRetries);
+}
+
+RequestQueue::~RequestQueue()
+{
+    dropTransfers();
+}
+
+QByteArray RequestQueue::hostOf(const QByteArray& url)
+{
+    const QUrl address = QUrl::fromEncoded(url);
+    const QByteArray host = address.host().toUtf8();
+    return address.port() < 0 ? host : host + ':' + QByteArray::number(address.port());
+}
+
+bool RequestQueue::worthRetrying(const FetchFailure& failure)
+{
+    using Kind = FetchFailure::Kind;
+    switch (failure.kind) {
+    case Kind::Network:
+    case Kind::Protocol:
+    case Kind::Cut:
+    case Kind::Stalled:
+    case Kind::TimedOut:
+        return true;
+    case Kind::HttpStatus:
+        return failure.httpStatus == 429 || failure.httpStatus >= 500;
+    default:
+        // The address, the size, the disk, a redirect loop or a coding: the
+        // same answer would come again.
+        return false;
+    }
+}
+
+QByteArray RequestQueue::Failure::status() const
+{
+    using Kind = FetchFailure::Kind;
+    return fetch.kind == Kind::WriteFailed || fetch.kind == Kind::TooLarge
+               ? reason.toUtf8()
+               : QByteArray(RunConnectionErrorText);
+}
+
+QString RequestQueue::Failure::where() const
+{
+    const QString asked =
+        tries == 1 ? QStringLiteral("asked once") : QStringLiteral("asked %1 times").arg(tries);
+    return QStringLiteral("%1 failed (%2; %3)").arg(QString::fromUtf8(host), reason, asked);
+}
+
+QString RequestQueue::waitText(const QString& who, qint64 ms, const FetchFailure& failure)
+{
+    const qint64 seconds = (ms + 999) / 1000;
+    const int status = failure.httpStatus;
+    if (failure.kind == FetchFailure::Kind::HttpStatus && (status == 429 || status == 503)) {
+        const QString answer =
+            (QString::number(status) + u' ' + QString::fromLatin1(failure.httpReason)).trimmed();
+        return QStringLiteral("%1 asked to wait %2 s (%3)\u2026")
+            .arg(who, QString::number(seconds), answer);
+    }
+    return QStringLiteral("%1 failed (%2); asking again in %3 s\u2026")
+        .arg(who, describeFetchFailure(failure), QString::number(seconds));
+}
+
+RequestQueue::Host& RequestQueue::hostFor(const QByteArray& url)
+{
+    const QByteArray name = hostOf(url);
+    for (const auto& host : m_hosts) {
+        if (host->name == name)
+            return *host;
+    }
+    auto host = std::make_unique<Host>();
+    host->name = name;
+    host->pacer = RequestPacer(m_pacing);
+    host->timer.setSingleShot(true);
+    host->timer.setTimerType(Qt::PreciseTimer);
+    Host* raw = host.get();
+    connect(&host->timer, &QTimer::timeout, this, [this, raw] { pump(*raw); });
+    m_hosts.push_back(std::move(host));
+    return *raw;
+}
+
+void RequestQueue::add(const QByteArray& url, qint64 tag)
+{
+    if (m_state == State::Ended)
+        return;
+    Host& host = hostFor(url);
+    host.waiting.push_back({{url, tag}, 0});
+    ++m_planned;
+    if (m_state == State::Running)
+        pump(host);
+}
+
+void RequestQueue::start()
+{
+    if (m_state != State::Idle)
+        return;
+    m_state = State::Running;
+    m_clock.start();
+    emit progressed(m_done, m_planned);
+    const QPointer<RequestQueue> self(this);
+    for (std::size_t i = 0; i < m_hosts.size() && self && m_state == State::Running; ++i)
+        pump(*m_hosts[i]);
+    if (self)
+        endIfDone();
+    if (self)
+        tellPause();
+}
+
+void RequestQueue::hold()
+{
+    m_held = true;
+}
+
+void RequestQueue::release()
+{
+    m_held = false;
+    endIfDone();
+}
+
+void RequestQueue::pump(Host& host)
+{
+    while (m_state == State::Running && host.inFlight < m_pacing.perHost && !host.waiting.empty()) {
+        if (host.pauseMs < 0)
+            host.pauseMs = host.pacer.nextPauseMs();
+        const qint64 now = m_clock.elapsed();
+        // One request at a time: the pause runs from the last answer, so the
+        // server sees at least the pause between two requests. Several: from
+        // the last start.
+        const qint64 from =
+            m_pacing.perHost == 1 ? std::max(host.lastStartMs, host.lastEndMs) : host.lastStartMs;
+        const qint64 due =
+            std::max(host.lastStartMs < 0 ? 0 : from + host.pauseMs, host.blockedUntilMs);
+        if (now < due) {
+            // A timer for exactly the time left; stop() cancels it.
+            host.timer.start(int(std::min<qint64>(due - now, RequestPacing::MaxRetryAfterMs)));
+            return;
+        }
+        Pending next = host.waiting.front();
+        host.waiting.pop_front();
+        host.lastStartMs = now;
+        host.pauseMs = -1;
+        launch(host, std::move(next));
+    }
+}
+
+void RequestQueue::launch(Host& host, Pending pending)
+{
+    Slot* slot = nullptr;
+    for (const auto& candidate : m_slots) {
+        if (!candidate->busy) {
+            slot = candidate.get();
+            break;
+        }
+    }
+    if (!slot) {
+        m_slots.push_back(std::make_unique<Slot>());
+        slot = m_slots.back().get();
+        slot->fetcher = std::make_unique<PageFetcher>(m_session);
+        connect(slot->fetcher.get(), &PageFetcher::fetchEnded, this,
+                [this, slot](const FetchResult& result) { fetchEnded(*slot, result); });
+    }
+    slot->fetcher->setSizeLimit(m_sizeLimit);
+    slot->fetcher->setStallLimit(m_stallLimitMs);
+    slot->buffer.start();
+    slot->host = &host;
+    slot->pending = std::move(pending);
+    ++slot->pending.tries;
+    slot->busy = true;
+    ++host.inFlight;
+    ++m_inFlight;
+    const QPointer<RequestQueue> self(this);
+    emit requestStarted(slot->pending.request.url);
+    if (!self || m_state != State::Running)
+        return;
+    if (!slot->fetcher->start(slot->pending.request.url, &slot->buffer)) {
+        // Not an address the fetcher takes: no try changes that.
+        slot->busy = false;
+        --host.inFlight;
+        --m_inFlight;
+        const FetchFailure failure = slot->fetcher->failure();
+        fail(slot->pending, host, failure, describeFetchFailure(failure));
+    }
+}
+
+void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
+{
+    if (!slot.busy)
+        return;
+    slot.busy = false;
+    Host& host = *slot.host;
+    --host.inFlight;
+    --m_inFlight;
+    host.lastEndMs = m_clock.elapsed();
+    if (m_state != State::Running) {
+        slot.buffer.drop();
+        return;
+    }
+    const Pending pending = slot.pending;
+    const QPointer<RequestQueue> self(this);
+    QByteArray raw;
+    if (result.ok && !slot.buffer.take(raw)) {
+        FetchFailure failure;
+        failure.kind = FetchFailure::Kind::WriteFailed;
+        failure.detail = slot.buffer.errorString();
+        fail(pending, host, failure, describeFetchFailure(failure));
+        return;
+    }
+    if (result.ok) {
+        QString error;
+        if (m_keepsScratchCopy && !keepCopy(raw, error)) {
+            FetchFailure failure;
+            failure.kind = FetchFailure::Kind::WriteFailed;
+            failure.detail = error;
+            fail(pending, host, failure, error);
+            return;
+        }
+        ++m_done;
+        const QByteArray page = toPageText(raw);
+        raw = QByteArray();
+        emit answered(pending.request, page);
+        if (!self || m_state != State::Running)
+            return;
+        emit progressed(m_done, m_planned);
+        if (!self || m_state != State::Running)
+            return;
+    } else {
+        slot.buffer.drop();
+        const QString reason = describeFetchFailure(result.failure);
+        if (!worthRetrying(result.failure) || pending.tries > m_pacing.retries) {
+            fail(pending, host, result.failure, reason);
+            return;
+        }
+        // Asked again first, after the server's wish or a growing delay.
+        qint64 waitMs = -1;
+        const int status = result.failure.httpStatus;
+        if (result.failure.kind == FetchFailure::Kind::HttpStatus &&
+            (status == 429 || status == 503) && !result.failure.retryAfter.isEmpty())
+            waitMs = retryAfterMs(result.failure.retryAfter, QDateTime::currentDateTimeUtc())
+                         .value_or(-1);
+        if (waitMs < 0)
+            waitMs = host.pacer.retryDelayMs(pending.tries);
+        host.blockedUntilMs = m_clock.elapsed() + waitMs;
+        host.waiting.push_front(pending);
+        emit waiting(pending.request, waitMs, result.failure);
+        if (!self || m_state != State::Running)
+            return;
+    }
+    pump(host);
+    if (self)
+        endIfDone();
+    if (self)
+        tellPause();
+}
+
+void RequestQueue::tellPause()
+{
+    if (m_state != State::Running || m_inFlight > 0)
+        return;
+    const Host* soonest = nullptr;
+    for (const auto& host : m_hosts) {
+        if (host->timer.isActive() &&
+            (!soonest || host->timer.remainingTime() < soonest->timer.remainingTime()))
+            soonest = host.get();
+    }
+    // A retry's wait has been told already, with its reason.
+    if (soonest && soonest->blockedUntilMs <= m_clock.elapsed())
+        emit pausing(soonest->timer.remainingTime());
+}
+
+bool RequestQueue::keepCopy(const QByteArray& raw, QString& error)
+{
+    ScratchFile scratch = createScratchFile();
+    if (!scratch.isOpen()) {
+        error = QString::fromUtf8(scratch.error());
+        return false;
+    }
+    if (scratch.device()->write(raw) != raw.size()) {
+        const QString why = scratch.device()->errorString();
+        scratch.close();
+        error = QString::fromUtf8(scratchWriteError(scratch.fileName(), why));
+        return false;
+    }
+    if (!scratch.close()) {
+        error = QString::fromUtf8(scratch.error());
+        return false;
+    }
+    return true;
+}
+
+void RequestQueue::fail(const Pending& pending, const Host& host, const FetchFailure& fetch,
+                        const QString& reason)
+{
+    m_failure = {pending.request, host.name, pending.tries, fetch, reason};
+    end(End::Failed);
+}
+
+void RequestQueue::endIfDone()
+{
+    if (m_state != State::Running || m_held || m_inFlight > 0)
+        return;
+    for (const auto& host : m_hosts) {
+        if (!host->waiting.empty())
+            return;
+    }
+    end(End::Done);
+}
+
+void RequestQueue::stop()
+{
+    if (m_state != State::Running)
+        return;
+    end(End::Stopped);
+}
+
+void RequestQueue::end(End end)
+{
+    m_state = State::Ended;
+    dropTransfers();
+    emit finished(end);
+}
+
+void RequestQueue::dropTransfers()
+{
+    for (const auto& host : m_hosts)
+        host->timer.stop();
+    for (const auto& slot : m_slots) {
+        if (slot->busy) {
+            slot->busy = false;
+            slot->fetcher->abort();
+            slot->buffer.drop();
+        }
+    }
+    m_inFlight = 0;
+}
+
+} // namespace zanthe

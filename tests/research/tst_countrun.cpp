@@ -1,0 +1,422 @@
+// Gather Data without a window: the count run over loopback engines, its pace
+// per host, its retries, its failures and what it leaves in the table.
+#include "SearchEngineServer.h"
+#include "TestSupport.h"
+
+#include "research/CountRun.h"
+#include "table/KeywordTableModel.h"
+#include "web/HttpSession.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+
+using namespace zanthe;
+using namespace zanthe::test;
+
+Q_DECLARE_METATYPE(zanthe::test::LoopbackHttp::Handler)
+Q_DECLARE_METATYPE(std::vector<int>)
+
+namespace {
+
+void addRow(KeywordTableModel& items, const QByteArray& keyword,
+            std::array<QByteArray, 3> counts = {"old g", "old y", "old m"})
+{
+    const QByteArray n = QByteArray::number(items.count() + 1);
+    items.appendRow(n, {keyword, "searches " + n, counts[0], counts[1], counts[2]});
+}
+
+QByteArrayList engineTexts(const KeywordTableModel& items, int row)
+{
+    return {items.text(row, KeywordTableModel::GoogleText),
+            items.text(row, KeywordTableModel::YahooText),
+            items.text(row, KeywordTableModel::MsnText)};
+}
+
+// Runs to the end (or the test's limit) and returns the outcome.
+CountRun::Outcome runToEnd(CountRun& run, int limitMs = 20000)
+{
+    QSignalSpy ended(&run, &CountRun::finished);
+    run.start();
+    if (ended.isEmpty())
+        ended.wait(limitMs);
+    if (ended.size() != 1)
+        qWarning("the run did not end once (%lld ends)", qlonglong(ended.size()));
+    return run.outcome();
+}
+
+qint64 msBetween(const LoopbackHttp::Seen& a, const LoopbackHttp::Seen& b)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
+}
+
+// A handler that answers `first` for the first `times` requests, then the
+// engine's page with `count`.
+LoopbackHttp::Handler failingFirst(int times, LoopbackHttp::Handler first, QByteArray page)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    return [=](const httplib::Request& req, httplib::Response& res) {
+        if (calls->fetch_add(1) < times) {
+            first(req, res);
+            return;
+        }
+        res.set_content(page.toStdString(), "text/html");
+    };
+}
+
+CountRun::Settings settingsFor(const Endpoints& endpoints)
+{
+    CountRun::Settings settings;
+    settings.endpoints = endpoints;
+    settings.pacing.retryDelayMs = 100;
+    return settings;
+}
+
+} // namespace
+
+class TestCountRun final : public QObject {
+    Q_OBJECT
+private slots:
+    // Every engine for every row; a page without markers leaves its cell
+    // empty, with a note, and the end says so.
+    void wholeRun_data()
+    {
+        QTest::addColumn<bool>("broad");
+        QTest::newRow("precise") << false;
+        QTest::newRow("broad") << true;
+    }
+    void wholeRun()
+    {
+        QFETCH(bool, broad);
+        const QByteArray q = broad ? "" : "%22";
+        SearchEngineServer server;
+        const QByteArrayList values = {q + "golf+clubs" + q, q + "tennis" + q,
+                                       q + "c%2B%2B+%26+co" + q};
+        server.count(SearchEngineServer::Google, values[0], "1,000");
+        server.count(SearchEngineServer::Yahoo, values[0], "2,000");
+        server.count(SearchEngineServer::Msn, values[0], "3,000");
+        server.count(SearchEngineServer::Google, values[1], "11");
+        server.count(SearchEngineServer::Yahoo, values[1], "22");
+        server.count(SearchEngineServer::Google, values[2], "7");
+        server.count(SearchEngineServer::Yahoo, values[2], "8");
+        server.count(SearchEngineServer::Msn, values[2], "9");
+
+        KeywordTableModel items;
+        addRow(items, "golf clubs");
+        addRow(items, "tennis");
+        addRow(items, "c++ & co");
+        items.setChecked(1, true);
+        CountRun::Settings settings = settingsFor(server.endpoints());
+        settings.broadSearch = broad;
+        CountRun run(items, std::make_shared<HttpSession>(), settings);
+        const CountRun::Outcome outcome = runToEnd(run);
+
+        QByteArrayList expectedTargets;
+        for (const QByteArray& v : values)
+            expectedTargets << "/google/search?q=" + v << "/yahoo/search?p=" + v
+                            << "/msn/results.aspx?q=" + v;
+        QCOMPARE(server.http.targets(), expectedTargets);
+        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1,000", "2,000", "3,000"}));
+        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"11", "22", ""}));
+        QCOMPARE(engineTexts(items, 2), (QByteArrayList{"7", "8", "9"}));
+        QCOMPARE(items.cellNote(1, KeywordTableModel::MsnText),
+                 QString("No count on the page: the markers were not found"));
+        QCOMPARE(items.data(items.index(1, KeywordTableModel::Msn), Qt::ToolTipRole).toString(),
+                 items.cellNote(1, KeywordTableModel::MsnText));
+        QVERIFY(items.cellNote(0, KeywordTableModel::MsnText).isEmpty());
+        QCOMPARE(outcome.end, RequestQueue::End::Done);
+        QCOMPARE(outcome.status, QByteArray("Msn showed no count on 1 of 3 pages."));
+        // Nothing else of a row is touched.
+        for (int r = 0; r < 3; ++r) {
+            QCOMPARE(items.row(r).caption, QByteArray::number(r + 1));
+            QCOMPARE(items.text(r, KeywordTableModel::SearchesText),
+                     "searches " + QByteArray::number(r + 1));
+        }
+        QVERIFY(!items.isChecked(0) && items.isChecked(1) && !items.isChecked(2));
+    }
+
+    // An engine whose every page lacks its markers is named with a hint.
+    void pageChanged()
+    {
+        SearchEngineServer server;
+        KeywordTableModel items;
+        addRow(items, "a");
+        addRow(items, "b");
+        server.count(SearchEngineServer::Google, "%22a%22", "1");
+        server.count(SearchEngineServer::Google, "%22b%22", "2");
+        server.count(SearchEngineServer::Yahoo, "%22a%22", "3");
+        server.count(SearchEngineServer::Yahoo, "%22b%22", "4");
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        QCOMPARE(runToEnd(run).status,
+                 QByteArray("Msn showed no count on 2 of 2 pages; its page may have changed (see "
+                            "docs/services.md)."));
+    }
+
+    // Three engines on three hosts: each host sees at least the delay
+    // between two of its requests, and the hosts are asked side by side.
+    void pacedPerHost()
+    {
+        SearchEngineServer google, yahoo, msn;
+        Endpoints endpoints;
+        endpoints.google = google.endpoints().google;
+        endpoints.yahoo = yahoo.endpoints().yahoo;
+        endpoints.msn = msn.endpoints().msn;
+        KeywordTableModel items;
+        const QByteArrayList keywords{"a", "b", "c", "d"};
+        for (const QByteArray& k : keywords) {
+            addRow(items, k);
+            google.count(SearchEngineServer::Google, "%22" + k + "%22", "1");
+            yahoo.count(SearchEngineServer::Yahoo, "%22" + k + "%22", "2");
+            msn.count(SearchEngineServer::Msn, "%22" + k + "%22", "3");
+        }
+        CountRun::Settings settings = settingsFor(endpoints);
+        settings.pacing.delayMs = 300;
+        CountRun run(items, std::make_shared<HttpSession>(), settings);
+        QList<qint64> pauses;
+        connect(&run.queue(), &RequestQueue::pausing, this, [&](qint64 ms) { pauses << ms; });
+        QCOMPARE(runToEnd(run).status, QByteArray("Process completed sucessfull!"));
+
+        for (int row = 0; row < items.count(); ++row)
+            QCOMPARE(engineTexts(items, row), (QByteArrayList{"1", "2", "3"}));
+        const QList<const SearchEngineServer*> servers{&google, &yahoo, &msn};
+        for (const SearchEngineServer* server : servers) {
+            const QList<LoopbackHttp::Seen> seen = server->http.requests();
+            QCOMPARE(seen.size(), keywords.size());
+            for (qsizetype i = 1; i < seen.size(); ++i)
+                QVERIFY2(msBetween(seen[i - 1], seen[i]) >= 300,
+                         qPrintable(QString::number(msBetween(seen[i - 1], seen[i]))));
+        }
+        // Side by side: every host's first request came before any host's
+        // second (one after another, the third host would wait two pauses).
+        for (const SearchEngineServer* a : servers)
+            for (const SearchEngineServer* b : servers)
+                QVERIFY(a->http.requests()[0].at < b->http.requests()[1].at);
+        QVERIFY(!pauses.isEmpty());
+        QVERIFY(std::all_of(pauses.begin(), pauses.end(),
+                            [](qint64 ms) { return ms >= 0 && ms <= 300; }));
+    }
+
+    // A failure worth asking again is asked again, after the server's wish
+    // or the retry delay; the run then ends with every count right.
+    void retried_data()
+    {
+        QTest::addColumn<LoopbackHttp::Handler>("first");
+        QTest::addColumn<qint64>("atLeastMs");
+        QTest::addColumn<QString>("waitText");
+        const auto status = [](int code, QByteArray retryAfter) {
+            return LoopbackHttp::Handler([=](const httplib::Request&, httplib::Response& res) {
+                res.status = code;
+                if (!retryAfter.isEmpty())
+                    res.set_header("Retry-After", retryAfter.toStdString());
+            });
+        };
+        QTest::newRow("429 Retry-After seconds")
+            << status(429, "1") << qint64(1000)
+            << QString("Yahoo asked to wait 1 s (429 Too Many Requests)\u2026");
+        // Two seconds ahead when sent: at least one whole second of it is left
+        // when read.
+        QTest::newRow("429 Retry-After date")
+            << LoopbackHttp::Handler([](const httplib::Request&, httplib::Response& res) {
+                   res.status = 429;
+                   const QDateTime when = QDateTime::currentDateTimeUtc().addSecs(2);
+                   res.set_header("Retry-After",
+                                  QLocale::c()
+                                      .toString(when, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+                                      .append(QStringLiteral(" GMT"))
+                                      .toStdString());
+               })
+            << qint64(1000) << QString();
+        QTest::newRow("503 without Retry-After")
+            << status(503, {}) << qint64(100)
+            << QString("Yahoo asked to wait 1 s (503 Service Unavailable)\u2026");
+        QTest::newRow("500") << status(500, {}) << qint64(100)
+                             << QString("Yahoo failed (The server answered 500 Internal Server "
+                                        "Error); asking again in 1 s\u2026");
+        QTest::newRow("body cut short")
+            << LoopbackHttp::Handler([](const httplib::Request&, httplib::Response& res) {
+                   res.set_content_provider(1000, "text/html",
+                                            [](size_t, size_t, httplib::DataSink& sink) {
+                                                sink.write("<html>", 6);
+                                                return false;
+                                            });
+               })
+            << qint64(100) << QString();
+    }
+    void retried()
+    {
+        QFETCH(LoopbackHttp::Handler, first);
+        QFETCH(qint64, atLeastMs);
+        QFETCH(QString, waitText);
+        SearchEngineServer server;
+        server.count(SearchEngineServer::Google, "%22a%22", "1");
+        server.handler(SearchEngineServer::Yahoo, "%22a%22",
+                       failingFirst(1, first, yahooPage("2")));
+        server.count(SearchEngineServer::Msn, "%22a%22", "3");
+        KeywordTableModel items;
+        addRow(items, "a");
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        QStringList waits;
+        connect(&run, &CountRun::waiting, this, [&](const QString& text) { waits << text; });
+        QCOMPARE(runToEnd(run).status, QByteArray("Process completed sucessfull!"));
+        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "2", "3"}));
+
+        const QList<LoopbackHttp::Seen> seen = server.http.requests();
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[1].target, seen[2].target);
+        QVERIFY2(msBetween(seen[1], seen[2]) >= atLeastMs,
+                 qPrintable(QString::number(msBetween(seen[1], seen[2]))));
+        QCOMPARE(waits.size(), 1);
+        if (!waitText.isEmpty())
+            QCOMPARE(waits.front(), waitText);
+        QVERIFY(items.cellNote(0, KeywordTableModel::YahooText).isEmpty());
+    }
+
+    // Tries spent, or a failure no try would change: the run ends there,
+    // keeps what it had, notes the cell and says where and why.
+    void triesSpent_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("429 three times")
+            << 429 << 3
+            << QString("Gather Data stopped at row 2 of 3: %1 failed (The server answered 429 Too "
+                       "Many Requests; asked 3 times). 1 of the rows have all their counts; "
+                       "Gather Data again asks only the rest.");
+        QTest::newRow("404 once") << 404 << 1
+                                  << QString("Gather Data stopped at row 2 of 3: %1 failed (The "
+                                             "server answered 404 Not Found; asked once). 1 of "
+                                             "the rows have all their counts; Gather Data again "
+                                             "asks only the rest.");
+    }
+    void triesSpent()
+    {
+        QFETCH(int, status);
+        QFETCH(int, asked);
+        QFETCH(QString, failure);
+        SearchEngineServer server;
+        for (const QByteArray v : {"%22a%22", "%22b%22", "%22c%22"}) {
+            server.count(SearchEngineServer::Google, v, "1");
+            server.count(SearchEngineServer::Yahoo, v, "2");
+            server.count(SearchEngineServer::Msn, v, "3");
+        }
+        server.handler(SearchEngineServer::Yahoo, "%22b%22",
+                       [status](const httplib::Request&, httplib::Response& res) {
+                           res.status = status;
+                           res.set_header("Retry-After", "0");
+                       });
+        KeywordTableModel items;
+        for (const QByteArray k : {"a", "b", "c"})
+            addRow(items, k, {"", "", ""});
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        const CountRun::Outcome outcome = runToEnd(run);
+
+        QCOMPARE(outcome.end, RequestQueue::End::Failed);
+        QCOMPARE(outcome.status,
+                 QByteArray("Connection error, check if you are connected and url exists."));
+        const QByteArray host = "127.0.0.1:" + server.http.base().split(':').last();
+        QCOMPARE(outcome.failure, failure.arg(QString::fromLatin1(host)));
+        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "2", "3"}));
+        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"1", "", ""}));
+        QCOMPARE(engineTexts(items, 2), (QByteArrayList{"", "", ""}));
+        QVERIFY(items.cellNote(1, KeywordTableModel::YahooText)
+                    .startsWith(QString("The server answered %1").arg(status)));
+        int yahooAsks = 0;
+        for (const QByteArray& target : server.http.targets())
+            yahooAsks += target == "/yahoo/search?p=%22b%22" ? 1 : 0;
+        QCOMPARE(yahooAsks, asked);
+        QCOMPARE(CountRun::rowsMissingCounts(items, {}), 2);
+    }
+
+    // Only the missing cells, of the rows asked for.
+    void onlyMissing_data()
+    {
+        QTest::addColumn<std::vector<int>>("rows");
+        QTest::addColumn<QByteArrayList>("targets");
+        QTest::newRow("every row")
+            << std::vector<int>{}
+            << QByteArrayList{"/msn/results.aspx?q=%22a%22", "/google/search?q=%22c%22",
+                              "/yahoo/search?p=%22c%22", "/msn/results.aspx?q=%22c%22"};
+        QTest::newRow("highlighted rows")
+            << std::vector<int>{1, 2}
+            << QByteArrayList{"/google/search?q=%22c%22", "/yahoo/search?p=%22c%22",
+                              "/msn/results.aspx?q=%22c%22"};
+    }
+    void onlyMissing()
+    {
+        QFETCH(std::vector<int>, rows);
+        QFETCH(QByteArrayList, targets);
+        SearchEngineServer server;
+        for (const QByteArray v : {"%22a%22", "%22b%22", "%22c%22"}) {
+            server.count(SearchEngineServer::Google, v, "10");
+            server.count(SearchEngineServer::Yahoo, v, "20");
+            server.count(SearchEngineServer::Msn, v, "30");
+        }
+        KeywordTableModel items;
+        addRow(items, "a", {"1", "2", ""});
+        addRow(items, "b", {"4", "5", "6"});
+        addRow(items, "c", {"", "", ""});
+        QCOMPARE(CountRun::rowsMissingCounts(items, rows), rows.empty() ? 2 : 1);
+        QVERIFY(CountRun::anyCount(items, rows));
+        CountRun::Settings settings = settingsFor(server.endpoints());
+        settings.rows = rows;
+        settings.onlyMissing = true;
+        CountRun run(items, std::make_shared<HttpSession>(), settings);
+        runToEnd(run);
+        QCOMPARE(server.http.targets(), targets);
+        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "2", rows.empty() ? "30" : ""}));
+        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"4", "5", "6"}));
+        QCOMPARE(engineTexts(items, 2), (QByteArrayList{"10", "20", "30"}));
+    }
+
+    // Stop ends the run at once during a pause or a server's wait: the
+    // next request never goes out.
+    void stopWhileWaiting_data()
+    {
+        QTest::addColumn<bool>("retryAfter");
+        QTest::newRow("pace pause") << false;
+        QTest::newRow("Retry-After wait") << true;
+    }
+    void stopWhileWaiting()
+    {
+        QFETCH(bool, retryAfter);
+        SearchEngineServer server;
+        for (const QByteArray v : {"%22a%22", "%22b%22"})
+            server.count(SearchEngineServer::Google, v, "1");
+        server.handler(SearchEngineServer::Google, "%22a%22",
+                       [&](const httplib::Request&, httplib::Response& res) {
+                           if (!retryAfter) {
+                               res.set_content(googlePage("1").toStdString(), "text/html");
+                               return;
+                           }
+                           res.status = 429;
+                           res.set_header("Retry-After", "30");
+                       });
+        KeywordTableModel items;
+        addRow(items, "a");
+        addRow(items, "b");
+        CountRun::Settings settings = settingsFor(server.endpoints());
+        settings.pacing.delayMs = retryAfter ? 0 : 30000;
+        CountRun run(items, std::make_shared<HttpSession>(), settings);
+        QSignalSpy ended(&run, &CountRun::finished);
+        QSignalSpy paused(&run.queue(), &RequestQueue::pausing);
+        QSignalSpy waited(&run, &CountRun::waiting);
+        run.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty() || !waited.isEmpty(), 10000);
+        const qsizetype asked = server.http.requests().size();
+        run.stop();
+        QCOMPARE(ended.size(), 1);
+        QCOMPARE(run.outcome().end, RequestQueue::End::Stopped);
+        QCOMPARE(run.outcome().status, QByteArray("Process aborted!"));
+        QTest::qWait(300);
+        QCOMPARE(server.http.requests().size(), asked);
+        QCOMPARE(ended.size(), 1);
+    }
+};
+
+ZANTHE_TEST(TestCountRun)
+#include "tst_countrun.moc"

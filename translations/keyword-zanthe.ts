@@ -1,0 +1,593 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1">
+<context>
+    <name>zanthe::AddKeywordsDialog</name>
+    <message>
+        <source>Enter Keyword(s)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please type keyword(s) Eg: golf, soccer:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keywords to add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Or add a file with a keyword list (one group of keywords per line):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyword list file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select only one way to add keywords.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select a valid file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::CsvExport</name>
+    <message>
+        <source>only %1 of %2 bytes could be written (%3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved 1 row to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saved %1 rows to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::ImageView</name>
+    <message>
+        <source>Loading image...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The image could not be loaded.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::KeywordFile</name>
+    <message>
+        <source>line %1 is longer than 1 MiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::KeywordTableView</name>
+    <message>
+        <source>Keywords</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tick highlighted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Untick highlighted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete highlighted…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove duplicate keywords…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gather Data for the highlighted rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Search %1 for this keyword</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the 1 highlighted keyword?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the %1 highlighted keywords?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There are no duplicate keywords.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove 1 duplicate keyword? The first row of each keyword stays.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove %1 duplicate keywords? The first row of each keyword stays.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 duplicate keyword removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 duplicate keywords removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::MainKeywordDialog</name>
+    <message>
+        <source>Main Keyword</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please type the main keyword(s) Eg: golf, soccer:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main keyword</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please add a Main Keyword.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::MainWindow</name>
+    <message>
+        <source>Gather Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gather Keywords</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main Keyword: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keyword Zanthe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main Keyword</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Keywords</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check Updates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make Money</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear Selection</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Main keyword</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Item count</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page download progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1; during the run: Stop (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unsaved results are not protected: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure do you want to delete the selected keywords?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Are you sure do you want to delete all?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The results file %1 could not be read: %2. Your table is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keyword list %1 could not be read: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The table holds %1 keywords. Add the list after them? (No replaces them.)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The keyword list %1 is too large to import: there is not enough memory. Your table is unchanged.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You don&apos;t have any data to save.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV for Excel (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tab-separated text (*.tsv *.txt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file %1 could not be saved: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The updater module is missing. Please reinstall again the current version!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To update your software the application will close to
+<byte value="xd"/>replace some files. Do you want to update now?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save the results before closing?</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::MessageBox</name>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::RecoveryKeeper</name>
+    <message>
+        <source>there is no cache folder (neither HOME nor XDG_CACHE_HOME is set)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>this window keeps no recovery copy: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the recovery copy could not be written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recovery copy %1 could not be written: %2
+Save the results to keep them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 can be neither read nor moved aside</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recovery copy %1 could not be read (%2), nor moved aside (%3). It is left as it is, and this session keeps no recovery copy.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The recovery copy of the last session could not be read: %1.
+It was kept as %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restore the %1 keywords that were not saved last time?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the declined copy %1 could not be moved aside: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to restore it</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::RecoveryStore</name>
+    <message>
+        <source>it is not a recovery copy of this program</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it ends early</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its contents do not match its checksum</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its main keyword is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its row count is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds fewer rows than it states</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>row %1 of %2 is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it holds more than its rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its change log is damaged at batch %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its change log does not fit its rows at batch %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a lock file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>another running copy of the program keeps its recovery copy in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the lock file in %1 cannot be made</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it would need about %1 MiB of memory to restore, more than the %2 MiB this program can have</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is not enough memory to restore it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the recovery folder is not open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no recovery copy to add to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the change log could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it states more rows than a table can hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::ResultsFile</name>
+    <message>
+        <source>a quoted field is not closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>text follows a closing quote</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line 1: it does not start with the header of a results file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the line is empty</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it has %1 fields where %2 are expected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its number &quot;%1&quot; is not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its %1 count &quot;%2&quot; is not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::SearchTypeDialog</name>
+    <message>
+        <source>Select Search Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Precise Search Eg: &quot;golf clubs&quot; Should appear the word in the same order.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Precise Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Broad Search Eg: golf clubs, any word no matther the order or position in the text.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Broad Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::SecurityImageDialog</name>
+    <message>
+        <source>Security image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter the characters in the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Characters in the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter a password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::ZantheApplication</name>
+    <message>
+        <source>Unknown error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error report</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>An unexpected error stopped the last action:
+
+%1
+
+The program goes on; your table is unchanged since then.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

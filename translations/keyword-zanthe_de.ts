@@ -1,0 +1,600 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en_US">
+<context>
+    <name>zanthe::AddKeywordsDialog</name>
+    <message>
+        <source>Enter Keyword(s)</source>
+        <translation>Keyword(s) eingeben</translation>
+    </message>
+    <message>
+        <source>Please type keyword(s) Eg: golf, soccer:</source>
+        <translation>Keywords eingeben, z. B. Golf, Fußball:</translation>
+    </message>
+    <message>
+        <source>Keywords to add</source>
+        <translation>Hinzuzufügende Keywords</translation>
+    </message>
+    <message>
+        <source>Or add a file with a keyword list (one group of keywords per line):</source>
+        <translation>Oder eine Datei mit Keywords wählen (eine Gruppe pro Zeile):</translation>
+    </message>
+    <message>
+        <source>Keyword list file</source>
+        <translation>Datei mit der Keyword-Liste</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>Datei …</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Please select only one way to add keywords.</source>
+        <translation>Bitte wählen Sie nur einen Weg, Keywords hinzuzufügen.</translation>
+    </message>
+    <message>
+        <source>Please select a valid file.</source>
+        <translation>Bitte wählen Sie eine gültige Datei.</translation>
+    </message>
+    <message>
+        <source>Open file</source>
+        <translation>Datei öffnen</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Textdateien (*.txt)</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::CsvExport</name>
+    <message>
+        <source>only %1 of %2 bytes could be written (%3)</source>
+        <translation>nur %1 von %2 Bytes konnten geschrieben werden (%3)</translation>
+    </message>
+    <message>
+        <source>Saved 1 row to %1</source>
+        <translation>1 Zeile in %1 gespeichert</translation>
+    </message>
+    <message>
+        <source>Saved %1 rows to %2</source>
+        <translation>%1 Zeilen in %2 gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::ImageView</name>
+    <message>
+        <source>Loading image...</source>
+        <translation>Bild wird geladen …</translation>
+    </message>
+    <message>
+        <source>The image could not be loaded.</source>
+        <translation>Das Bild konnte nicht geladen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::KeywordFile</name>
+    <message>
+        <source>line %1 is longer than 1 MiB</source>
+        <translation>Zeile %1 ist länger als 1 MiB</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::KeywordTableView</name>
+    <message>
+        <source>Keywords</source>
+        <translation>Keywords</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Tick highlighted</source>
+        <translation>Markierte ankreuzen</translation>
+    </message>
+    <message>
+        <source>Untick highlighted</source>
+        <translation>Kreuz bei markierten entfernen</translation>
+    </message>
+    <message>
+        <source>Delete highlighted…</source>
+        <translation>Markierte löschen …</translation>
+    </message>
+    <message>
+        <source>Remove duplicate keywords…</source>
+        <translation>Doppelte Keywords entfernen …</translation>
+    </message>
+    <message>
+        <source>Gather Data for the highlighted rows</source>
+        <translation>Daten für die markierten Zeilen sammeln</translation>
+    </message>
+    <message>
+        <source>Search %1 for this keyword</source>
+        <translation>Dieses Keyword bei %1 suchen</translation>
+    </message>
+    <message>
+        <source>Delete the 1 highlighted keyword?</source>
+        <translation>Das markierte Keyword löschen?</translation>
+    </message>
+    <message>
+        <source>Delete the %1 highlighted keywords?</source>
+        <translation>Die %1 markierten Keywords löschen?</translation>
+    </message>
+    <message>
+        <source>There are no duplicate keywords.</source>
+        <translation>Es gibt keine doppelten Keywords.</translation>
+    </message>
+    <message>
+        <source>Remove 1 duplicate keyword? The first row of each keyword stays.</source>
+        <translation>1 doppeltes Keyword entfernen? Die erste Zeile jedes Keywords bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>Remove %1 duplicate keywords? The first row of each keyword stays.</source>
+        <translation>%1 doppelte Keywords entfernen? Die erste Zeile jedes Keywords bleibt erhalten.</translation>
+    </message>
+    <message>
+        <source>1 duplicate keyword removed.</source>
+        <translation>1 doppeltes Keyword entfernt.</translation>
+    </message>
+    <message>
+        <source>%1 duplicate keywords removed.</source>
+        <translation>%1 doppelte Keywords entfernt.</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::MainKeywordDialog</name>
+    <message>
+        <source>Main Keyword</source>
+        <translation>Haupt-Keyword</translation>
+    </message>
+    <message>
+        <source>Please type the main keyword(s) Eg: golf, soccer:</source>
+        <translation>Haupt-Keyword(s) eingeben, z. B. Golf, Fußball:</translation>
+    </message>
+    <message>
+        <source>Main keyword</source>
+        <translation>Haupt-Keyword</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Please add a Main Keyword.</source>
+        <translation>Bitte geben Sie ein Haupt-Keyword ein.</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::MainWindow</name>
+    <message>
+        <source>Gather Data</source>
+        <translation>Daten sammeln</translation>
+    </message>
+    <message>
+        <source>Gather Keywords</source>
+        <translation>Keywords sammeln</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>Main Keyword: </source>
+        <translation>Haupt-Keyword: </translation>
+    </message>
+    <message>
+        <source>Keyword Zanthe</source>
+        <translation>Keyword Zanthe</translation>
+    </message>
+    <message>
+        <source>Main Keyword</source>
+        <translation>Haupt-Keyword</translation>
+    </message>
+    <message>
+        <source>Add Keywords</source>
+        <translation>Keywords hinzufügen</translation>
+    </message>
+    <message>
+        <source>Save Results</source>
+        <translation>Ergebnisse speichern</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Check Updates</source>
+        <translation>Nach Updates suchen</translation>
+    </message>
+    <message>
+        <source>Make Money</source>
+        <translation>Geld verdienen</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Alle ankreuzen</translation>
+    </message>
+    <message>
+        <source>Clear Selection</source>
+        <translation>Kreuze entfernen</translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation>Angekreuzte löschen</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>Alle löschen</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Main keyword</source>
+        <translation>Haupt-Keyword</translation>
+    </message>
+    <message>
+        <source>Item count</source>
+        <translation>Anzahl der Einträge</translation>
+    </message>
+    <message>
+        <source>Page download progress</source>
+        <translation>Fortschritt des Seitenabrufs</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1; during the run: Stop (%2)</source>
+        <translation>%1; während des Laufs: Stopp (%2)</translation>
+    </message>
+    <message>
+        <source>Unsaved results are not protected: %1</source>
+        <translation>Ungespeicherte Ergebnisse sind nicht geschützt: %1</translation>
+    </message>
+    <message>
+        <source>Are you sure do you want to delete the selected keywords?</source>
+        <translation>Möchten Sie die angekreuzten Keywords wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Are you sure do you want to delete all?</source>
+        <translation>Möchten Sie wirklich alle Keywords löschen?</translation>
+    </message>
+    <message>
+        <source>The results file %1 could not be read: %2. Your table is unchanged.</source>
+        <translation>Die Ergebnisdatei %1 konnte nicht gelesen werden: %2. Ihre Tabelle ist unverändert.</translation>
+    </message>
+    <message>
+        <source>The keyword list %1 could not be read: %2</source>
+        <translation>Die Keyword-Liste %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The table holds %1 keywords. Add the list after them? (No replaces them.)</source>
+        <translation>Die Tabelle enthält %1 Keywords. Die Liste dahinter anfügen? (Nein ersetzt sie.)</translation>
+    </message>
+    <message>
+        <source>The keyword list %1 is too large to import: there is not enough memory. Your table is unchanged.</source>
+        <translation>Die Keyword-Liste %1 ist zu groß zum Importieren: Der Speicher reicht nicht aus. Ihre Tabelle ist unverändert.</translation>
+    </message>
+    <message>
+        <source>You don&apos;t have any data to save.</source>
+        <translation>Es gibt keine Daten zum Speichern.</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV for Excel (*.csv)</source>
+        <translation>CSV für Excel (*.csv)</translation>
+    </message>
+    <message>
+        <source>Tab-separated text (*.tsv *.txt)</source>
+        <translation>Tabulatorgetrennter Text (*.tsv *.txt)</translation>
+    </message>
+    <message>
+        <source>Save file</source>
+        <translation>Datei speichern</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be saved: %2</source>
+        <translation>Die Datei %1 konnte nicht gespeichert werden: %2</translation>
+    </message>
+    <message>
+        <source>The updater module is missing. Please reinstall again the current version!</source>
+        <translation>Das Update-Modul fehlt. Bitte installieren Sie die aktuelle Version neu.</translation>
+    </message>
+    <message>
+        <source>To update your software the application will close to
+<byte value="xd"/>replace some files. Do you want to update now?</source>
+        <translation>Für das Update wird das Programm geschlossen, um
+<byte value="xd"/>einige Dateien zu ersetzen. Möchten Sie jetzt aktualisieren?</translation>
+    </message>
+    <message>
+        <source>Save the results before closing?</source>
+        <translation>Die Ergebnisse vor dem Schließen speichern?</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::MessageBox</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::RecoveryKeeper</name>
+    <message>
+        <source>there is no cache folder (neither HOME nor XDG_CACHE_HOME is set)</source>
+        <translation>es gibt keinen Cache-Ordner (weder HOME noch XDG_CACHE_HOME ist gesetzt)</translation>
+    </message>
+    <message>
+        <source>this window keeps no recovery copy: %1</source>
+        <translation>dieses Fenster führt keine Wiederherstellungskopie: %1</translation>
+    </message>
+    <message>
+        <source>the recovery copy could not be written: %1</source>
+        <translation>die Wiederherstellungskopie konnte nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>The recovery copy %1 could not be written: %2
+Save the results to keep them.</source>
+        <translation>Die Wiederherstellungskopie %1 konnte nicht geschrieben werden: %2
+Speichern Sie die Ergebnisse, um sie zu behalten.</translation>
+    </message>
+    <message>
+        <source>%1 can be neither read nor moved aside</source>
+        <translation>%1 kann weder gelesen noch beiseitegelegt werden</translation>
+    </message>
+    <message>
+        <source>The recovery copy %1 could not be read (%2), nor moved aside (%3). It is left as it is, and this session keeps no recovery copy.</source>
+        <translation>Die Wiederherstellungskopie %1 konnte weder gelesen (%2) noch beiseitegelegt werden (%3). Sie bleibt unverändert liegen, und diese Sitzung führt keine Wiederherstellungskopie.</translation>
+    </message>
+    <message>
+        <source>The recovery copy of the last session could not be read: %1.
+It was kept as %2.</source>
+        <translation>Die Wiederherstellungskopie der letzten Sitzung konnte nicht gelesen werden: %1.
+Sie wurde als %2 aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Restore the %1 keywords that were not saved last time?</source>
+        <translation>Die %1 Keywords wiederherstellen, die beim letzten Mal nicht gespeichert wurden?</translation>
+    </message>
+    <message>
+        <source>the declined copy %1 could not be moved aside: %2</source>
+        <translation>die abgelehnte Kopie %1 konnte nicht beiseitegelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to restore it</source>
+        <translation>der Speicher reicht zum Wiederherstellen nicht aus</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::RecoveryStore</name>
+    <message>
+        <source>it is not a recovery copy of this program</source>
+        <translation>sie ist keine Wiederherstellungskopie dieses Programms</translation>
+    </message>
+    <message>
+        <source>it ends early</source>
+        <translation>sie endet vorzeitig</translation>
+    </message>
+    <message>
+        <source>its contents do not match its checksum</source>
+        <translation>ihr Inhalt passt nicht zu ihrer Prüfsumme</translation>
+    </message>
+    <message>
+        <source>its main keyword is damaged</source>
+        <translation>ihr Haupt-Keyword ist beschädigt</translation>
+    </message>
+    <message>
+        <source>its row count is damaged</source>
+        <translation>ihre Zeilenanzahl ist beschädigt</translation>
+    </message>
+    <message>
+        <source>it holds fewer rows than it states</source>
+        <translation>sie enthält weniger Zeilen als angegeben</translation>
+    </message>
+    <message>
+        <source>row %1 of %2 is damaged</source>
+        <translation>Zeile %1 von %2 ist beschädigt</translation>
+    </message>
+    <message>
+        <source>it holds more than its rows</source>
+        <translation>sie enthält mehr als ihre Zeilen</translation>
+    </message>
+    <message>
+        <source>its change log is damaged at batch %1</source>
+        <translation>ihr Änderungsprotokoll ist bei Block %1 beschädigt</translation>
+    </message>
+    <message>
+        <source>its change log does not fit its rows at batch %1</source>
+        <translation>ihr Änderungsprotokoll passt bei Block %1 nicht zu ihren Zeilen</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, not a lock file</source>
+        <translation>%1 ist ein Ordner, keine Sperrdatei</translation>
+    </message>
+    <message>
+        <source>another running copy of the program keeps its recovery copy in %1</source>
+        <translation>ein anderes laufendes Exemplar des Programms führt seine Wiederherstellungskopie in %1</translation>
+    </message>
+    <message>
+        <source>the lock file in %1 cannot be made</source>
+        <translation>die Sperrdatei in %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>%1 is not a regular file</source>
+        <translation>%1 ist keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>it would need about %1 MiB of memory to restore, more than the %2 MiB this program can have</source>
+        <translation>zum Wiederherstellen wären etwa %1 MiB Speicher nötig, mehr als die %2 MiB, die dieses Programm haben darf</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to restore it</source>
+        <translation>der Speicher reicht zum Wiederherstellen nicht aus</translation>
+    </message>
+    <message>
+        <source>the recovery folder is not open</source>
+        <translation>der Wiederherstellungsordner ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>there is no recovery copy to add to</source>
+        <translation>es gibt keine Wiederherstellungskopie, die ergänzt werden könnte</translation>
+    </message>
+    <message>
+        <source>the change log could not be written</source>
+        <translation>das Änderungsprotokoll konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>it states more rows than a table can hold</source>
+        <translation>sie gibt mehr Zeilen an, als eine Tabelle fassen kann</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::ResultsFile</name>
+    <message>
+        <source>a quoted field is not closed</source>
+        <translation>ein Feld in Anführungszeichen ist nicht geschlossen</translation>
+    </message>
+    <message>
+        <source>text follows a closing quote</source>
+        <translation>auf ein schließendes Anführungszeichen folgt Text</translation>
+    </message>
+    <message>
+        <source>line 1: it does not start with the header of a results file</source>
+        <translation>Zeile 1: sie beginnt nicht mit der Kopfzeile einer Ergebnisdatei</translation>
+    </message>
+    <message>
+        <source>line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>the line is empty</source>
+        <translation>die Zeile ist leer</translation>
+    </message>
+    <message>
+        <source>it has %1 fields where %2 are expected</source>
+        <translation>sie hat %1 Felder, erwartet werden %2</translation>
+    </message>
+    <message>
+        <source>its number &quot;%1&quot; is not a number</source>
+        <translation>ihre Nummer „%1“ ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>its %1 count &quot;%2&quot; is not a number</source>
+        <translation>ihre %1-Anzahl „%2“ ist keine Zahl</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::SearchTypeDialog</name>
+    <message>
+        <source>Select Search Type</source>
+        <translation>Suchart wählen</translation>
+    </message>
+    <message>
+        <source>Precise Search Eg: &quot;golf clubs&quot; Should appear the word in the same order.</source>
+        <translation>Genaue Suche, z. B. „golf clubs“: Die Wörter müssen in derselben Reihenfolge vorkommen.</translation>
+    </message>
+    <message>
+        <source>Precise Search</source>
+        <translation>Genaue Suche</translation>
+    </message>
+    <message>
+        <source>Broad Search Eg: golf clubs, any word no matther the order or position in the text.</source>
+        <translation>Weite Suche, z. B. golf clubs: Die Wörter dürfen in beliebiger Reihenfolge und an beliebiger Stelle stehen.</translation>
+    </message>
+    <message>
+        <source>Broad Search</source>
+        <translation>Weite Suche</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::SecurityImageDialog</name>
+    <message>
+        <source>Security image</source>
+        <translation>Sicherheitsbild</translation>
+    </message>
+    <message>
+        <source>Please enter the characters in the image</source>
+        <translation>Bitte geben Sie die Zeichen im Bild ein</translation>
+    </message>
+    <message>
+        <source>Characters in the image</source>
+        <translation>Zeichen im Bild</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Neues Bild</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Please enter a password.</source>
+        <translation>Bitte geben Sie die Zeichen ein.</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::ZantheApplication</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Error report</source>
+        <translation>Fehlerbericht</translation>
+    </message>
+    <message>
+        <source>An unexpected error stopped the last action:
+
+%1
+
+The program goes on; your table is unchanged since then.</source>
+        <translation>Ein unerwarteter Fehler hat die letzte Aktion abgebrochen:
+
+%1
+
+Das Programm läuft weiter; Ihre Tabelle ist seitdem unverändert.</translation>
+    </message>
+</context>
+</TS>
