@@ -465,6 +465,14 @@ It was kept as %2.</source>
         <source>the change log could not be written</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it states more rows than a table can hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::ResultsFile</name>

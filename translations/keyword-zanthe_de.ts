@@ -468,6 +468,14 @@ Sie wurde als %2 aufbewahrt.</translation>
         <source>the change log could not be written</source>
         <translation>das Änderungsprotokoll konnte nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>it states more rows than a table can hold</source>
+        <translation>sie gibt mehr Zeilen an, als eine Tabelle fassen kann</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::ResultsFile</name>
