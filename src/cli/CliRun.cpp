@@ -10,7 +10,6 @@
 #include "web/HttpSession.h"
 #include "web/ProgramFolder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -52,6 +51,10 @@ CliRun::~CliRun() = default;
 
 void CliRun::start()
 {
+    if (m_interrupted) { // before anything was asked: nothing to write
+        endWith(Interrupted);
+        return;
+    }
     if (!readServices())
         return;
     if (m_options.command == CliOptions::Command::Counts) {
@@ -266,9 +269,11 @@ void CliRun::runEnded(RequestQueue::End end, const RequestQueue::Failure& failur
         status = Interrupted;
     }
     if (m_challenged) {
+        // As when the table service is the only source: nothing to write.
         error(QStringLiteral("suggest: the service asked for a security image, which only the "
                              "window can show"));
-        status = InputError;
+        endWith(InputError);
+        return;
     }
     QString why;
     if (!writeOut(why)) {

@@ -290,7 +290,9 @@ private slots:
         const QList<QByteArrayList> partial = countsIn(dir.filePath("results.csv"), 20);
         QCOMPARE(partial.size(), 20);
         QSet<std::pair<int, QByteArray>> answered, missing;
-        for (int row = 0; row < 20; ++row)
+        int rowsLacking = 0;
+        for (int row = 0; row < 20; ++row) {
+            rowsLacking += partial[row].contains(QByteArray()) ? 1 : 0;
             for (int e = 0; e < EngineCount; ++e) {
                 const std::pair<int, QByteArray> pair{e, Engines::value(keywords[row], false)};
                 if (partial[row][e].isEmpty()) {
@@ -300,12 +302,16 @@ private slots:
                     answered.insert(pair);
                 }
             }
+        }
         QVERIFY2(answered.size() >= 6 && !missing.isEmpty(),
                  qPrintable(QString("%1 answered").arg(answered.size())));
 
         engines.clearLogs();
         const CliResult second = runCli(dir.path(), command + QStringList{"--resume"});
         QVERIFY2(second.exitCode == 0, second.err.constData());
+        // Progress counts the rows that still lack a count.
+        QVERIFY2(second.err.startsWith("0/" + QByteArray::number(rowsLacking) + " rows (0%)\n"),
+                 second.err.constData());
         const QList<std::pair<int, QByteArray>> asked = engines.asked();
         const QSet<std::pair<int, QByteArray>> askedOnce(asked.begin(), asked.end());
         QCOMPARE(asked.size(), askedOnce.size());
