@@ -73,6 +73,7 @@ bool CountRun::anyCount(const KeywordTableModel& table, const std::vector<int>& 
 void CountRun::start()
 {
     m_settings.rows = allRows(m_table, m_settings.rows);
+    m_requestsLeft.assign(size_t(m_table.count()), 0);
     // Row by row, engine by engine; each host keeps its own line, so the
     // engines are asked side by side.
     for (const int row : m_settings.rows) {
@@ -85,8 +86,10 @@ void CountRun::start()
                 continue;
             m_queue->add(searchUrl(m_settings.endpoints, engine, keyword, m_settings.broadSearch),
                          qint64(row) * TagsPerRow + qint64(e));
+            m_rowsPlanned += m_requestsLeft[size_t(row)]++ == 0 ? 1 : 0;
         }
     }
+    emit rowsProgressed(0, m_rowsPlanned);
     m_queue->start();
 }
 
@@ -111,6 +114,8 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
         ++m_pagesWithout[e];
         m_table.setCellNote(row, engine.text, tr(NoCountNote));
     }
+    if (size_t(row) < m_requestsLeft.size() && --m_requestsLeft[size_t(row)] == 0)
+        emit rowsProgressed(++m_rowsDone, m_rowsPlanned);
 }
 
 void CountRun::queueEnded(RequestQueue::End end)

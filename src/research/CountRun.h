@@ -67,6 +67,9 @@ public:
 signals:
     void requestStarted(const QByteArray& url);
     void progressed(int done, int planned);
+    // Rows whose every planned request was answered, of the rows with any
+    // request planned; told once the run is planned and at each such row.
+    void rowsProgressed(int rowsDone, int rowsPlanned);
     // A host waits before asking again, in a sentence for the status bar.
     void waiting(const QString& text);
     void finished();
@@ -84,6 +87,9 @@ private:
     RequestQueue* m_queue;
     std::array<int, 3> m_pages{};        // answered per engine
     std::array<int, 3> m_pagesWithout{}; // of those, without a count
+    std::vector<int> m_requestsLeft;     // per table row, until it is done
+    int m_rowsPlanned = 0;
+    int m_rowsDone = 0;
     Outcome m_outcome;
 };
 
