@@ -11,6 +11,7 @@
 //                                             (defaults: 300, 153600, 9)
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "research/RequestQueue.h"
 #include "web/HttpSession.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -124,6 +126,7 @@ QString fixture(const char* name)
 
 struct Outcome {
     double windowMs = 0, curlMs = 0, ratio = 0, bareMs = 0, bareRatio = 0;
+    double runMs = 0, runRatio = 0;
     qint64 windowBytes = 0, curlBytes = 0; // per fetch
     qint64 windowConnections = 0, curlConnections = 0;
 };
@@ -171,8 +174,6 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
                      [&](const zanthe::FetchResult& r) { windowWire += r.wireBytes; });
     QByteArray page;
     const auto windowFetch = [&] {
-        // A run begins with its stop flag clear.
-        const zanthe::RunScope run(window, zanthe::MainWindow::Run::Counts);
         return window.downloadPage(address, page) && page.size() >= qsizetype(body.size());
     };
 
@@ -218,16 +219,41 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
                file.size() == qint64(body.size());
     };
 
+    // What Gather Data does: a request queue on the window's session, each
+    // page read into memory, turned into page text and copied to test.html.
+    // It runs a whole batch at once, so it is timed as one.
+    const auto runBatch = [&](int& failed) {
+        zanthe::RequestQueue queue(fetcherOf(window)->session(), {});
+        for (int i = 0; i < fetches; ++i)
+            queue.add(address, i);
+        int pages = 0;
+        QObject::connect(&queue, &zanthe::RequestQueue::answered,
+                         [&](const zanthe::RequestQueue::Request&, const QByteArray& text) {
+                             pages += text.size() >= qsizetype(body.size()) ? 1 : 0;
+                         });
+        QEventLoop wait;
+        QObject::connect(&queue, &zanthe::RequestQueue::finished, &wait, &QEventLoop::quit);
+        QElapsedTimer clock;
+        clock.start();
+        queue.start();
+        if (queue.isRunning())
+            wait.exec();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        failed += fetches - pages;
+        return ms;
+    };
+
     const std::vector<std::function<bool()>> clients = {windowFetch, curlFetch, bareFetch};
-    std::vector<std::vector<double>> times(clients.size());
-    std::vector<double> ratio, bareRatio;
+    std::vector<std::vector<double>> times(clients.size() + 1);
+    std::vector<double> ratio, bareRatio, runRatio;
     // Round 0 warms up (libraries, the server's threads, the file cache,
     // the connections).
     for (int round = 0; round <= rounds; ++round) {
-        std::vector<double> ms(clients.size());
-        for (size_t k = 0; k < clients.size(); ++k) {
-            const size_t which = (k + round) % clients.size(); // rotating order
-            ms[which] = timeBatch(fetches, failures, clients[which]);
+        std::vector<double> ms(clients.size() + 1);
+        for (size_t k = 0; k <= clients.size(); ++k) {
+            const size_t which = (k + round) % (clients.size() + 1); // rotating order
+            ms[which] = which == clients.size() ? runBatch(failures)
+                                                : timeBatch(fetches, failures, clients[which]);
         }
         std::fprintf(stderr,
                      "%s round %d%s: downloadPage %.0f ms, libcurl %.0f ms, PageFetcher::get %.0f "
@@ -236,10 +262,11 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
                      ms[2]);
         if (round == 0)
             continue;
-        for (size_t k = 0; k < clients.size(); ++k)
+        for (size_t k = 0; k <= clients.size(); ++k)
             times[k].push_back(ms[k]);
         ratio.push_back(ms[0] / ms[1]);
         bareRatio.push_back(ms[2] / ms[1]);
+        runRatio.push_back(ms[3] / ms[1]);
     }
     curl_easy_cleanup(curl);
     Outcome o;
@@ -248,6 +275,8 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
     o.ratio = median(ratio);
     o.bareMs = median(times[2]);
     o.bareRatio = median(bareRatio);
+    o.runMs = median(times[3]);
+    o.runRatio = median(runRatio);
     const qint64 total = qint64(fetches) * (rounds + 1);
     o.windowBytes = windowWire / total;
     o.curlBytes = curlWire / total;
@@ -296,6 +325,9 @@ int main(int argc, char** argv)
                     "| %.0f ms (%.3f ms each) | %.2f× | ≤ 1.1× |\n",
                     fetches, size / 1024, over, o.windowMs, o.windowMs / fetches, o.curlMs,
                     o.curlMs / fetches, o.ratio);
+        std::printf("| The same through a run's request queue (Gather Data's path) vs libcurl | "
+                    "%.0f ms (%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | ≤ 1.1× |\n",
+                    o.runMs, o.runMs / fetches, o.curlMs, o.curlMs / fetches, o.runRatio);
         std::printf("| The same with the bare PageFetcher::get vs libcurl | %.0f ms (%.3f ms each) "
                     "| %.0f ms (%.3f ms each) | %.2f× | — |\n",
                     o.bareMs, o.bareMs / fetches, o.curlMs, o.curlMs / fetches, o.bareRatio);
