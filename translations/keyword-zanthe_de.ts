@@ -391,6 +391,101 @@
     </message>
 </context>
 <context>
+    <name>zanthe::PageFetcher</name>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>Invalid address.</source>
+        <translation>Ungültige Adresse.</translation>
+    </message>
+    <message>
+        <source>Only http and https addresses are fetched.</source>
+        <translation>Es werden nur http- und https-Adressen abgerufen.</translation>
+    </message>
+    <message>
+        <source>The connection ended before the whole page arrived.</source>
+        <translation>Die Verbindung endete, bevor die ganze Seite ankam.</translation>
+    </message>
+    <message>
+        <source>The connection ended after %1 of %2 announced bytes.</source>
+        <translation>Die Verbindung endete nach %1 von %2 angekündigten Bytes.</translation>
+    </message>
+    <message>
+        <source>The page is larger than the %1 limit.</source>
+        <translation>Die Seite ist größer als die Grenze von %1.</translation>
+    </message>
+    <message>
+        <source>Nothing arrived for %1 seconds.</source>
+        <translation>%1 Sekunden lang kam nichts an.</translation>
+    </message>
+    <message>
+        <source>Stopped before the whole page arrived.</source>
+        <translation>Angehalten, bevor die ganze Seite ankam.</translation>
+    </message>
+    <message>
+        <source>The page could not be written: </source>
+        <translation>Die Seite konnte nicht geschrieben werden: </translation>
+    </message>
+    <message>
+        <source>Too many redirects</source>
+        <translation>Zu viele Weiterleitungen</translation>
+    </message>
+    <message>
+        <source>Redirected from https to http</source>
+        <translation>Von https nach http weitergeleitet</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not valid HTTP.</source>
+        <translation>Die Antwort des Servers ist kein gültiges HTTP.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answer is not valid HTTP: </source>
+        <translation>Die Antwort des Servers ist kein gültiges HTTP: </translation>
+    </message>
+    <message>
+        <source>The page did not arrive within %1 seconds.</source>
+        <translation>Die Seite kam nicht innerhalb von %1 Sekunden an.</translation>
+    </message>
+    <message>
+        <source>The page&apos;s content coding could not be decoded: </source>
+        <translation>Die Inhaltskodierung der Seite ließ sich nicht dekodieren: </translation>
+    </message>
+    <message>
+        <source>The server answered %1 %2</source>
+        <translation>Der Server antwortete %1 %2</translation>
+    </message>
+    <message>
+        <source>Host not found</source>
+        <translation>Host nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Connection refused</source>
+        <translation>Verbindung abgelehnt</translation>
+    </message>
+    <message>
+        <source>The connection timed out</source>
+        <translation>Zeitüberschreitung der Verbindung</translation>
+    </message>
+    <message>
+        <source>The secure connection could not be set up: </source>
+        <translation>Die sichere Verbindung ließ sich nicht aufbauen: </translation>
+    </message>
+    <message>
+        <source>The proxy failed: </source>
+        <translation>Der Proxy ist fehlgeschlagen: </translation>
+    </message>
+    <message>
+        <source>Network error %1</source>
+        <translation>Netzwerkfehler %1</translation>
+    </message>
+</context>
+<context>
     <name>zanthe::RecoveryKeeper</name>
     <message>
         <source>there is no cache folder (neither HOME nor XDG_CACHE_HOME is set)</source>

@@ -4,6 +4,7 @@
 #include "TextLines.h"
 #include "web/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -220,45 +221,62 @@ QString describeFetchFailure(const FetchFailure& f)
     using Kind = FetchFailure::Kind;
     const auto size = [](qint64 bytes) {
         const qint64 mib = 1024 * 1024;
-        return bytes % mib == 0 ? QStringLiteral("%1 MiB").arg(bytes / mib)
-                                : QStringLiteral("%1 bytes").arg(bytes);
+        return bytes % mib == 0
+                   ? QCoreApplication::translate("zanthe::PageFetcher", "%1 MiB").arg(bytes / mib)
+                   : QCoreApplication::translate("zanthe::PageFetcher", "%1 bytes").arg(bytes);
     };
     switch (f.kind) {
     case Kind::None:
         return {};
     case Kind::BadAddress:
-        return QStringLiteral("Invalid address.");
+        return QCoreApplication::translate("zanthe::PageFetcher", "Invalid address.");
     case Kind::BadScheme:
-        return QStringLiteral("Only http and https addresses are fetched.");
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "Only http and https addresses are fetched.");
     case Kind::Cut:
         if (f.expected < 0)
-            return QStringLiteral("The connection ended before the whole page arrived.");
-        return QStringLiteral("The connection ended after %1 of %2 announced bytes.")
+            return QCoreApplication::translate(
+                "zanthe::PageFetcher", "The connection ended before the whole page arrived.");
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "The connection ended after %1 of %2 announced bytes.")
             .arg(f.received)
             .arg(f.expected);
     case Kind::TooLarge:
-        return QStringLiteral("The page is larger than the %1 limit.").arg(size(f.limit));
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "The page is larger than the %1 limit.")
+            .arg(size(f.limit));
     case Kind::Stalled:
-        return QStringLiteral("Nothing arrived for %1 seconds.").arg(f.limit / 1000.0);
+        return QCoreApplication::translate("zanthe::PageFetcher", "Nothing arrived for %1 seconds.")
+            .arg(f.limit / 1000.0);
     case Kind::Stopped:
-        return QStringLiteral("Stopped before the whole page arrived.");
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "Stopped before the whole page arrived.");
     case Kind::WriteFailed:
-        return QStringLiteral("The page could not be written: ") + f.detail;
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "The page could not be written: ") +
+               f.detail;
     case Kind::TooManyRedirects:
-        return QStringLiteral("Too many redirects");
+        return QCoreApplication::translate("zanthe::PageFetcher", "Too many redirects");
     case Kind::InsecureRedirect:
-        return QStringLiteral("Redirected from https to http");
+        return QCoreApplication::translate("zanthe::PageFetcher", "Redirected from https to http");
     case Kind::Protocol:
         return f.detail.isEmpty()
-                   ? QStringLiteral("The server's answer is not valid HTTP.")
-                   : QStringLiteral("The server's answer is not valid HTTP: ") + f.detail;
+                   ? QCoreApplication::translate("zanthe::PageFetcher",
+                                                 "The server's answer is not valid HTTP.")
+                   : QCoreApplication::translate("zanthe::PageFetcher",
+                                                 "The server's answer is not valid HTTP: ") +
+                         f.detail;
     case Kind::TimedOut:
-        return QStringLiteral("The page did not arrive within %1 seconds.").arg(f.limit / 1000.0);
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "The page did not arrive within %1 seconds.")
+            .arg(f.limit / 1000.0);
     case Kind::Undecodable:
-        return QStringLiteral("The page's content coding could not be decoded: ") + f.detail;
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "The page's content coding could not be decoded: ") +
+               f.detail;
     case Kind::HttpStatus:
         // The server's own words, which say more than a number.
-        return QStringLiteral("The server answered %1 %2")
+        return QCoreApplication::translate("zanthe::PageFetcher", "The server answered %1 %2")
             .arg(f.httpStatus)
             .arg(QString::fromLatin1(f.httpReason))
             .trimmed();
@@ -267,23 +285,27 @@ QString describeFetchFailure(const FetchFailure& f)
     }
     switch (f.socketError) {
     case QAbstractSocket::HostNotFoundError:
-        return QStringLiteral("Host not found");
+        return QCoreApplication::translate("zanthe::PageFetcher", "Host not found");
     case QAbstractSocket::ConnectionRefusedError:
-        return QStringLiteral("Connection refused");
+        return QCoreApplication::translate("zanthe::PageFetcher", "Connection refused");
     case QAbstractSocket::SocketTimeoutError:
-        return QStringLiteral("The connection timed out");
+        return QCoreApplication::translate("zanthe::PageFetcher", "The connection timed out");
     case QAbstractSocket::SslHandshakeFailedError:
-        return QStringLiteral("The secure connection could not be set up: ") + f.detail;
+        return QCoreApplication::translate("zanthe::PageFetcher",
+                                           "The secure connection could not be set up: ") +
+               f.detail;
     case QAbstractSocket::ProxyConnectionRefusedError:
     case QAbstractSocket::ProxyConnectionClosedError:
     case QAbstractSocket::ProxyConnectionTimeoutError:
     case QAbstractSocket::ProxyNotFoundError:
     case QAbstractSocket::ProxyProtocolError:
     case QAbstractSocket::ProxyAuthenticationRequiredError:
-        return QStringLiteral("The proxy failed: ") + f.detail;
+        return QCoreApplication::translate("zanthe::PageFetcher", "The proxy failed: ") + f.detail;
     default:
-        return f.detail.isEmpty() ? QStringLiteral("Network error %1").arg(int(f.socketError))
-                                  : f.detail;
+        return f.detail.isEmpty()
+                   ? QCoreApplication::translate("zanthe::PageFetcher", "Network error %1")
+                         .arg(int(f.socketError))
+                   : f.detail;
     }
 }
 
