@@ -159,12 +159,12 @@ void SuggestionRun::addPhrase(const QByteArray& phrase, qsizetype sourceIndex, b
         if (known->sources.contains(sourceName))
             return;
         known->sources << sourceName;
-        const int position = rowOf(phrase, known->position);
+        const int position = rowOf(known->phrase, known->position);
         if (position >= 0)
             m_table.setKeywordTip(position, tipFor(*known));
         return;
     }
-    Found found{m_table.count(), {sourceName}};
+    Found found{phrase, m_table.count(), {sourceName}};
     m_table.appendRow(QByteArray::number(m_table.count() + 1), {phrase, {}, {}, {}, {}});
     m_table.setKeywordTip(found.position, tipFor(found));
     m_found.insert(key, found);

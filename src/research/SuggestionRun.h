@@ -89,7 +89,8 @@ private:
         bool failed = false;
     };
     struct Found {
-        int position = 0; // where the row was added (rows may move since)
+        QByteArray phrase; // as the row shows it
+        int position = 0;  // where the row was added (rows may move since)
         QByteArrayList sources;
     };
 
