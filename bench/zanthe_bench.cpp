@@ -8,6 +8,7 @@
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
+#include "table/RecoveryFile.h"
 #include "table/Sorting.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,7 @@ int usage()
                          "       zanthe-bench sort FILE searches|keyword\n"
                          "       zanthe-bench export FILE OUT\n"
                          "       zanthe-bench delete-checked FILE K\n"
+                         "       zanthe-bench restore FILE FOLDER\n"
                          "       zanthe-bench startup\n");
     return 2;
 }
@@ -195,6 +197,38 @@ int main(int argc, char** argv)
         model.removeChecked();
         elapsed = timer.elapsed();
         std::fprintf(stderr, "rows left %d\n", model.count());
+    } else if (command == "restore" && argc == 4) {
+        // The list's rows as the recovery copy keeps them, then the copy
+        // read back as a start-up restore does, measured from an empty heap.
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        {
+            RecoveryStore store(folder);
+            if (!import(model, file) || !store.open() || !store.write(model.rows()).ok) {
+                std::fprintf(stderr, "cannot write the recovery copy in %s\n", argv[3]);
+                return 1;
+            }
+            model.clear();
+        }
+        resetPeakMemory();
+        printMemory("before");
+        timer.start();
+        RecoveryStore store(folder);
+        if (!store.open())
+            return 1;
+        RecoveryRead read = store.read();
+        if (!read.ok) {
+            std::fprintf(stderr, "cannot restore: %s\n", qPrintable(read.error));
+            return 1;
+        }
+        model.appendRows(std::move(read.rows));
+        elapsed = timer.elapsed();
+        printMemory("after");
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+        printMemory("trimmed");
+        std::fprintf(stderr, "rows %d\n", model.count());
+        store.remove();
     } else {
         return usage();
     }

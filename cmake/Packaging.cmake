@@ -24,15 +24,16 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
 # Debian's version: the upstream one and a package revision.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 
-# What Debian wants beside the program: the copyright, a Debian changelog and
-# the manual page, the last two compressed as dh_compress would.
+# What Debian wants beside the programs: the copyright, a Debian changelog and
+# the manual pages, the last two compressed as dh_compress would.
 set(ZANTHE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME})
 execute_process(COMMAND date -u -R -d "${ZANTHE_RELEASE_DATE} 12:00"
                 OUTPUT_VARIABLE ZANTHE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
 configure_file(${PROJECT_SOURCE_DIR}/data/changelog.Debian.in
                ${PROJECT_BINARY_DIR}/data/changelog.Debian @ONLY)
 set(ZANTHE_COMPRESSED)
-foreach(pair "${PROJECT_BINARY_DIR}/data/changelog.Debian" "${PROJECT_SOURCE_DIR}/data/keyword-zanthe.1")
+foreach(pair "${PROJECT_BINARY_DIR}/data/changelog.Debian" "${PROJECT_SOURCE_DIR}/data/keyword-zanthe.1"
+             "${PROJECT_SOURCE_DIR}/data/keyword-zanthe-cli.1")
     get_filename_component(name ${pair} NAME)
     set(out ${PROJECT_BINARY_DIR}/data/${name}.gz)
     add_custom_command(OUTPUT ${out} COMMAND gzip -9nc ${pair} > ${out} DEPENDS ${pair}
@@ -43,6 +44,7 @@ add_custom_target(zanthe_package_docs ALL DEPENDS ${ZANTHE_COMPRESSED})
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/data/changelog.Debian.gz
         DESTINATION ${ZANTHE_DOC_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/data/keyword-zanthe.1.gz
+              ${PROJECT_BINARY_DIR}/data/keyword-zanthe-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 include(CPack)

@@ -53,6 +53,25 @@
     </message>
 </context>
 <context>
+    <name>zanthe::CountRun</name>
+    <message>
+        <source>Gather Data stopped at row %1 of %2: %3. %4 of the rows have all their counts; Gather Data again asks only the rest.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 showed no count on %2 of %3 pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>; its page may have changed (see docs/services.md).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No count on the page: the markers were not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zanthe::CsvExport</name>
     <message>
         <source>only %1 of %2 bytes could be written (%3)</source>
@@ -326,6 +345,38 @@
         <source>Save the results before closing?</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Getting URL: %1...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You need add keywords to gather data from search engines.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask only the %1 rows that are missing counts? (No asks every row again.)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Waiting %1 s before the next request…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter a main keyword before gather keywords.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Wrong password. Do you want try again?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>security image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>waiting for the service</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>
@@ -465,6 +516,49 @@ It was kept as %2.</source>
         <source>the change log could not be written</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>it states more rows than a table can hold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::RequestQueue</name>
+    <message>
+        <source>asked once</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>asked %1 times</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 failed (%2; %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 asked to wait %2 s (%3)…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 failed (%2); asking again in %3 s…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Process completed sucessfull!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Process aborted!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connection error, check if you are connected and url exists.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::ResultsFile</name>
@@ -560,6 +654,29 @@ It was kept as %2.</source>
     </message>
     <message>
         <source>Please enter a password.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::SuggestionRun</name>
+    <message>
+        <source>The suggestion service</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skipped the answer for &quot;%1&quot;: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skipped answers that are not suggestion lists, for %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gather Keywords stopped at request %1 of %2: %3. The %4 phrases found so far are in the table.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No suggestions on the page: its results table was not found.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

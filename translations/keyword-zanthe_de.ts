@@ -53,6 +53,25 @@
     </message>
 </context>
 <context>
+    <name>zanthe::CountRun</name>
+    <message>
+        <source>Gather Data stopped at row %1 of %2: %3. %4 of the rows have all their counts; Gather Data again asks only the rest.</source>
+        <translation>Datensammlung bei Zeile %1 von %2 beendet: %3. %4 der Zeilen haben alle Anzahlen; ein erneutes „Daten sammeln“ fragt nur noch den Rest ab.</translation>
+    </message>
+    <message>
+        <source>%1 showed no count on %2 of %3 pages</source>
+        <translation>%1 zeigte auf %2 von %3 Seiten keine Anzahl</translation>
+    </message>
+    <message>
+        <source>; its page may have changed (see docs/services.md).</source>
+        <translation>; die Seite hat sich vielleicht geändert (siehe docs/services.md).</translation>
+    </message>
+    <message>
+        <source>No count on the page: the markers were not found</source>
+        <translation>Keine Anzahl auf der Seite: Die Markierungen wurden nicht gefunden</translation>
+    </message>
+</context>
+<context>
     <name>zanthe::CsvExport</name>
     <message>
         <source>only %1 of %2 bytes could be written (%3)</source>
@@ -327,6 +346,38 @@
         <source>Save the results before closing?</source>
         <translation>Die Ergebnisse vor dem Schließen speichern?</translation>
     </message>
+    <message>
+        <source>Getting URL: %1...</source>
+        <translation>Rufe URL ab: %1 …</translation>
+    </message>
+    <message>
+        <source>You need add keywords to gather data from search engines.</source>
+        <translation>Fügen Sie Keywords hinzu, um Daten von Suchmaschinen zu sammeln.</translation>
+    </message>
+    <message>
+        <source>Ask only the %1 rows that are missing counts? (No asks every row again.)</source>
+        <translation>Nur die %1 Zeilen abfragen, denen Anzahlen fehlen? (Nein fragt alle Zeilen erneut ab.)</translation>
+    </message>
+    <message>
+        <source>Waiting %1 s before the next request…</source>
+        <translation>Warte %1 s bis zur nächsten Anfrage …</translation>
+    </message>
+    <message>
+        <source>Please enter a main keyword before gather keywords.</source>
+        <translation>Bitte geben Sie ein Haupt-Keyword ein, bevor Sie Keywords sammeln.</translation>
+    </message>
+    <message>
+        <source>Wrong password. Do you want try again?</source>
+        <translation>Falsche Zeichen. Möchten Sie es noch einmal versuchen?</translation>
+    </message>
+    <message>
+        <source>security image</source>
+        <translation>Sicherheitsbild</translation>
+    </message>
+    <message>
+        <source>waiting for the service</source>
+        <translation>warte auf den Dienst</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>
@@ -468,6 +519,49 @@ Sie wurde als %2 aufbewahrt.</translation>
         <source>the change log could not be written</source>
         <translation>das Änderungsprotokoll konnte nicht geschrieben werden</translation>
     </message>
+    <message>
+        <source>it states more rows than a table can hold</source>
+        <translation>sie gibt mehr Zeilen an, als eine Tabelle fassen kann</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::RequestQueue</name>
+    <message>
+        <source>asked once</source>
+        <translation>einmal angefragt</translation>
+    </message>
+    <message>
+        <source>asked %1 times</source>
+        <translation>%1-mal angefragt</translation>
+    </message>
+    <message>
+        <source>%1 failed (%2; %3)</source>
+        <translation>%1 fehlgeschlagen (%2; %3)</translation>
+    </message>
+    <message>
+        <source>%1 asked to wait %2 s (%3)…</source>
+        <translation>%1 bittet, %2 s zu warten (%3) …</translation>
+    </message>
+    <message>
+        <source>%1 failed (%2); asking again in %3 s…</source>
+        <translation>%1 fehlgeschlagen (%2); neue Anfrage in %3 s …</translation>
+    </message>
+    <message>
+        <source>Process completed sucessfull!</source>
+        <translation>Vorgang erfolgreich abgeschlossen!</translation>
+    </message>
+    <message>
+        <source>Process aborted!</source>
+        <translation>Vorgang abgebrochen!</translation>
+    </message>
+    <message>
+        <source>Connection error, check if you are connected and url exists.</source>
+        <translation>Verbindungsfehler: Prüfen Sie, ob eine Verbindung besteht und die URL existiert.</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::ResultsFile</name>
@@ -564,6 +658,29 @@ Sie wurde als %2 aufbewahrt.</translation>
     <message>
         <source>Please enter a password.</source>
         <translation>Bitte geben Sie die Zeichen ein.</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::SuggestionRun</name>
+    <message>
+        <source>The suggestion service</source>
+        <translation>Der Vorschlagsdienst</translation>
+    </message>
+    <message>
+        <source>Skipped the answer for &quot;%1&quot;: %2.</source>
+        <translation>Antwort für „%1“ übersprungen: %2.</translation>
+    </message>
+    <message>
+        <source>Skipped answers that are not suggestion lists, for %1.</source>
+        <translation>Antworten übersprungen, die keine Vorschlagslisten sind, für %1.</translation>
+    </message>
+    <message>
+        <source>Gather Keywords stopped at request %1 of %2: %3. The %4 phrases found so far are in the table.</source>
+        <translation>Keyword-Sammlung bei Anfrage %1 von %2 beendet: %3. Die %4 bisher gefundenen Phrasen stehen in der Tabelle.</translation>
+    </message>
+    <message>
+        <source>No suggestions on the page: its results table was not found.</source>
+        <translation>Keine Vorschläge auf der Seite: Ihre Ergebnistabelle wurde nicht gefunden.</translation>
     </message>
 </context>
 <context>

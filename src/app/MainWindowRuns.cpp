@@ -66,7 +66,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
 
     const QPointer<MainWindow> alive(this);
     m_statusText->setToolTip({}); // the last failure's reason is stale now
-    setStatusText("Getting URL: " + url + "...");
+    setStatusText(tr("Getting URL: %1...").arg(QString::fromLatin1(url)).toUtf8());
     m_gauge->setValue(0);
     QCoreApplication::processEvents(); // paint the status before the wait
     if (!alive)
@@ -75,7 +75,7 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
         // Stopped before the request went out. Sent anyway, a silent server
         // would hold the run with the Stop button already used up.
         scratch.close();
-        setStatusText("Process aborted!");
+        setStatusText(runText(RunAbortedText));
         return false;
     }
 
@@ -87,10 +87,10 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
 
     if (arrived && written && m_runs.stopRequested()) {
         // Stopped, but the transfer still ended normally.
-        setStatusText("Process aborted!");
+        setStatusText(runText(RunAbortedText));
         return false;
     }
-    QByteArray status = "Connection error, check if you are connected and url exists.";
+    QByteArray status = runText(RunConnectionErrorText);
     QString reason = m_fetcher->errorString();
     if (arrived && written) {
         // A large page is read back in blocks, the window answering between
@@ -102,12 +102,12 @@ bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
         if (!alive)
             return false;
         if (!readBack.ok && m_runs.stopRequested()) {
-            setStatusText("Process aborted!");
+            setStatusText(runText(RunAbortedText));
             return false;
         }
         if (readBack.ok) {
             page = std::move(readBack.page);
-            setStatusText("Process completed sucessfull!");
+            setStatusText(runText(RunCompletedText));
             return true;
         }
         reason = QString::fromUtf8(readBack.error);
@@ -181,9 +181,8 @@ void MainWindow::gatherData()
 void MainWindow::gatherDataFor(std::vector<int> rows)
 {
     if (m_model->count() == 0) {
-        m_messages->showMessage(
-            QByteArray("You need add keywords to gather data from search engines."),
-            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        m_messages->showMessage(tr("You need add keywords to gather data from search engines."),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
     if (stopRun(Run::Counts))
@@ -207,8 +206,7 @@ void MainWindow::gatherDataFor(std::vector<int> rows)
         const int missing = CountRun::rowsMissingCounts(*m_model, rows);
         onlyMissing =
             m_messages->showMessage(
-                QStringLiteral("Ask only the %1 rows that are missing counts? (No asks "
-                               "every row again.)")
+                tr("Ask only the %1 rows that are missing counts? (No asks every row again.)")
                     .arg(missing),
                 MessageBox::Kind::Information, MessageBox::Buttons::YesNo) == MessageBox::ResultYes;
     }
@@ -238,13 +236,13 @@ void MainWindow::showRunRequests(RequestQueue& queue)
     queue.setStallLimit(m_fetcher->stallLimit());
     connect(&queue, &RequestQueue::requestStarted, this, [this](const QByteArray& url) {
         m_statusText->setToolTip({}); // the last failure's reason is stale now
-        setStatusText("Getting URL: " + url + "...");
+        setStatusText(tr("Getting URL: %1...").arg(QString::fromLatin1(url)).toUtf8());
         emit requestStarted(url);
     });
     connect(&queue, &RequestQueue::progressed, this, &MainWindow::showRequestProgress);
     connect(&queue, &RequestQueue::pausing, this, [this](qint64 ms) {
-        setStatusText("Waiting " + QByteArray::number((ms + 999) / 1000) +
-                      " s before the next request\xE2\x80\xA6");
+        setStatusText(
+            tr("Waiting %1 s before the next request\u2026").arg((ms + 999) / 1000).toUtf8());
     });
 }
 

@@ -28,7 +28,7 @@ void MainWindow::gatherKeywords()
         return;
     m_runs.clearStop();
     if (m_mainKeyword.isEmpty()) {
-        m_messages->showMessage(QByteArray("Please enter a main keyword before gather keywords."),
+        m_messages->showMessage(tr("Please enter a main keyword before gather keywords."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return;
     }
@@ -58,15 +58,14 @@ void MainWindow::answerChallenge(const QByteArray& page, bool again)
     const QPointer<SuggestionRun> run = m_suggestionRun;
     if (!run || !run->isRunning())
         return;
-    if (again &&
-        m_messages->showMessage(QByteArray("Wrong password. Do you want try again?"),
-                                MessageBox::Kind::Information,
-                                MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel) {
+    if (again && m_messages->showMessage(
+                     tr("Wrong password. Do you want try again?"), MessageBox::Kind::Information,
+                     MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel) {
         if (run)
             run->giveUp();
         return;
     }
-    showRunProgress(QStringLiteral("security image"));
+    showRunProgress(tr("security image"));
     // A fresh dialog for every challenge; the picture comes over the
     // window's own connections, cookies and proxy.
     auto dialog = std::make_unique<SecurityImageDialog>(m_messages, m_endpoints.suggest);
@@ -80,7 +79,7 @@ void MainWindow::answerChallenge(const QByteArray& page, bool again)
         run->giveUp();
         return;
     }
-    showRunProgress(QStringLiteral("waiting for the service"));
+    showRunProgress(tr("waiting for the service"));
     run->answerChallenge(dialog->password(), dialog->m_randomValue, dialog->m_seedValue);
 }
 

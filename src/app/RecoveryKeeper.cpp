@@ -161,7 +161,7 @@ void RecoveryKeeper::offerRestore()
                                 MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
         return;
     }
-    if (read.rows.empty()) {
+    if (read.rows.isEmpty()) {
         copy->remove();
         return;
     }
@@ -181,12 +181,12 @@ void RecoveryKeeper::offerRestore()
         return;
     }
     try {
-        m_model->appendRows(read.rows);
+        // Read in the table's own form: moved in, not copied.
+        m_model->appendRows(std::move(read.rows));
     } catch (const std::bad_alloc&) {
         // Whatever part went in goes again, and the copy is kept aside, so
         // the next start does not fail the same way.
         read.rows.clear();
-        read.rows.shrink_to_fit();
         const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
         m_model->clear();
         m_messages->showMessage(tr("The recovery copy of the last session could not be read: %1.\n"

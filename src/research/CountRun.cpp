@@ -73,6 +73,7 @@ bool CountRun::anyCount(const KeywordTableModel& table, const std::vector<int>& 
 void CountRun::start()
 {
     m_settings.rows = allRows(m_table, m_settings.rows);
+    m_requestsLeft.assign(size_t(m_table.count()), 0);
     // Row by row, engine by engine; each host keeps its own line, so the
     // engines are asked side by side.
     for (const int row : m_settings.rows) {
@@ -85,8 +86,10 @@ void CountRun::start()
                 continue;
             m_queue->add(searchUrl(m_settings.endpoints, engine, keyword, m_settings.broadSearch),
                          qint64(row) * TagsPerRow + qint64(e));
+            m_rowsPlanned += m_requestsLeft[size_t(row)]++ == 0 ? 1 : 0;
         }
     }
+    emit rowsProgressed(0, m_rowsPlanned);
     m_queue->start();
 }
 
@@ -109,8 +112,10 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
     m_table.setText(row, engine.text, count);
     if (count.isEmpty()) {
         ++m_pagesWithout[e];
-        m_table.setCellNote(row, engine.text, QString::fromLatin1(NoCountNote));
+        m_table.setCellNote(row, engine.text, tr(NoCountNote));
     }
+    if (size_t(row) < m_requestsLeft.size() && --m_requestsLeft[size_t(row)] == 0)
+        emit rowsProgressed(++m_rowsDone, m_rowsPlanned);
 }
 
 void CountRun::queueEnded(RequestQueue::End end)
@@ -120,11 +125,11 @@ void CountRun::queueEnded(RequestQueue::End end)
     m_outcome.noCountNotice = noCountText();
     switch (end) {
     case RequestQueue::End::Done:
-        m_outcome.status = m_outcome.noCountNotice.isEmpty() ? QByteArray(RunCompletedText)
+        m_outcome.status = m_outcome.noCountNotice.isEmpty() ? runText(RunCompletedText)
                                                              : m_outcome.noCountNotice.toUtf8();
         break;
     case RequestQueue::End::Stopped:
-        m_outcome.status = RunAbortedText;
+        m_outcome.status = runText(RunAbortedText);
         break;
     case RequestQueue::End::Failed: {
         const RequestQueue::Failure& failure = m_queue->failure();
@@ -155,8 +160,8 @@ QString CountRun::failureText() const
             all = all && hasCount(m_table, r, engine);
         complete += all ? 1 : 0;
     }
-    return QStringLiteral("Gather Data stopped at row %1 of %2: %3. %4 of the rows have all "
-                          "their counts; Gather Data again asks only the rest.")
+    return tr("Gather Data stopped at row %1 of %2: %3. %4 of the rows have all their counts; "
+              "Gather Data again asks only the rest.")
         .arg(QString::number(runRow), QString::number(m_settings.rows.size()), failure.where(),
              QString::number(complete));
 }
@@ -168,7 +173,7 @@ QString CountRun::noCountText() const
     for (size_t e = 0; e < m_settings.engines.size(); ++e) {
         if (m_pagesWithout[e] == 0)
             continue;
-        parts << QStringLiteral("%1 showed no count on %2 of %3 pages")
+        parts << tr("%1 showed no count on %2 of %3 pages")
                      .arg(QString::fromUtf8(m_settings.engines[e].name))
                      .arg(m_pagesWithout[e])
                      .arg(m_pages[e]);
@@ -179,7 +184,7 @@ QString CountRun::noCountText() const
     // Every page of an engine without its markers: its page has most likely
     // changed; a few: those keywords may simply have no results.
     return parts.join(QStringLiteral("; ")) +
-           (allOfOne ? QStringLiteral("; its page may have changed (see docs/services.md).")
+           (allOfOne ? tr("; its page may have changed (see docs/services.md).")
                      : QStringLiteral("."));
 }
 

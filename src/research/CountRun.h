@@ -43,7 +43,8 @@ public:
         QString noCountNotice; // engines whose pages showed no count
     };
 
-    static constexpr const char* NoCountNote = "No count on the page: the markers were not found";
+    static constexpr const char* NoCountNote =
+        QT_TRANSLATE_NOOP("zanthe::CountRun", "No count on the page: the markers were not found");
 
     CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
              QObject* parent = nullptr);
@@ -66,6 +67,9 @@ public:
 signals:
     void requestStarted(const QByteArray& url);
     void progressed(int done, int planned);
+    // Rows whose every planned request was answered, of the rows with any
+    // request planned; told once the run is planned and at each such row.
+    void rowsProgressed(int rowsDone, int rowsPlanned);
     // A host waits before asking again, in a sentence for the status bar.
     void waiting(const QString& text);
     void finished();
@@ -83,6 +87,9 @@ private:
     RequestQueue* m_queue;
     std::array<int, 3> m_pages{};        // answered per engine
     std::array<int, 3> m_pagesWithout{}; // of those, without a count
+    std::vector<int> m_requestsLeft;     // per table row, until it is done
+    int m_rowsPlanned = 0;
+    int m_rowsDone = 0;
     Outcome m_outcome;
 };
 

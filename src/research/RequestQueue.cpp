@@ -3,6 +3,7 @@
 #include "web/HttpSession.h"
 #include "web/TextLines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QTemporaryFile>
@@ -146,19 +147,23 @@ bool RequestQueue::worthRetrying(const FetchFailure& failure)
     }
 }
 
+QByteArray runText(const char* sentence)
+{
+    return QCoreApplication::translate("zanthe::RequestQueue", sentence).toUtf8();
+}
+
 QByteArray RequestQueue::Failure::status() const
 {
     using Kind = FetchFailure::Kind;
     return fetch.kind == Kind::WriteFailed || fetch.kind == Kind::TooLarge
                ? reason.toUtf8()
-               : QByteArray(RunConnectionErrorText);
+               : runText(RunConnectionErrorText);
 }
 
 QString RequestQueue::Failure::where() const
 {
-    const QString asked =
-        tries == 1 ? QStringLiteral("asked once") : QStringLiteral("asked %1 times").arg(tries);
-    return QStringLiteral("%1 failed (%2; %3)").arg(QString::fromUtf8(host), reason, asked);
+    const QString asked = tries == 1 ? tr("asked once") : tr("asked %1 times").arg(tries);
+    return tr("%1 failed (%2; %3)").arg(QString::fromUtf8(host), reason, asked);
 }
 
 QString RequestQueue::waitText(const QString& who, qint64 ms, const FetchFailure& failure)
@@ -168,10 +173,9 @@ QString RequestQueue::waitText(const QString& who, qint64 ms, const FetchFailure
     if (failure.kind == FetchFailure::Kind::HttpStatus && (status == 429 || status == 503)) {
         const QString answer =
             (QString::number(status) + u' ' + QString::fromLatin1(failure.httpReason)).trimmed();
-        return QStringLiteral("%1 asked to wait %2 s (%3)\u2026")
-            .arg(who, QString::number(seconds), answer);
+        return tr("%1 asked to wait %2 s (%3)\u2026").arg(who, QString::number(seconds), answer);
     }
-    return QStringLiteral("%1 failed (%2); asking again in %3 s\u2026")
+    return tr("%1 failed (%2); asking again in %3 s\u2026")
         .arg(who, describeFetchFailure(failure), QString::number(seconds));
 }
 

@@ -21,10 +21,15 @@ namespace zanthe {
 class HttpSession;
 
 // The status bar's sentences at the end of a run.
-inline constexpr const char* RunCompletedText = "Process completed sucessfull!";
-inline constexpr const char* RunAbortedText = "Process aborted!";
-inline constexpr const char* RunConnectionErrorText =
-    "Connection error, check if you are connected and url exists.";
+// Marked for translation; translated where shown (runText).
+inline constexpr const char* RunCompletedText =
+    QT_TRANSLATE_NOOP("zanthe::RequestQueue", "Process completed sucessfull!");
+inline constexpr const char* RunAbortedText =
+    QT_TRANSLATE_NOOP("zanthe::RequestQueue", "Process aborted!");
+inline constexpr const char* RunConnectionErrorText = QT_TRANSLATE_NOOP(
+    "zanthe::RequestQueue", "Connection error, check if you are connected and url exists.");
+// One of the sentences above in the user's language, as status bytes.
+QByteArray runText(const char* sentence);
 
 // The requests of one run, asked politely: each host at its own pace (the
 // pause between two of its requests, at most PerHost under way), the hosts

@@ -4,8 +4,6 @@
 
 namespace zanthe {
 
-namespace {
-
 QString timeLeftText(double secondsLeft)
 {
     if (secondsLeft < 60)
@@ -15,8 +13,6 @@ QString timeLeftText(double secondsLeft)
         return QStringLiteral("about %1 min left").arg(minutes);
     return QStringLiteral("about %1 h %2 min left").arg(minutes / 60).arg(minutes % 60);
 }
-
-} // namespace
 
 QString runProgressText(int rowsDone, int rowCount, qint64 elapsedMs)
 {

@@ -10,6 +10,9 @@ namespace zanthe {
 // hour on "about 2 h 5 min left".
 QString runProgressText(int rowsDone, int rowCount, qint64 elapsedMs);
 
+// The time-left part of it: "less than a minute left", "about 25 min left".
+QString timeLeftText(double secondsLeft);
+
 // The window title during a run: the progress or step, then the caption.
 QString runTitle(const QString& progress, const QString& caption);
 

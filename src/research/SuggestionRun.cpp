@@ -36,8 +36,7 @@ SuggestionRun::SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSessi
     connect(m_queue, &RequestQueue::answered, this, &SuggestionRun::pageArrived);
     connect(m_queue, &RequestQueue::waiting, this,
             [this](const RequestQueue::Request&, qint64 ms, const FetchFailure& failure) {
-                emit waiting(
-                    RequestQueue::waitText(QStringLiteral("The suggestion service"), ms, failure));
+                emit waiting(RequestQueue::waitText(tr("The suggestion service"), ms, failure));
             });
     connect(m_queue, &RequestQueue::skipped, this, &SuggestionRun::requestSkipped);
     connect(m_queue, &RequestQueue::finished, this, &SuggestionRun::queueEnded);
@@ -138,10 +137,15 @@ void SuggestionRun::autocompleteArrived(const RequestQueue::Request& request,
         // One odd answer costs its query, not the run.
         m_skipped << query;
         m_skippedAnswers.append({sourceIndex, query});
-        const QByteArray whose =
-            m_sources.size() > 1 ? "the answer of " + source.name : QByteArray("the answer");
-        emit statusChanged("Skipped " + whose + " for \"" + query + "\": " + answer.error.toUtf8() +
-                           '.');
+        if (m_sources.size() > 1)
+            emit statusChanged(
+                tr("Skipped the answer of %1 for \"%2\": %3.")
+                    .arg(QString::fromUtf8(source.name), QString::fromUtf8(query), answer.error)
+                    .toUtf8());
+        else
+            emit statusChanged(tr("Skipped the answer for \"%1\": %2.")
+                                   .arg(QString::fromUtf8(query), answer.error)
+                                   .toUtf8());
         return;
     }
     for (const QByteArray& phrase : answer.phrases)
@@ -153,7 +157,7 @@ void SuggestionRun::addPhrase(const QByteArray& phrase, qsizetype sourceIndex, b
     const QByteArray& sourceName = m_sources[sourceIndex].name;
     const QByteArray key = phraseKey(phrase);
     const auto tipFor = [](const Found& found) {
-        return QStringLiteral("Sources: %1").arg(QString::fromUtf8(found.sources.join(", ")));
+        return tr("Sources: %1").arg(QString::fromUtf8(found.sources.join(", ")));
     };
     if (const auto known = m_found.find(key); known != m_found.end()) {
         if (known->sources.contains(sourceName))
@@ -207,31 +211,36 @@ void SuggestionRun::requestSkipped(const RequestQueue::Request& request,
     m_queue->dropWaiting([count, sourceIndex](const RequestQueue::Request& r) {
         return r.tag % count == sourceIndex;
     });
-    emit statusChanged(source.name + " failed (" + failure.reason.toUtf8() +
-                       "); the other sources go on.");
+    emit statusChanged(tr("%1 failed (%2); the other sources go on.")
+                           .arg(QString::fromUtf8(source.name), failure.reason)
+                           .toUtf8());
 }
 
 QByteArray SuggestionRun::endOfAutocompleteRun() const
 {
-    QByteArrayList sentences;
+    QStringList sentences;
     if (!m_skippedAnswers.isEmpty()) {
         // Grouped by source, in the order the sources are listed.
-        QByteArrayList groups;
+        QStringList groups;
         for (qsizetype s = 0; s < m_sources.size(); ++s) {
             QByteArrayList queries;
             for (const auto& [source, query] : m_skippedAnswers)
                 if (source == s)
                     queries << query;
             if (!queries.isEmpty())
-                groups << m_sources[s].name + " for " + quotedList(queries);
+                groups << tr("%1 for %2")
+                              .arg(QString::fromUtf8(m_sources[s].name),
+                                   QString::fromUtf8(quotedList(queries)));
         }
-        sentences << "Skipped answers that are not suggestion lists: " + groups.join("; ") + '.';
+        sentences << tr("Skipped answers that are not suggestion lists: %1.")
+                         .arg(groups.join(QStringLiteral("; ")));
     }
     if (!m_sourceFailures.isEmpty())
-        sentences << "Not asked further after a failure: " +
-                         m_sourceFailures.join(QStringLiteral("; ")).toUtf8() +
-                         ". The other sources' phrases are in the table.";
-    return sentences.isEmpty() ? QByteArray(RunCompletedText) : sentences.join(' ');
+        sentences << tr("Not asked further after a failure: %1. The other sources' phrases are "
+                        "in the table.")
+                         .arg(m_sourceFailures.join(QStringLiteral("; ")));
+    return sentences.isEmpty() ? runText(RunCompletedText)
+                               : sentences.join(QLatin1Char(' ')).toUtf8();
 }
 
 void SuggestionRun::tablePageArrived(const QByteArray& page, bool answered)
@@ -254,26 +263,27 @@ void SuggestionRun::queueEnded(RequestQueue::End end)
     switch (end) {
     case RequestQueue::End::Done:
         if (m_gaveUp)
-            m_outcome.status = RunAbortedText;
+            m_outcome.status = runText(RunAbortedText);
         else if (m_sources.size() > 1)
             m_outcome.status = endOfAutocompleteRun();
         else if (!m_skipped.isEmpty())
-            m_outcome.status =
-                "Skipped answers that are not suggestion lists, for " + quotedList(m_skipped) + '.';
+            m_outcome.status = tr("Skipped answers that are not suggestion lists, for %1.")
+                                   .arg(QString::fromUtf8(quotedList(m_skipped)))
+                                   .toUtf8();
         else if (m_noTable)
-            m_outcome.status = NoTableText;
+            m_outcome.status = tr(NoTableText).toUtf8();
         else
-            m_outcome.status = RunCompletedText;
+            m_outcome.status = runText(RunCompletedText);
         break;
     case RequestQueue::End::Stopped:
-        m_outcome.status = RunAbortedText;
+        m_outcome.status = runText(RunAbortedText);
         break;
     case RequestQueue::End::Failed: {
         const RequestQueue::Failure& failure = m_queue->failure();
         m_outcome.status = failure.status();
         m_outcome.failure =
-            QStringLiteral("Gather Keywords stopped at request %1 of %2: %3. The "
-                           "%4 phrases found so far are in the table.")
+            tr("Gather Keywords stopped at request %1 of %2: %3. The %4 phrases found so far are "
+               "in the table.")
                 .arg(QString::number(m_queue->done() + 1), QString::number(m_queue->planned()),
                      failure.where(), QString::number(m_table.count() - m_rowsAtStart));
         break;

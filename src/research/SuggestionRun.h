@@ -49,8 +49,8 @@ public:
     };
     // The name a keyword tooltip gives [Suggest] among the sources.
     static constexpr const char* MainSourceName = "Suggest";
-    static constexpr const char* NoTableText =
-        "No suggestions on the page: its results table was not found.";
+    static constexpr const char* NoTableText = QT_TRANSLATE_NOOP(
+        "zanthe::SuggestionRun", "No suggestions on the page: its results table was not found.");
 
     SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
                   QObject* parent = nullptr);

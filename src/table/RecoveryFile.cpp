@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 
-#include "web/FileBytes.h"
+#include "web/PieceReader.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -48,32 +53,39 @@ const QByteArray& field(const KeywordRow& row, int i)
     return i == 0 ? row.caption : row.texts[static_cast<size_t>(i - 1)];
 }
 
-QByteArray& field(KeywordRow& row, int i)
-{
-    return i == 0 ? row.caption : row.texts[static_cast<size_t>(i - 1)];
-}
-
-// Reads the line at `at` (ending before `end`) without its "\n".
-bool takeLine(const QByteArray& bytes, qsizetype& at, qsizetype end, QByteArray& line)
-{
-    const qsizetype nl = bytes.indexOf('\n', at);
-    if (nl < 0 || nl >= end)
-        return false;
-    line = bytes.mid(at, nl - at);
-    at = nl + 1;
-    return true;
-}
-
 // A decimal number of plain digits, no sign or spaces, within qsizetype.
-bool parseCount(const QByteArray& text, qsizetype& value)
+bool parseCount(QByteArrayView text, qsizetype& value)
 {
     if (text.isEmpty() || text.size() > 15)
         return false;
-    for (const char c : text)
+    qsizetype number = 0;
+    for (const char c : text) {
         if (c < '0' || c > '9')
             return false;
-    value = static_cast<qsizetype>(text.toLongLong());
+        number = number * 10 + (c - '0');
+    }
+    value = number;
     return true;
+}
+
+// The words of a line split at each space, as QByteArray::split splits
+// (two spaces give an empty word); none when there are more than fit.
+struct Words {
+    std::array<QByteArrayView, FieldCount + 1> at;
+    int count = 0;
+};
+Words splitWords(QByteArrayView line)
+{
+    Words words;
+    for (;;) {
+        if (words.count == int(words.at.size()))
+            return {};
+        const qsizetype space = line.indexOf(' ');
+        words.at[size_t(words.count++)] = space < 0 ? line : line.first(space);
+        if (space < 0)
+            return words;
+        line = line.sliced(space + 1);
+    }
 }
 
 // A lock file that names no program (empty or garbled, as a power cut
@@ -108,20 +120,19 @@ RecoveryRead failed(const QString& why)
 
 // The row count a base states, read from its first lines alone (0 when they
 // are damaged; the full read then says how).
-qint64 claimedRowCount(const QString& path)
+qint64 claimedRowCount(QIODevice& base)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!base.seek(0))
         return 0;
-    QByteArray line = file.readLine(256);
+    QByteArray line = base.readLine(256);
     if (line != Magic)
         return 0;
-    line = file.readLine(256);
+    line = base.readLine(256);
     if (line.startsWith("main ")) {
         qsizetype length = 0;
-        if (!parseCount(line.mid(5).trimmed(), length) || !file.seek(file.pos() + length + 1))
+        if (!parseCount(line.mid(5).trimmed(), length) || !base.seek(base.pos() + length + 1))
             return 0;
-        line = file.readLine(256);
+        line = base.readLine(256);
     }
     qsizetype count = 0;
     if (!line.startsWith("rows ") || !parseCount(line.mid(5).trimmed(), count))
@@ -129,13 +140,14 @@ qint64 claimedRowCount(const QString& path)
     return count;
 }
 
-// What reading a copy takes at most: its bytes, then the rows parsed from
-// them (six texts each) while the bytes are still held, then the table's own
-// compact copy of the rows.
+// What restoring a copy takes at most. The rows go straight into the
+// table's own storage, read a piece at a time: its texts (no more than the
+// files' bytes, with room for a column's buffer to grow into as it fills)
+// and at most a number, a check mark and six spans a row, plus the pieces.
 qint64 restoreBytesNeeded(qint64 fileBytes, qint64 claimedRows)
 {
-    constexpr qint64 BytesPerParsedRow = 320;
-    return 3 * fileBytes + BytesPerParsedRow * claimedRows;
+    constexpr qint64 BytesPerRow = 8 + 1 + 6 * 16;
+    return 2 * fileBytes + BytesPerRow * claimedRows + 4 * PieceReader::PieceBytes;
 }
 
 // The memory this process may still take: the machine's memory and swap,
@@ -228,107 +240,172 @@ void appendRow(QByteArray& out, const RowStore& rows, int i)
     out += '\n';
 }
 
-// One row as the base and the "a" change write it, read from `at`; false when
-// it does not fit before `end`.
-bool parseRow(const QByteArray& bytes, qsizetype& at, qsizetype end, KeywordRow& row)
+// The line before a row's bytes, as the base and the "a" change write it.
+struct RowHeader {
+    bool checked = false;
+    std::array<qsizetype, FieldCount> lengths{}; // the number's, then the texts'
+    qsizetype total = 0;                         // the fields' bytes together
+};
+
+bool readRowHeader(PieceReader& in, RowHeader& row)
 {
-    QByteArray line;
-    if (!takeLine(bytes, at, end, line))
+    QByteArrayView line;
+    if (!in.line(line))
         return false;
-    const QByteArrayList parts = line.split(' ');
-    if (parts.size() != FieldCount + 1 || (parts[0] != "0" && parts[0] != "1"))
+    const Words words = splitWords(line);
+    if (words.count != FieldCount + 1 || (words.at[0] != "0" && words.at[0] != "1"))
         return false;
-    row.checked = parts[0] == "1";
+    row.checked = words.at[0] == "1";
+    row.total = 0;
     for (int i = 0; i < FieldCount; ++i) {
-        qsizetype length = 0;
-        if (!parseCount(parts[i + 1], length) || length > end - at)
+        qsizetype& length = row.lengths[size_t(i)];
+        if (!parseCount(words.at[size_t(i) + 1], length) || length > in.remaining() - row.total)
             return false;
-        field(row, i) = bytes.mid(at, length);
-        at += length;
+        row.total += length;
     }
-    if (at >= end || bytes[at] != '\n')
-        return false;
-    ++at;
     return true;
 }
 
-// The base's rows, and its checksum, which names it in its change log.
-RecoveryRead parseBase(const QByteArray& bytes, QByteArray* id)
+// One row, appended to `rows`; false when it is damaged or cut short.
+bool readRow(PieceReader& in, RowStore& rows)
 {
-    const QByteArray magic(Magic);
-    if (!bytes.startsWith(magic))
+    RowHeader row;
+    QByteArrayView bytes;
+    if (!readRowHeader(in, row) || !in.take(row.total + 1, bytes) || bytes.back() != '\n')
+        return false;
+    const QByteArrayView caption = bytes.first(row.lengths[0]);
+    std::array<QByteArrayView, RowStore::TextCount> texts;
+    qsizetype at = row.lengths[0];
+    for (int t = 0; t < RowStore::TextCount; ++t) {
+        texts[size_t(t)] = bytes.sliced(at, row.lengths[size_t(t) + 1]);
+        at += row.lengths[size_t(t) + 1];
+    }
+    rows.append(caption, texts, row.checked);
+    return true;
+}
+
+// The bytes each text column holds in the next `count` rows, from their
+// lengths alone (the texts are passed over); none when they are damaged.
+std::array<qsizetype, RowStore::TextCount> textBytesOf(PieceReader in, qsizetype count)
+{
+    std::array<qsizetype, RowStore::TextCount> bytes{};
+    RowHeader row;
+    for (qsizetype n = 0; n < count; ++n) {
+        if (!readRowHeader(in, row))
+            return {};
+        for (int t = 0; t < RowStore::TextCount; ++t)
+            bytes[size_t(t)] += row.lengths[size_t(t) + 1];
+        in.skip(row.total + 1);
+    }
+    return bytes;
+}
+
+// L bytes and a "\n" after a change's line; false when they are not there.
+bool readText(PieceReader& in, qsizetype length, QByteArrayView& text)
+{
+    if (length >= in.remaining() || !in.take(length + 1, text) || text.back() != '\n')
+        return false;
+    text.chop(1);
+    return true;
+}
+
+// The base's rows after its first line, read from `in`: why they cannot be
+// used, or nothing.
+QString readBaseRows(PieceReader& in, RecoveryRead& read)
+{
+    QByteArrayView line;
+    if (!in.line(line))
+        return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
+    if (line.startsWith("main ")) {
+        qsizetype length = 0;
+        QByteArrayView keyword;
+        if (!parseCount(line.sliced(5), length) || !readText(in, length, keyword))
+            return QCoreApplication::translate("zanthe::RecoveryStore",
+                                               "its main keyword is damaged");
+        read.mainKeyword = keyword.toByteArray();
+        if (!in.line(line))
+            return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
+    }
+    qsizetype count = 0;
+    if (!line.startsWith("rows ") || !parseCount(line.sliced(5), count))
+        return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
+    // Each row takes at least 15 bytes, which bounds a damaged count.
+    if (count > in.remaining() / 15 + 1)
+        return QCoreApplication::translate("zanthe::RecoveryStore",
+                                           "it holds fewer rows than it states");
+    if (count > std::numeric_limits<int>::max())
+        return QCoreApplication::translate("zanthe::RecoveryStore",
+                                           "it states more rows than a table can hold");
+    // Storage of the right size from the start: rows read one by one into
+    // storage that doubles would hold much of it twice at moments.
+    read.rows.reserve(int(count), textBytesOf(in.rest(), count));
+    for (qsizetype n = 0; n < count; ++n)
+        if (!readRow(in, read.rows))
+            return QCoreApplication::translate("zanthe::RecoveryStore", "row %1 of %2 is damaged")
+                .arg(n + 1)
+                .arg(count);
+    if (in.remaining() != 0)
+        return QCoreApplication::translate("zanthe::RecoveryStore", "it holds more than its rows");
+    return {};
+}
+
+// The base's rows, read a piece at a time from the first `size` bytes of
+// `device`, and its checksum, which names it in its change log. Bytes that
+// do not match the checksum refuse it, whatever they hold.
+RecoveryRead readBase(QIODevice* device, qint64 size, QByteArray* id)
+{
+    const QByteArrayView magic(Magic);
+    if (!device->seek(0) || device->read(magic.size()) != magic)
         return failed(QCoreApplication::translate("zanthe::RecoveryStore",
                                                   "it is not a recovery copy of this program"));
-    // The last line holds the checksum of everything before it.
-    if (!bytes.endsWith('\n'))
+    // The last line holds the checksum of everything before it; an end line
+    // is far shorter than this.
+    constexpr qint64 TailBytes = 128;
+    const qint64 tailAt = std::max<qint64>(0, size - TailBytes);
+    if (!device->seek(tailAt))
         return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
-    const qsizetype endLine = bytes.lastIndexOf('\n', bytes.size() - 2) + 1;
-    if (endLine <= 0 || !bytes.mid(endLine).startsWith("end "))
+    const QByteArray tail = device->read(size - tailAt);
+    if (!tail.endsWith('\n'))
         return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
-    const QByteArray stated = bytes.mid(endLine + 4, bytes.size() - endLine - 5);
-    if (stated != checksum(QByteArrayView(bytes).first(endLine)))
+    const qsizetype lastBreak = tail.lastIndexOf('\n', tail.size() - 2);
+    if (lastBreak < 0 || !tail.sliced(lastBreak + 1).startsWith("end "))
+        return failed(QCoreApplication::translate("zanthe::RecoveryStore", "it ends early"));
+    const qint64 endLine = tailAt + lastBreak + 1;
+    const QByteArray stated = tail.sliced(lastBreak + 5).chopped(1);
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(magic);
+    PieceReader in(device, magic.size(), endLine, &hash);
+    RecoveryRead read;
+    const QString damage = readBaseRows(in, read);
+    in.skipToEnd();
+    if (in.failed() || hash.result().toHex() != stated)
         return failed(QCoreApplication::translate("zanthe::RecoveryStore",
                                                   "its contents do not match its checksum"));
+    if (!damage.isEmpty())
+        return failed(damage);
     if (id)
         *id = stated;
-
-    qsizetype at = magic.size();
-    QByteArray line;
-    qsizetype count = 0;
-    QByteArray mainKeyword;
-    if (QByteArrayView(bytes).sliced(at).startsWith("main ")) {
-        qsizetype length = 0;
-        if (!takeLine(bytes, at, endLine, line) || !parseCount(line.mid(5), length) ||
-            length > endLine - at - 1 || bytes[at + length] != '\n')
-            return failed(QCoreApplication::translate("zanthe::RecoveryStore",
-                                                      "its main keyword is damaged"));
-        mainKeyword = bytes.mid(at, length);
-        at += length + 1;
-    }
-    if (!takeLine(bytes, at, endLine, line) || !line.startsWith("rows ") ||
-        !parseCount(line.mid(5), count))
-        return failed(
-            QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged"));
-    // Each row takes at least 15 bytes, which bounds a damaged count.
-    if (count > (endLine - at) / 15 + 1)
-        return failed(QCoreApplication::translate("zanthe::RecoveryStore",
-                                                  "it holds fewer rows than it states"));
-
-    RecoveryRead read;
-    read.mainKeyword = mainKeyword;
-    read.rows.reserve(static_cast<size_t>(count));
-    for (qsizetype n = 0; n < count; ++n) {
-        KeywordRow row;
-        if (!parseRow(bytes, at, endLine, row))
-            return failed(
-                QCoreApplication::translate("zanthe::RecoveryStore", "row %1 of %2 is damaged")
-                    .arg(n + 1)
-                    .arg(count));
-        read.rows.push_back(std::move(row));
-    }
-    if (at != endLine)
-        return failed(
-            QCoreApplication::translate("zanthe::RecoveryStore", "it holds more than its rows"));
     read.ok = true;
     return read;
 }
 
 // "FIRST LAST" lines: ascending, apart, inside a table of `size` rows.
-bool parseRanges(const QByteArray& bytes, qsizetype& at, qsizetype end, qsizetype count, int size,
-                 std::vector<std::pair<int, int>>& ranges)
+bool readRanges(PieceReader& in, qsizetype count, int size,
+                std::vector<std::pair<int, int>>& ranges)
 {
-    if (count > (end - at) / 4 + 1)
+    if (count > in.remaining() / 4 + 1)
         return false;
     ranges.clear();
-    QByteArray line;
+    QByteArrayView line;
     qsizetype after = 0;
     for (qsizetype n = 0; n < count; ++n) {
         qsizetype first = 0;
         qsizetype last = 0;
-        if (!takeLine(bytes, at, end, line))
+        if (!in.line(line))
             return false;
-        const QByteArrayList parts = line.split(' ');
-        if (parts.size() != 2 || !parseCount(parts[0], first) || !parseCount(parts[1], last) ||
+        const Words words = splitWords(line);
+        if (words.count != 2 || !parseCount(words.at[0], first) || !parseCount(words.at[1], last) ||
             first < after || last < first || last >= size)
             return false;
         ranges.emplace_back(int(first), int(last));
@@ -337,89 +414,154 @@ bool parseRanges(const QByteArray& bytes, qsizetype& at, qsizetype end, qsizetyp
     return true;
 }
 
-// Applies the changes of one batch to `rows`; false at the first that does
-// not fit them.
-bool applyChanges(const QByteArray& bytes, std::vector<KeywordRow>& rows, QByteArray& mainKeyword)
+// Applies the changes of one batch, read from `in`, to `rows`; false at the
+// first that does not fit them.
+bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
 {
-    const qsizetype end = bytes.size();
-    qsizetype at = 0;
-    QByteArray line;
+    QByteArrayView line;
+    QByteArrayView text;
     std::vector<std::pair<int, int>> ranges;
-    while (at < end) {
-        if (!takeLine(bytes, at, end, line) || line.isEmpty())
+    while (in.remaining() > 0) {
+        if (!in.line(line) || line.isEmpty())
             return false;
-        const QByteArrayList parts = line.split(' ');
-        const QByteArray& op = parts[0];
-        const auto size = static_cast<int>(rows.size());
+        const Words words = splitWords(line);
+        const QByteArrayView op = words.at[0];
+        const int size = rows.size();
         qsizetype a = 0;
         qsizetype b = 0;
         qsizetype c = 0;
-        const auto number = [&parts](int i, qsizetype& value) {
-            return i < parts.size() && parseCount(parts[i], value);
+        const auto number = [&words](int i, qsizetype& value) {
+            return i < words.count && parseCount(words.at[size_t(i)], value);
         };
-        const auto bit = [&parts](int i) {
-            return i < parts.size() && (parts[i] == "0" || parts[i] == "1");
+        const auto bit = [&words](int i) {
+            return i < words.count && (words.at[size_t(i)] == "0" || words.at[size_t(i)] == "1");
         };
-        if (op == "a" && parts.size() == 2 && number(1, a)) {
-            if (a > (end - at) / 15 + 1)
+        // Read out before the change's own bytes replace the piece the
+        // words are views of.
+        const bool on1 = words.count > 1 && words.at[1] == "1";
+        const bool on2 = words.count > 2 && words.at[2] == "1";
+        if (op == "a" && words.count == 2 && number(1, a)) {
+            if (a > in.remaining() / 15 + 1)
                 return false;
-            for (qsizetype n = 0; n < a; ++n) {
-                KeywordRow row;
-                if (!parseRow(bytes, at, end, row))
+            for (qsizetype n = 0; n < a; ++n)
+                if (!readRow(in, rows))
                     return false;
-                rows.push_back(std::move(row));
-            }
-        } else if (op == "t" && parts.size() == 4 && number(1, a) && number(2, b) && number(3, c)) {
-            if (a >= size || b >= RowStore::TextCount || c > end - at - 1 || bytes[at + c] != '\n')
+        } else if (op == "t" && words.count == 4 && number(1, a) && number(2, b) && number(3, c)) {
+            if (a >= size || b >= RowStore::TextCount || !readText(in, c, text))
                 return false;
-            rows[size_t(a)].texts[size_t(b)] = bytes.mid(at, c);
-            at += c + 1;
-        } else if (op == "m" && parts.size() == 2 && number(1, c)) {
-            if (c > end - at - 1 || bytes[at + c] != '\n')
+            rows.setText(int(a), int(b), text);
+        } else if (op == "m" && words.count == 2 && number(1, c)) {
+            if (!readText(in, c, text))
                 return false;
-            mainKeyword = bytes.mid(at, c);
-            at += c + 1;
-        } else if (op == "c" && parts.size() == 3 && number(1, a) && number(2, c)) {
-            if (a >= size || c > end - at - 1 || bytes[at + c] != '\n')
+            mainKeyword = text.toByteArray();
+        } else if (op == "c" && words.count == 3 && number(1, a) && number(2, c)) {
+            if (a >= size || !readText(in, c, text))
                 return false;
-            rows[size_t(a)].caption = bytes.mid(at, c);
-            at += c + 1;
-        } else if (op == "k" && parts.size() == 3 && bit(1) && number(2, a)) {
-            if (!parseRanges(bytes, at, end, a, size, ranges))
+            rows.setCaption(int(a), text);
+        } else if (op == "k" && words.count == 3 && bit(1) && number(2, a)) {
+            if (!readRanges(in, a, size, ranges))
                 return false;
             for (const auto& [first, last] : ranges)
                 for (int i = first; i <= last; ++i)
-                    rows[size_t(i)].checked = parts[1] == "1";
-        } else if (op == "K" && parts.size() == 2 && bit(1)) {
-            for (KeywordRow& r : rows)
-                r.checked = parts[1] == "1";
-        } else if (op == "x" && parts.size() == 1) {
-            std::erase_if(rows, [](const KeywordRow& r) { return r.checked; });
-        } else if (op == "r" && parts.size() == 2 && number(1, a)) {
-            if (!parseRanges(bytes, at, end, a, size, ranges))
+                    rows.setChecked(i, on1);
+        } else if (op == "K" && words.count == 2 && bit(1)) {
+            rows.setAllChecked(on1);
+        } else if (op == "x" && words.count == 1) {
+            rows.removeChecked();
+        } else if (op == "r" && words.count == 2 && number(1, a)) {
+            if (!readRanges(in, a, size, ranges))
                 return false;
-            std::vector<quint8> drop(rows.size());
+            std::vector<int> positions;
             for (const auto& [first, last] : ranges)
-                std::fill(drop.begin() + first, drop.begin() + last + 1, quint8(1));
-            size_t kept = 0;
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (!drop[i])
-                    rows[kept++] = std::move(rows[i]);
-            rows.resize(kept);
-        } else if (op == "s" && parts.size() == 3 && number(1, a) && bit(2)) {
+                for (int i = first; i <= last; ++i)
+                    positions.push_back(i);
+            rows.removeAt(positions);
+        } else if (op == "s" && words.count == 3 && number(1, a) && bit(2)) {
             if (a >= KeywordTableModel::ColumnCount)
                 return false;
-            const std::vector<int> order =
-                sortOrder(rows, int(a), parts[2] == "1", KeywordCollation());
-            std::vector<KeywordRow> sorted;
-            sorted.reserve(rows.size());
-            for (const int from : order)
-                sorted.push_back(std::move(rows[size_t(from)]));
-            rows = std::move(sorted);
+            rows.permute(sortOrder(rows, int(a), on2, KeywordCollation()));
         } else {
             return false;
         }
     }
+    return true;
+}
+
+// The base with its change log replayed, each read a piece at a time from
+// the first `baseSize` and `logSize` bytes of the two devices.
+RecoveryRead readCopy(QIODevice* base, qint64 baseSize, QIODevice* changeLog, qint64 logSize)
+{
+    QByteArray id;
+    RecoveryRead read = readBase(base, baseSize, &id);
+    if (!read.ok || !changeLog || logSize == 0)
+        return read;
+    const QByteArray header = QByteArray(ChangesMagic) + ' ' + id + '\n';
+    // Left over from before this base, or cut before its header was whole.
+    if (!changeLog->seek(0) || changeLog->read(header.size()) != header)
+        return read;
+    PieceReader log(changeLog, header.size(), logSize);
+    QByteArrayView line;
+    for (int batch = 1; log.remaining() > 0; ++batch) {
+        const QString damaged = QCoreApplication::translate("zanthe::RecoveryStore",
+                                                            "its change log is damaged at batch %1")
+                                    .arg(batch);
+        // A batch cut short is the last thing in the file: a kill during
+        // its append, which loses only that batch.
+        if (!log.line(line))
+            return read;
+        qsizetype length = 0;
+        if (!line.startsWith("batch ") || !parseCount(line.sliced(6), length))
+            return failed(damaged);
+        if (length > log.remaining())
+            return read;
+        // Checked whole before any of it is applied, a piece at a time.
+        const qint64 start = log.position();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        PieceReader summed(changeLog, start, start + length, &hash);
+        summed.skipToEnd();
+        if (summed.failed())
+            return read;
+        log.skip(length);
+        if (!log.line(line))
+            return read;
+        if (line != "end " + hash.result().toHex()) {
+            if (log.remaining() == 0)
+                return read; // the last batch, written only in part
+            return failed(damaged);
+        }
+        PieceReader changes(changeLog, start, start + length);
+        if (!applyChanges(changes, read.rows, read.mainKeyword))
+            return failed(
+                QCoreApplication::translate("zanthe::RecoveryStore",
+                                            "its change log does not fit its rows at batch %1")
+                    .arg(batch));
+    }
+    return read;
+}
+
+// Opens a regular file for reading without waiting (a FIFO put in its place
+// would block the open); its size at open bounds the read.
+bool openRegular(QFile& file, const QString& path, qint64& size, QString& error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = QCoreApplication::translate("zanthe::RecoveryStore", "%1 cannot be opened: %2")
+                    .arg(QFileInfo(path).fileName(), QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        error = QCoreApplication::translate("zanthe::RecoveryStore", "%1 is not a regular file")
+                    .arg(QFileInfo(path).fileName());
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = file.errorString();
+        return false;
+    }
+    size = info.st_size;
     return true;
 }
 
@@ -463,52 +605,18 @@ RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
 
 RecoveryRead readRecovery(const QByteArray& bytes)
 {
-    return parseBase(bytes, nullptr);
+    return readRecovery(bytes, {});
 }
 
 RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog)
 {
-    QByteArray id;
-    RecoveryRead read = parseBase(base, &id);
-    if (!read.ok || changeLog.isEmpty())
-        return read;
-    const QByteArray header = QByteArray(ChangesMagic) + ' ' + id + '\n';
-    // Left over from before this base, or cut before its header was whole.
-    if (!changeLog.startsWith(header))
-        return read;
-    qsizetype at = header.size();
-    QByteArray line;
-    for (int batch = 1; at < changeLog.size(); ++batch) {
-        const QString damaged = QCoreApplication::translate("zanthe::RecoveryStore",
-                                                            "its change log is damaged at batch %1")
-                                    .arg(batch);
-        // A batch cut short is the last thing in the file: a kill during
-        // its append, which loses only that batch.
-        if (!takeLine(changeLog, at, changeLog.size(), line))
-            return read;
-        qsizetype length = 0;
-        if (!line.startsWith("batch ") || !parseCount(line.mid(6), length))
-            return failed(damaged);
-        if (length > changeLog.size() - at)
-            return read;
-        qsizetype endAt = at + length;
-        QByteArray endText;
-        if (!takeLine(changeLog, endAt, changeLog.size(), endText))
-            return read;
-        const QByteArray changes = changeLog.mid(at, length);
-        if (endText != "end " + checksum(changes)) {
-            if (endAt == changeLog.size())
-                return read; // the last batch, written only in part
-            return failed(damaged);
-        }
-        if (!applyChanges(changes, read.rows, read.mainKeyword))
-            return failed(
-                QCoreApplication::translate("zanthe::RecoveryStore",
-                                            "its change log does not fit its rows at batch %1")
-                    .arg(batch));
-        at = endAt;
-    }
-    return read;
+    QBuffer baseDevice;
+    baseDevice.setData(base);
+    QBuffer logDevice;
+    logDevice.setData(changeLog);
+    baseDevice.open(QIODevice::ReadOnly);
+    logDevice.open(QIODevice::ReadOnly);
+    return readCopy(&baseDevice, base.size(), &logDevice, changeLog.size());
 }
 
 void RecoveryChanges::rowsAppended(const RowStore& rows, int first)
@@ -665,8 +773,16 @@ RecoveryRead RecoveryStore::read() const
             return failed(
                 QCoreApplication::translate("zanthe::RecoveryStore", "%1 is not a regular file")
                     .arg(info.fileName()));
-    const qint64 fileBytes = baseInfo.size() + (logInfo.exists() ? logInfo.size() : 0);
-    const qint64 needed = restoreBytesNeeded(fileBytes, claimedRowCount(copyPath()));
+    QFile base;
+    QFile log;
+    qint64 baseSize = 0;
+    qint64 logSize = 0;
+    QString error;
+    if (!openRegular(base, copyPath(), baseSize, error))
+        return failed(error);
+    if (logInfo.exists() && !openRegular(log, changeLogPath(), logSize, error))
+        return failed(error);
+    const qint64 needed = restoreBytesNeeded(baseSize + logSize, claimedRowCount(base));
     const qint64 room = memoryRoom();
     if (needed > room)
         return failed(QCoreApplication::translate(
@@ -676,17 +792,7 @@ RecoveryRead RecoveryStore::read() const
                           .arg(needed >> 20)
                           .arg(room >> 20));
     try {
-        const FileBytes base = readFileBytes(copyPath());
-        if (!base.ok)
-            return failed(base.error);
-        QByteArray changes;
-        if (logInfo.exists()) {
-            const FileBytes log = readFileBytes(changeLogPath());
-            if (!log.ok)
-                return failed(log.error);
-            changes = log.bytes;
-        }
-        return readRecovery(base.bytes, changes);
+        return readCopy(&base, baseSize, log.isOpen() ? &log : nullptr, logSize);
     } catch (const std::bad_alloc&) {
         return failed(QCoreApplication::translate("zanthe::RecoveryStore",
                                                   "there is not enough memory to restore it"));

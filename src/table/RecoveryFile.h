@@ -58,7 +58,7 @@ struct RecoveryWriteResult {
 
 struct RecoveryRead {
     bool ok = false;
-    std::vector<KeywordRow> rows;
+    RowStore rows;          // in the table's own form, ready to be moved in
     QByteArray mainKeyword; // the research the rows belong to
     QString error;          // why the copy cannot be used, when !ok
 };
@@ -70,7 +70,8 @@ QByteArray recoveryBytes(const std::vector<KeywordRow>& rows);
 // change log, is put in `id`.
 RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
                                       const QByteArray& mainKeyword, QByteArray* id);
-// The base alone.
+// The base alone. (RecoveryStore::read reads the files themselves, a piece
+// at a time, so a restore holds the rows and never the files' bytes.)
 RecoveryRead readRecovery(const QByteArray& bytes);
 // The base with its change log replayed (an empty log: the base alone).
 RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog);
@@ -126,7 +127,9 @@ public:
     QString changeLogPath() const;
     bool hasCopy() const;
 
-    // The base with its change log replayed.
+    // The base with its change log replayed, read a piece at a time straight
+    // into the rows (memory: the rows and a few MiB). A copy the memory this
+    // program may have cannot hold is refused unread.
     RecoveryRead read() const;
     // Replaces the copy with a new base and an empty change log, each in one
     // step (QSaveFile): a crash while writing leaves the previous copy whole.

@@ -64,14 +64,34 @@ QByteArray RowStore::caption(int i) const
 
 void RowStore::append(const KeywordRow& row)
 {
+    std::array<QByteArrayView, TextCount> texts;
+    for (int t = 0; t < TextCount; ++t)
+        texts[size_t(t)] = row.texts[size_t(t)];
+    append(row.caption, texts, row.checked);
+}
+
+void RowStore::append(QByteArrayView caption, const std::array<QByteArrayView, TextCount>& texts,
+                      bool checked)
+{
     if (!m_order.empty())
         m_order.push_back(size());
-    const std::optional<qint64> n = plainNumber(row.caption);
+    const std::optional<qint64> n = plainNumber(caption);
     m_numbers.push_back(n.value_or(NotANumber));
-    m_captions.append(n ? QByteArrayView() : QByteArrayView(row.caption));
+    m_captions.append(n ? QByteArrayView() : caption);
     for (int t = 0; t < TextCount; ++t)
-        m_texts[size_t(t)].append(row.texts[size_t(t)]);
-    m_checked.push_back(row.checked);
+        m_texts[size_t(t)].append(texts[size_t(t)]);
+    m_checked.push_back(checked);
+}
+
+void RowStore::reserve(int rows, const std::array<qsizetype, TextCount>& textBytes)
+{
+    const size_t total = m_checked.size() + size_t(rows);
+    m_numbers.reserve(total);
+    m_checked.reserve(total);
+    if (!m_order.empty())
+        m_order.reserve(total);
+    for (int t = 0; t < TextCount; ++t)
+        m_texts[size_t(t)].reserve(rows, textBytes[size_t(t)]);
 }
 
 void RowStore::append(RowStore other)
@@ -96,12 +116,12 @@ void RowStore::append(RowStore other)
     m_checked.insert(m_checked.end(), other.m_checked.begin(), other.m_checked.end());
 }
 
-void RowStore::setCaption(int i, const QByteArray& caption)
+void RowStore::setCaption(int i, QByteArrayView caption)
 {
     const size_t at = stored(i);
     const std::optional<qint64> n = plainNumber(caption);
     m_numbers[at] = n.value_or(NotANumber);
-    m_captions.set(qsizetype(at), n ? QByteArrayView() : QByteArrayView(caption));
+    m_captions.set(qsizetype(at), n ? QByteArrayView() : caption);
 }
 
 void RowStore::setText(int i, int textIndex, QByteArrayView text)

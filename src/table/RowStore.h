@@ -53,8 +53,15 @@ public:
     }
 
     void append(const KeywordRow& row);
+    // The same row from views of its cells (a file being read holds them).
+    void append(QByteArrayView caption, const std::array<QByteArrayView, TextCount>& texts,
+                bool checked);
     void append(RowStore other);
-    void setCaption(int i, const QByteArray& caption);
+    // Room for this many more rows, with these bytes in each text column,
+    // so that rows appended one by one never grow the storage by doubling
+    // (a table's worth of memory that would be held twice for a moment).
+    void reserve(int rows, const std::array<qsizetype, TextCount>& textBytes = {});
+    void setCaption(int i, QByteArrayView caption);
     void setText(int i, int textIndex, QByteArrayView text);
     void setChecked(int i, bool checked) { m_checked[stored(i)] = checked; }
     void setAllChecked(bool checked);

@@ -64,6 +64,14 @@ void TextColumn::append(QByteArrayView text)
     ++m_count;
 }
 
+void TextColumn::reserve(qsizetype texts, qsizetype bytes)
+{
+    if (bytes <= 0)
+        return;
+    m_bytes.reserve(m_bytes.size() + bytes);
+    m_spans.reserve(m_count + texts);
+}
+
 void TextColumn::appendEmpty(qsizetype count)
 {
     if (!m_spans.isEmpty())

@@ -66,6 +66,10 @@ public:
     bool mayContain(char c) const { return m_bytes.contains(c); }
 
     void append(QByteArrayView text);
+    // Room for `texts` more texts of `bytes` bytes in all, so that texts
+    // appended one by one never move the buffer (none is made when all of
+    // them will be empty).
+    void reserve(qsizetype texts, qsizetype bytes);
     void appendEmpty(qsizetype count);
     void append(const TextColumn& other);
     void set(qsizetype i, QByteArrayView text);

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
+#include "outside/ServicesConfig.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
@@ -22,13 +23,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
+
 using namespace zanthe;
 using zanthe::test::finishRun;
+using zanthe::test::LoopbackHttp;
+using zanthe::test::msnPage;
 using zanthe::test::parts;
 using zanthe::test::postClick;
 using zanthe::test::SearchEngineServer;
 using zanthe::test::WhenReady;
 using zanthe::test::WindowParts;
+using zanthe::test::yahooPage;
 
 namespace {
 
@@ -42,7 +49,8 @@ struct DialogAnswers {
     bool broad = false;
     // The answer to "Save the results before closing?".
     QMessageBox::StandardButton closeAnswer = QMessageBox::Discard;
-    // The answer to "Ask only the N rows that are missing counts?".
+    // The answer to "Ask only the N rows that are missing counts?" (NoButton:
+    // Enter).
     QMessageBox::StandardButton resumeAnswer = QMessageBox::No;
     int searchDialogs = 0;
     QStringList messages;
@@ -77,7 +85,10 @@ struct DialogAnswers {
             } else if (auto* box = qobject_cast<QMessageBox*>(d);
                        box && box->button(QMessageBox::Yes)) {
                 questions << box->text();
-                QTest::mouseClick(box->button(resumeAnswer), Qt::LeftButton);
+                if (resumeAnswer == QMessageBox::NoButton)
+                    QTest::keyClick(box, Qt::Key_Return); // the default answer
+                else
+                    QTest::mouseClick(box->button(resumeAnswer), Qt::LeftButton);
             } else if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 (box->objectName() == "errorReport" ? errorReports : messages) << box->text();
                 QAbstractButton* b = box->button(QMessageBox::Ok);
@@ -461,6 +472,117 @@ private slots:
         QCOMPARE(answers.messages.size(), 1);
         QVERIFY(answers.messages.front().contains("Cannot create the scratch file"));
         QVERIFY(answers.errorReports.isEmpty());
+    }
+
+    // Three engines on three hosts, paced: a 429 and a dropped connection
+    // are asked again and every count ends right; each host sees at least
+    // the delay between its requests. Stopped half-way, Gather Data again
+    // (Enter: only the missing) asks no engine again for a keyword it
+    // answered.
+    void pacedRunThatResumes()
+    {
+        SearchEngineServer google, yahoo, msn;
+        Endpoints endpoints;
+        endpoints.google = google.endpoints().google;
+        endpoints.yahoo = yahoo.endpoints().yahoo;
+        endpoints.msn = msn.endpoints().msn;
+        QByteArrayList keywords;
+        for (int i = 1; i <= 12; ++i)
+            keywords << "k" + QByteArray::number(i);
+        for (const QByteArray& k : keywords) {
+            const QByteArray v = "%22" + k + "%22";
+            google.count(SearchEngineServer::Google, v, "1" + k.mid(1));
+            yahoo.count(SearchEngineServer::Yahoo, v, "2" + k.mid(1));
+            msn.count(SearchEngineServer::Msn, v, "3" + k.mid(1));
+        }
+        yahoo.handler(SearchEngineServer::Yahoo, "%22k4%22",
+                      test::failingFirst(
+                          1,
+                          [](const httplib::Request&, httplib::Response& res) {
+                              res.status = 429;
+                              res.set_header("Retry-After", "1");
+                          },
+                          yahooPage("24")));
+        msn.handler(SearchEngineServer::Msn, "%22k7%22",
+                    test::failingFirst(1, test::cutBody, msnPage("37")));
+
+        DialogAnswers answers;
+        MainWindow& w = window();
+        w.setEndpoints(endpoints);
+        ServicesConfig services = w.services();
+        services.requests.pacing.delayMs = 300;
+        services.requests.pacing.retryDelayMs = 200;
+        w.useServices(services);
+        for (const QByteArray& k : keywords)
+            parts(w).model()->appendRow(k.mid(1), {k, {}, {}, {}, {}});
+
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w, 60000));
+        QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
+        for (int row = 0; row < keywords.size(); ++row) {
+            const QByteArray n = keywords[row].mid(1);
+            QCOMPARE(engineTexts(w, row), (QByteArrayList{"1" + n, "2" + n, "3" + n}));
+        }
+        QVERIFY(answers.messages.isEmpty());
+        for (const SearchEngineServer* server : {&google, &yahoo, &msn}) {
+            const QList<LoopbackHttp::Seen> seen = server->http.requests();
+            QCOMPARE(seen.size(), server == &google ? 12 : 13);
+            std::vector<qint64> gaps;
+            for (qsizetype i = 1; i < seen.size(); ++i)
+                gaps.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(seen[i].at -
+                                                                                     seen[i - 1].at)
+                                   .count());
+            QVERIFY2(*std::min_element(gaps.begin(), gaps.end()) >= 300,
+                     qPrintable(QString::number(*std::min_element(gaps.begin(), gaps.end()))));
+            std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+            qInfo("median gap %lld ms", qlonglong(gaps[gaps.size() / 2]));
+            // Not a timing goal: a gap of twice the delay would mean paced twice.
+            QVERIFY(gaps[gaps.size() / 2] < 600);
+        }
+        const QList<LoopbackHttp::Seen> yahooSeen = yahoo.http.requests();
+        for (qsizetype i = 1; i < yahooSeen.size(); ++i)
+            if (yahooSeen[i].target == yahooSeen[i - 1].target)
+                QVERIFY(std::chrono::duration_cast<std::chrono::milliseconds>(yahooSeen[i].at -
+                                                                              yahooSeen[i - 1].at)
+                            .count() >= 1000);
+
+        // Again from empty cells, stopped half-way.
+        for (int row = 0; row < keywords.size(); ++row)
+            for (const int text : {KeywordTableModel::GoogleText, KeywordTableModel::YahooText,
+                                   KeywordTableModel::MsnText})
+                parts(w).model()->setText(row, text, {});
+        for (SearchEngineServer* server : {&google, &yahoo, &msn})
+            server->http.clearLog();
+        WhenReady stop([&] { return google.http.requests().size() >= 5; },
+                       [&] { QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton); });
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w, 60000));
+        QCOMPARE(status(w), QByteArray("Process aborted!"));
+        // What each engine answered in the stopped run.
+        QList<QByteArrayList> answered(3);
+        for (int row = 0; row < keywords.size(); ++row)
+            for (int e = 0; e < 3; ++e)
+                if (!engineTexts(w, row)[e].isEmpty())
+                    answered[e] << keywords[row];
+        QVERIFY(!answered[0].isEmpty() && answered[0].size() < keywords.size());
+        for (SearchEngineServer* server : {&google, &yahoo, &msn})
+            server->http.clearLog();
+
+        answers.resumeAnswer = QMessageBox::NoButton; // Enter
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w, 60000));
+        QCOMPARE(answers.questions.size(), 1);
+        QVERIFY2(answers.questions.front().startsWith("Ask only the "),
+                 qPrintable(answers.questions.front()));
+        const QList<const SearchEngineServer*> servers{&google, &yahoo, &msn};
+        for (int e = 0; e < 3; ++e)
+            for (const QByteArray& target : servers[e]->http.targets())
+                for (const QByteArray& k : answered[e])
+                    QVERIFY2(!target.endsWith("%22" + k + "%22"), target);
+        for (int row = 0; row < keywords.size(); ++row) {
+            const QByteArray n = keywords[row].mid(1);
+            QCOMPARE(engineTexts(w, row), (QByteArrayList{"1" + n, "2" + n, "3" + n}));
+        }
     }
 };
 

@@ -83,16 +83,15 @@ RecoveryRead copyIn(const QString& folder)
 QByteArray copiedText(const QString& folder, int row, int text)
 {
     const RecoveryRead read = copyIn(folder);
-    return size_t(row) < read.rows.size() ? read.rows[size_t(row)].texts[size_t(text)]
-                                          : QByteArray("<none>");
+    return row < read.rows.size() ? read.rows[row].texts[size_t(text)] : QByteArray("<none>");
 }
 bool copiedCheck(const QString& folder, int row)
 {
     const RecoveryRead read = copyIn(folder);
-    return size_t(row) < read.rows.size() && read.rows[size_t(row)].checked;
+    return row < read.rows.size() && read.rows[row].checked;
 }
 
-QByteArrayList keywordsOf(const std::vector<KeywordRow>& rows)
+QByteArrayList keywordsOf(const RowStore& rows)
 {
     QByteArrayList out;
     for (const KeywordRow& r : rows)
@@ -531,8 +530,8 @@ private slots:
         QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
         const RecoveryRead copy = copyIn(folder);
         QVERIFY2(copy.ok, qPrintable(copy.error));
-        QCOMPARE(copy.rows.size(), size_t(300));
-        QCOMPARE(copy.rows.back().texts[0], QByteArray("keyword 299"));
+        QCOMPARE(copy.rows.size(), 300);
+        QCOMPARE(copy.rows[299].texts[0], QByteArray("keyword 299"));
     }
 
     // Whatever a lock file holds, it is taken when its program is gone; a
@@ -694,32 +693,51 @@ private slots:
         QTRY_COMPARE(keywordsOf(copyIn(recoveryFolder()).rows), QByteArrayList{"new"});
     }
 
-    // A good copy too large for the memory the program may have: refused
+    // Under a limit of 64 MiB of address space, a copy whose rows fit is
+    // restored (read a piece at a time into the table: never the file's
+    // bytes or a second form of the rows); one too large for it is refused
     // before it is read, moved aside, and the program starts.
-    void copyLargerThanMemoryLimit()
+    void copyUnderMemoryLimit_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("200,000 rows, about 9 MB: restored") << 200000 << true;
+        QTest::newRow("2,000,000 rows, about 90 MB: refused") << 2000000 << false;
+    }
+    void copyUnderMemoryLimit()
     {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer reserves address space that an RLIMIT_AS would cut into");
 #endif
-        std::vector<KeywordRow> rows(400000);
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = {QByteArray::number(qulonglong(i + 1)),
-                       {"keyword number " + QByteArray::number(qulonglong(i)), "", "", "", ""},
-                       false};
-        writeFile(QDir(recoveryFolder()).filePath("recovery.kzr"), recoveryBytes(rows));
-        rows.clear();
-        rows.shrink_to_fit();
+        QFETCH(int, rows);
+        QFETCH(bool, restored);
+        {
+            QByteArray lines;
+            for (int i = 0; i < rows; ++i)
+                lines += "keyword number " + QByteArray::number(i) + '\n';
+            RecoveryStore store(recoveryFolder());
+            QVERIFY(store.open());
+            QVERIFY(store.write(RowStore(TextColumn::fromTextLines(std::move(lines)), 1)).ok);
+        }
         QProcess child;
         child.start(ZANTHE_RUN_UNTIL_KILLED, {"--restore-limited", recoveryFolder(), "64"});
         QVERIFY(child.waitForFinished(120000));
         const QByteArray out = child.readAllStandardOutput();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  out + child.readAllStandardError());
-        QVERIFY2(out.contains("message: The recovery copy of the last session could not be "
-                              "read: it would need about "),
-                 out.constData());
-        QVERIFY2(out.endsWith("started 0\n"), out.constData());
-        QCOMPARE(QDir(recoveryFolder()).entryList({"recovery-unreadable-*.kzr"}).size(), 1);
+        const QDir folder(recoveryFolder());
+        if (restored) {
+            QCOMPARE(out, "message: Restore the " + QByteArray::number(rows) +
+                              " keywords that were not saved last time?\nstarted " +
+                              QByteArray::number(rows) + '\n');
+            QCOMPARE(folder.entryList({"recovery-*.kzr"}).size(), 0);
+        } else {
+            QVERIFY2(out.contains("message: The recovery copy of the last session could not be "
+                                  "read: it would need about "),
+                     out.constData());
+            QVERIFY2(out.endsWith("started 0\n"), out.constData());
+            QCOMPARE(folder.entryList({"recovery-unreadable-*.kzr"}).size(), 1);
+        }
     }
 
     // The program is killed (SIGKILL) during a count run and loses no row:
@@ -765,9 +783,7 @@ private slots:
         const QString folder = recoveryFolder();
         QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).rows.size() == 3, 10000);
         // Counts reach the copy as they come, while the run goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(copyIn(folder).ok &&
-                                     copyIn(folder).rows.at(1).texts[KeywordTableModel::MsnText] ==
-                                         "3,000",
+        QTRY_VERIFY_WITH_TIMEOUT(copiedText(folder, 1, KeywordTableModel::MsnText) == "3,000",
                                  25000);
         QCOMPARE(run.state(), QProcess::Running);
         QVERIFY(server.http.targets().contains("/google/slow"));
@@ -843,10 +859,12 @@ private slots:
             QVERIFY(writer.waitForFinished());
             const RecoveryRead read = copyIn(folder);
             QVERIFY2(read.ok, qPrintable(read.error));
-            QCOMPARE(read.rows.size(), size_t(20000));
-            QCOMPARE(read.rows.back().caption, read.rows.front().caption);
-            QCOMPARE(read.rows.back().texts, read.rows.front().texts);
-            QCOMPARE(read.rows.back().checked, read.rows.front().checked);
+            QCOMPARE(read.rows.size(), 20000);
+            const KeywordRow first = read.rows[0];
+            const KeywordRow last = read.rows[19999];
+            QCOMPARE(last.caption, first.caption);
+            QCOMPARE(last.texts, first.texts);
+            QCOMPARE(last.checked, first.checked);
         }
     }
 };

@@ -6,6 +6,9 @@
 
 #include <QMap>
 
+#include <atomic>
+#include <memory>
+
 namespace zanthe::test {
 
 // Result pages as the three engines served them to the program's agent.
@@ -23,6 +26,29 @@ inline QByteArray msnPage(const QByteArray& count)
 {
     return "<html><body><div><SPAN ID=\"Count\">1-10 of " + count +
            "</span> results</div></body></html>\n";
+}
+
+// A handler that answers with `first` for the first `times` requests, then
+// with `page` (a server that throttles or drops a connection once).
+inline LoopbackHttp::Handler failingFirst(int times, LoopbackHttp::Handler first, QByteArray page)
+{
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    return [=](const httplib::Request& req, httplib::Response& res) {
+        if (calls->fetch_add(1) < times) {
+            first(req, res);
+            return;
+        }
+        res.set_content(page.toStdString(), "text/html");
+    };
+}
+
+// A body that breaks off: the connection closes after its first bytes.
+inline void cutBody(const httplib::Request&, httplib::Response& res)
+{
+    res.set_content_provider(1000, "text/html", [](size_t, size_t, httplib::DataSink& sink) {
+        sink.write("<html>", 6);
+        return false;
+    });
 }
 
 // Stand-ins for Google, Yahoo and MSN on one loopback server, under the path

@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks what landed there:
-# the program, the desktop entry and the software-centre metadata, each
+# the program and its command line, the desktop entry and the software-centre metadata, each
 # valid, and the metadata naming this version.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
@@ -11,7 +11,7 @@ endif()
 
 set(desktop ${PREFIX}/share/applications/keyword-zanthe.desktop)
 set(metainfo ${PREFIX}/share/metainfo/com.keywordzanthe.KeywordZanthe.metainfo.xml)
-foreach(f bin/keyword-zanthe share/applications/keyword-zanthe.desktop
+foreach(f bin/keyword-zanthe bin/keyword-zanthe-cli share/applications/keyword-zanthe.desktop
           share/metainfo/com.keywordzanthe.KeywordZanthe.metainfo.xml
           share/icons/hicolor/256x256/apps/keyword-zanthe.png
           share/icons/hicolor/64x64/apps/keyword-zanthe.png

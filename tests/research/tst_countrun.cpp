@@ -54,20 +54,6 @@ qint64 msBetween(const LoopbackHttp::Seen& a, const LoopbackHttp::Seen& b)
     return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
 }
 
-// A handler that answers `first` for the first `times` requests, then the
-// engine's page with `count`.
-LoopbackHttp::Handler failingFirst(int times, LoopbackHttp::Handler first, QByteArray page)
-{
-    auto calls = std::make_shared<std::atomic<int>>(0);
-    return [=](const httplib::Request& req, httplib::Response& res) {
-        if (calls->fetch_add(1) < times) {
-            first(req, res);
-            return;
-        }
-        res.set_content(page.toStdString(), "text/html");
-    };
-}
-
 CountRun::Settings settingsFor(const Endpoints& endpoints)
 {
     CountRun::Settings settings;
@@ -237,14 +223,7 @@ private slots:
                              << QString("Yahoo failed (The server answered 500 Internal Server "
                                         "Error); asking again in 1 s\u2026");
         QTest::newRow("body cut short")
-            << LoopbackHttp::Handler([](const httplib::Request&, httplib::Response& res) {
-                   res.set_content_provider(1000, "text/html",
-                                            [](size_t, size_t, httplib::DataSink& sink) {
-                                                sink.write("<html>", 6);
-                                                return false;
-                                            });
-               })
-            << qint64(100) << QString();
+            << LoopbackHttp::Handler(cutBody) << qint64(100) << QString();
     }
     void retried()
     {

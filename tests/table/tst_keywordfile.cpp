@@ -3,10 +3,18 @@
 #include "table/KeywordFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace zanthe;
 
@@ -92,6 +100,59 @@ private slots:
             QVERIFY(!read.ok);
             QCOMPARE(read.error, QString("Not a regular file"));
         }
+    }
+
+    // A list another program is still appending to is read as it stood when
+    // it was opened, not followed for as long as the other program writes.
+    // The writer here appends a block each time the file is read from
+    // (inotify), so a read that went on past the size at open would meet
+    // more lines at every step, up to 64 MiB of them.
+    void listStillBeingWritten()
+    {
+        constexpr int KeptLines = 1000000;
+        QByteArray kept;
+        for (int i = 0; i < KeptLines; ++i)
+            kept += "kept " + QByteArray::number(i) + '\n';
+        const QString path = writeFile("growing.txt", kept);
+        const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        QVERIFY(events >= 0);
+        auto closeEvents = qScopeGuard([events] { ::close(events); });
+        QVERIFY(::inotify_add_watch(events, QFile::encodeName(path).constData(), IN_ACCESS) >= 0);
+        const QByteArray block = QByteArray("appended\n").repeated(1 << 16);
+        std::atomic<bool> stop = false;
+        std::atomic<qint64> appended = 0;
+        std::thread writer([&] {
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                return;
+            char drained[4096];
+            pollfd watch{events, POLLIN, 0};
+            while (!stop && appended < (64 << 20)) {
+                if (::poll(&watch, 1, 20) <= 0)
+                    continue;
+                while (::read(events, drained, sizeof drained) > 0) {
+                }
+                if (out.write(block) != block.size())
+                    return;
+                appended += block.size();
+            }
+        });
+        auto joinWriter = qScopeGuard([&] {
+            stop = true;
+            writer.join();
+        });
+
+        const KeywordFileRead read = readKeywordFile(path);
+        QTRY_VERIFY(appended > 0); // the file grew as it was read
+        joinWriter.dismiss();
+        stop = true;
+        writer.join();
+
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.lines.size(), KeptLines);
+        QCOMPARE(read.lines.at(0), QByteArray("kept 0"));
+        QCOMPARE(read.lines.at(KeptLines - 1), "kept " + QByteArray::number(KeptLines - 1));
+        QVERIFY(QFileInfo(path).size() > kept.size());
     }
 
     void existence()

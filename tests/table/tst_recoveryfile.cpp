@@ -20,13 +20,14 @@ KeywordRow row(const QByteArray& number, const QByteArray& keyword, bool checked
     return KeywordRow{number, {keyword, "s", google, "1,2", ""}, checked};
 }
 
-void compareRows(const std::vector<KeywordRow>& got, const std::vector<KeywordRow>& want)
+void compareRows(const RowStore& got, const std::vector<KeywordRow>& want)
 {
-    QCOMPARE(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        QCOMPARE(got[i].caption, want[i].caption);
-        QCOMPARE(got[i].texts, want[i].texts);
-        QCOMPARE(got[i].checked, want[i].checked);
+    QCOMPARE(size_t(got.size()), want.size());
+    for (int i = 0; i < got.size(); ++i) {
+        const KeywordRow row = got.row(i);
+        QCOMPARE(row.caption, want[size_t(i)].caption);
+        QCOMPARE(row.texts, want[size_t(i)].texts);
+        QCOMPARE(row.checked, want[size_t(i)].checked);
     }
 }
 
@@ -113,10 +114,15 @@ private slots:
             row("7", "a\nb\r\n1 2 3 4 5 6\nend 00\n", true),
             row("", QByteArray("nul\0in", 6), false), row("x y", "rows 9\n", true)};
         QTest::newRow("not UTF-8") << std::vector<KeywordRow>{row("3", "caf\xe9 \xff\xfe", false)};
+        // A restore reads the files a piece (1 MiB) at a time: rows across
+        // the pieces' edges, and a cell longer than a piece.
         std::vector<KeywordRow> many;
-        for (int i = 1; i <= 5000; ++i)
+        for (int i = 1; i <= 50000; ++i)
             many.push_back(row(QByteArray::number(i), "k" + QByteArray::number(i), i % 3 == 0));
-        QTest::newRow("5000 rows") << many;
+        QTest::newRow("50,000 rows") << many;
+        QTest::newRow("a cell longer than a piece") << std::vector<KeywordRow>{
+            row("1", "golf", true), row("2", QByteArray(3 << 20, 'k'), false, "7"),
+            row("3", "tee", true)};
     }
     void roundTrip()
     {
@@ -124,6 +130,22 @@ private slots:
         const RecoveryRead read = readRecovery(recoveryBytes(rows));
         QVERIFY2(read.ok, qPrintable(read.error));
         compareRows(read.rows, rows);
+
+        // From the files: as a base, and as rows appended in the change log.
+        QTemporaryDir dir;
+        RecoveryStore store(dir.filePath("copy"));
+        QVERIFY(store.open());
+        QVERIFY(store.write(rows).ok);
+        const RecoveryRead base = store.read();
+        QVERIFY2(base.ok, qPrintable(base.error));
+        compareRows(base.rows, rows);
+        QVERIFY(store.write(std::vector<KeywordRow>{}).ok);
+        RecoveryChanges appended;
+        appended.rowsAppended(base.rows, 0);
+        QVERIFY(store.append(appended.bytes()).ok);
+        const RecoveryRead replayed = store.read();
+        QVERIFY2(replayed.ok, qPrintable(replayed.error));
+        compareRows(replayed.rows, rows);
     }
 
     // A copy cut at any length (a power cut mid-write on a file system
@@ -136,7 +158,7 @@ private slots:
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
             const RecoveryRead read = readRecovery(whole.first(cut));
             QVERIFY2(!read.ok, qPrintable(QString("cut at %1").arg(cut)));
-            QVERIFY(read.rows.empty());
+            QVERIFY(read.rows.isEmpty());
             QVERIFY(!read.error.isEmpty());
         }
         for (qsizetype at = 0; at < whole.size(); ++at) {
@@ -169,7 +191,7 @@ private slots:
             "end " + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + '\n';
         const RecoveryRead read = readRecovery(bytes);
         QVERIFY(!read.ok);
-        QVERIFY(read.rows.empty());
+        QVERIFY(read.rows.isEmpty());
     }
 
     // Whatever the table goes through, the copy on disk (its base with its
@@ -240,7 +262,7 @@ private slots:
 
         const RecoveryRead whole = readRecovery(base, log);
         QVERIFY2(whole.ok, qPrintable(whole.error));
-        QCOMPARE(whole.rows.size(), size_t(2));
+        QCOMPARE(whole.rows.size(), 2);
         QCOMPARE(whole.rows[0].texts[0], QByteArray("tee"));
         QCOMPARE(whole.rows[1].texts[2], QByteArray("12,000"));
         QVERIFY(whole.rows[1].checked);
@@ -259,7 +281,7 @@ private slots:
         QVERIFY(fileBytes(store.copyPath()) == base); // same rows, same base
         const RecoveryRead other = readRecovery(recoveryBytes({row("9", "other", false)}), log);
         QVERIFY(other.ok);
-        QCOMPARE(other.rows.size(), size_t(1));
+        QCOMPARE(other.rows.size(), 1);
         QCOMPARE(other.rows[0].texts[0], QByteArray("other"));
     }
 

@@ -1,0 +1,140 @@
+#include "CliArguments.h"
+
+#include "table/ByteText.h"
+
+namespace zanthe {
+
+namespace {
+
+// Options that take a value, as "--out FILE" or "--out=FILE".
+void takeValue(const QStringList& arguments, qsizetype& i, const QString& name, QString& value,
+               QString& error)
+{
+    const QString& argument = arguments.at(i);
+    if (argument.startsWith(name + QLatin1Char('='))) {
+        value = argument.mid(name.size() + 1);
+    } else if (i + 1 < arguments.size()) {
+        value = arguments.at(++i);
+    } else {
+        error = QStringLiteral("%1 needs a file name").arg(name);
+        return;
+    }
+    if (value.isEmpty())
+        error = QStringLiteral("%1 needs a file name").arg(name);
+}
+
+bool isValueOption(const QString& argument, const QString& name)
+{
+    return argument == name || argument.startsWith(name + QLatin1Char('='));
+}
+
+} // namespace
+
+CliParse parseCliArguments(const QStringList& arguments)
+{
+    CliParse parse;
+    CliOptions& o = parse.options;
+    QStringList positional;
+    QString error;
+    bool optionsEnd = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (optionsEnd || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            positional << a;
+        } else if (a == QLatin1String("--")) {
+            optionsEnd = true; // a seed or file name that starts with "-" follows
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            o.help = true;
+        } else if (a == QLatin1String("--version")) {
+            o.version = true;
+        } else if (a == QLatin1String("--broad")) {
+            o.broad = true;
+        } else if (a == QLatin1String("--resume")) {
+            o.resume = true;
+        } else if (a == QLatin1String("--quiet") || a == QLatin1String("-q")) {
+            o.quiet = true;
+        } else if (isValueOption(a, QStringLiteral("--out"))) {
+            takeValue(arguments, i, QStringLiteral("--out"), o.out, error);
+        } else if (isValueOption(a, QStringLiteral("--services"))) {
+            takeValue(arguments, i, QStringLiteral("--services"), o.services, error);
+        } else if (error.isEmpty()) {
+            error = QStringLiteral("unknown option %1").arg(a);
+        }
+    }
+    if (o.help || o.version)
+        return parse;
+
+    const QString command = positional.value(0);
+    if (error.isEmpty()) {
+        if (command.isEmpty())
+            error = QStringLiteral("name a command: counts or suggest");
+        else if (command == QLatin1String("counts"))
+            o.command = CliOptions::Command::Counts;
+        else if (command == QLatin1String("suggest"))
+            o.command = CliOptions::Command::Suggest;
+        else
+            error = QStringLiteral("unknown command %1 (counts or suggest)").arg(command);
+    }
+    if (error.isEmpty()) {
+        if (positional.size() < 2)
+            error = o.command == CliOptions::Command::Counts
+                        ? QStringLiteral("counts needs a keyword list or results file")
+                        : QStringLiteral("suggest needs a seed phrase");
+        else if (positional.size() > 2)
+            error = QStringLiteral("one %1 only; %2 is one too many")
+                        .arg(o.command == CliOptions::Command::Counts ? QStringLiteral("file")
+                                                                      : QStringLiteral("seed"),
+                             positional.at(2));
+    }
+    if (error.isEmpty() && o.command == CliOptions::Command::Counts) {
+        o.input = positional.at(1);
+        if (o.resume && o.out.isEmpty())
+            error = QStringLiteral("--resume needs --out naming the results file to finish");
+    }
+    if (error.isEmpty() && o.command == CliOptions::Command::Suggest) {
+        o.seed = fromUser(positional.at(1));
+        if (o.seed.trimmed().isEmpty())
+            error = QStringLiteral("suggest needs a seed phrase");
+        else if (o.broad)
+            error = QStringLiteral("--broad goes with counts only");
+        else if (o.resume)
+            error = QStringLiteral("--resume goes with counts only");
+    }
+    parse.error = error;
+    return parse;
+}
+
+QString cliUsage()
+{
+    return QStringLiteral(
+        "Usage: keyword-zanthe-cli counts FILE [--broad] [--out RESULTS [--resume]] [options]\n"
+        "       keyword-zanthe-cli suggest SEED [--out RESULTS] [options]\n"
+        "\n"
+        "Keyword research without a window.\n"
+        "\n"
+        "Commands:\n"
+        "  counts FILE      ask every search engine for the result count of each keyword\n"
+        "                   of FILE (a keyword list, one per line, or a saved results file)\n"
+        "  suggest SEED     gather phrases related to SEED from the autocomplete service\n"
+        "\n"
+        "Options:\n"
+        "  --out RESULTS    write the results there (atomically) rather than to stdout\n"
+        "  --broad          broad search: keywords without quotes (counts)\n"
+        "  --resume         RESULTS exists: ask only its missing counts and rewrite it\n"
+        "  --services FILE  the services file (default: services.ini beside the program);\n"
+        "                   ZANTHE_SUGGEST_URL, ZANTHE_GOOGLE_URL, ZANTHE_YAHOO_URL and\n"
+        "                   ZANTHE_MSN_URL replace its addresses\n"
+        "  -q, --quiet      no progress on stderr (errors still go there)\n"
+        "  -h, --help       this text\n"
+        "  --version        the program's version\n"
+        "\n"
+        "Progress goes to stderr: one updating line on a terminal, else a line per 5%.\n"
+        "\n"
+        "Exit status:\n"
+        "  0    done\n"
+        "  1    a request's tries were spent; the results hold what was done\n"
+        "  2    a usage or input error (nothing asked), or the results could not be written\n"
+        "  130  stopped by SIGINT or SIGTERM; the results hold what was done\n");
+}
+
+} // namespace zanthe

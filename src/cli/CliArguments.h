@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace zanthe {
+
+inline constexpr char CliProgramName[] = "keyword-zanthe-cli";
+
+// What the command line asked for.
+struct CliOptions {
+    enum class Command { None, Counts, Suggest };
+    Command command = Command::None;
+    QString input;    // counts: the keyword list or results file
+    QByteArray seed;  // suggest: the phrase suggestions start from
+    QString out;      // empty: the results go to stdout
+    QString services; // empty: services.ini beside the program
+    bool broad = false;
+    bool resume = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct CliParse {
+    CliOptions options;
+    QString error; // a usage error in one sentence; empty when the line is good
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the arguments after the program's name. --help and --version win
+// over everything else on the line, errors included.
+CliParse parseCliArguments(const QStringList& arguments);
+
+// The --help text.
+QString cliUsage();
+
+} // namespace zanthe

@@ -1,0 +1,332 @@
+#include "CliRun.h"
+
+#include "outside/IniFile.h"
+#include "research/CountRun.h"
+#include "research/SuggestionRun.h"
+#include "table/ByteText.h"
+#include "table/CsvExport.h"
+#include "table/KeywordFile.h"
+#include "web/FileBytes.h"
+#include "web/HttpSession.h"
+#include "web/ProgramFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace zanthe {
+
+namespace {
+
+// The first problems of services.ini only: a file of thousands of misspelt
+// keys must not flood stderr (the window shows as many).
+constexpr int ShownProblems = 10;
+
+void writeStderr(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+QString prefixed(const QString& text)
+{
+    return QLatin1String(CliProgramName) + QStringLiteral(": ") + text;
+}
+
+} // namespace
+
+CliRun::CliRun(CliOptions options, CliProgress::Mode progressMode, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_progress(progressMode,
+                 m_options.command == CliOptions::Command::Counts ? QStringLiteral("rows")
+                                                                  : QStringLiteral("requests"),
+                 writeStderr)
+    , m_session(std::make_shared<HttpSession>())
+{}
+
+CliRun::~CliRun() = default;
+
+void CliRun::start()
+{
+    if (m_interrupted) { // before anything was asked: nothing to write
+        endWith(Interrupted);
+        return;
+    }
+    if (!readServices())
+        return;
+    if (m_options.command == CliOptions::Command::Counts) {
+        if (prepareCounts())
+            startCounts();
+    } else if (prepareSuggestions()) {
+        startSuggestions();
+    }
+}
+
+void CliRun::interrupt()
+{
+    if (m_ended)
+        return;
+    m_interrupted = true;
+    if (m_countRun)
+        m_countRun->stop();
+    else if (m_suggestionRun)
+        m_suggestionRun->stop();
+}
+
+bool CliRun::readServices()
+{
+    QString path = m_options.services;
+    if (path.isEmpty()) {
+        // As the window: the file beside the program, when there is one.
+        path = programFolder() + QLatin1String(ServicesFileName);
+    } else {
+        // Named on the command line: a file that cannot be read is an error,
+        // not the built-in values.
+        const FileBytes file = readFileBytes(path, MaxIniFileBytes);
+        if (!file.ok) {
+            error(QStringLiteral("cannot read the services file %1: %2").arg(path, file.error));
+            endWith(InputError);
+            return false;
+        }
+    }
+    m_services = readServicesFile(path);
+    for (qsizetype i = 0; i < m_services.problems.size() && i < ShownProblems; ++i)
+        m_progress.message(prefixed(m_services.problems.at(i)), true);
+    if (m_services.problems.size() > ShownProblems)
+        m_progress.message(
+            prefixed(QStringLiteral("and %1 more").arg(m_services.problems.size() - ShownProblems)),
+            true);
+
+    const RequestSettings& requests = m_services.services.requests;
+    m_session->setProxy(requests.proxy);
+    m_session->setUserAgent(requests.userAgent);
+    m_session->setTimeLimitMs(qint64(requests.timeLimitS) * 1000);
+    return true;
+}
+
+std::optional<RowStore> CliRun::readRows(const QString& path, bool resultsOnly)
+{
+    if (!keywordFileExists(path)) {
+        error(QFileInfo(path).isDir() ? QStringLiteral("%1 is a folder, not a file").arg(path)
+                                      : QStringLiteral("%1: no such file").arg(path));
+        return std::nullopt;
+    }
+    const KeywordFileRead read = readKeywordFile(path);
+    if (!read.ok) {
+        error(QStringLiteral("cannot read %1: %2").arg(path, read.error));
+        return std::nullopt;
+    }
+    if (resultsOnly && !read.isResults) {
+        error(QStringLiteral("%1 is not a results file (its first line is not the results "
+                             "header); name another --out or drop --resume")
+                  .arg(path));
+        return std::nullopt;
+    }
+    // A list is numbered from 1; results keep the numbers they were saved with.
+    return read.isResults ? read.results : keywordRowsFromLines(read.lines, 1);
+}
+
+bool CliRun::prepareCounts()
+{
+    std::optional<RowStore> rows = readRows(m_options.input, false);
+    if (!rows) {
+        endWith(InputError);
+        return false;
+    }
+    if (!m_options.out.isEmpty()) {
+        // Found out now rather than after a run of days.
+        const QFileInfo out(m_options.out);
+        if (out.isDir() || !QFileInfo(out.absolutePath()).isDir() ||
+            !QFileInfo(out.absolutePath()).isWritable()) {
+            error(QStringLiteral("cannot write %1: %2")
+                      .arg(m_options.out, out.isDir() ? QStringLiteral("it is a folder")
+                                                      : QStringLiteral("its folder is missing or "
+                                                                       "not writable")));
+            endWith(InputError);
+            return false;
+        }
+    }
+    if (m_options.resume && keywordFileExists(m_options.out)) {
+        std::optional<RowStore> done = readRows(m_options.out, true);
+        if (!done) {
+            endWith(InputError);
+            return false;
+        }
+        // The results must be those of this list, row for row: resuming
+        // another list's results would mix two pieces of work.
+        bool same = done->size() == rows->size();
+        for (int i = 0; same && i < rows->size(); ++i)
+            same = done->text(i, KeywordTableModel::KeywordText) ==
+                   rows->text(i, KeywordTableModel::KeywordText);
+        if (!same) {
+            error(QStringLiteral("%1 holds other keywords than %2 (row for row); name another "
+                                 "--out or drop --resume")
+                      .arg(m_options.out, m_options.input));
+            endWith(InputError);
+            return false;
+        }
+        rows = std::move(done);
+        m_onlyMissing = true;
+    }
+    m_table.replaceRows(std::move(*rows));
+    return true;
+}
+
+bool CliRun::prepareSuggestions()
+{
+    if (m_services.services.suggest.format == SuggestFormat::Table) {
+        error(QStringLiteral(
+            "suggest: the only suggestion source is the result-table service, which asks for a "
+            "security image only the window can show; name an autocomplete source in "
+            "services.ini ([Suggest] Format=opensearch and its URL)"));
+        endWith(InputError);
+        return false;
+    }
+    return true;
+}
+
+void CliRun::startCounts()
+{
+    CountRun::Settings settings;
+    settings.endpoints = m_services.endpoints;
+    settings.engines = m_services.services.engines;
+    settings.broadSearch = m_options.broad;
+    settings.pacing = m_services.services.requests.pacing;
+    settings.onlyMissing = m_onlyMissing;
+    m_countRun = new CountRun(m_table, m_session, std::move(settings), this);
+    showQueue(m_countRun->queue());
+    connect(m_countRun, &CountRun::rowsProgressed, this,
+            [this](int done, int planned) { m_progress.update(done, planned); });
+    connect(m_countRun, &CountRun::waiting, this,
+            [this](const QString& text) { m_progress.message(prefixed(text)); });
+    connect(m_countRun, &CountRun::finished, this, [this] {
+        const CountRun::Outcome outcome = m_countRun->outcome();
+        if (outcome.end == RequestQueue::End::Done && !outcome.noCountNotice.isEmpty())
+            m_progress.message(prefixed(outcome.noCountNotice), true);
+        runEnded(outcome.end, m_countRun->queue().failure());
+    });
+    m_countRun->start();
+}
+
+void CliRun::startSuggestions()
+{
+    SuggestionRun::Settings settings;
+    settings.serviceBase = m_services.endpoints.suggest;
+    settings.service = m_services.services.suggest;
+    settings.seed = m_options.seed;
+    settings.pacing = m_services.services.requests.pacing;
+    m_suggestionRun = new SuggestionRun(m_table, m_session, std::move(settings), this);
+    showQueue(m_suggestionRun->queue());
+    connect(m_suggestionRun, &SuggestionRun::progressed, this,
+            [this](int done, int planned) { m_progress.update(done, planned); });
+    connect(m_suggestionRun, &SuggestionRun::waiting, this,
+            [this](const QString& text) { m_progress.message(prefixed(text)); });
+    // No one here can read a security image.
+    connect(
+        m_suggestionRun, &SuggestionRun::challengeAsked, this,
+        [this] {
+            m_challenged = true;
+            m_suggestionRun->giveUp();
+        },
+        Qt::QueuedConnection);
+    connect(m_suggestionRun, &SuggestionRun::finished, this, [this] {
+        runEnded(m_suggestionRun->outcome().end, m_suggestionRun->queue().failure());
+    });
+    m_suggestionRun->start();
+}
+
+void CliRun::showQueue(RequestQueue& queue)
+{
+    // test.html is the window's aid for a user who looks for a page's
+    // markers; shards run side by side would only race for it.
+    queue.setKeepsScratchCopy(false);
+    if (m_options.out.isEmpty())
+        return;
+    m_checkpoint = new QTimer(this);
+    m_checkpoint->setInterval(CheckpointMs);
+    connect(m_checkpoint, &QTimer::timeout, this, [this] {
+        QString why;
+        if (!writeOut(why))
+            m_progress.message(prefixed(why), true);
+    });
+    m_checkpoint->start();
+}
+
+void CliRun::runEnded(RequestQueue::End end, const RequestQueue::Failure& failure)
+{
+    if (m_checkpoint)
+        m_checkpoint->stop();
+    m_progress.finish();
+    int status = Done;
+    if (end == RequestQueue::End::Failed) {
+        status = TriesSpent;
+        error(QStringLiteral("stopped: %1, asking %2")
+                  .arg(failure.where(), toDisplay(failure.request.url)));
+    } else if (end == RequestQueue::End::Stopped || m_interrupted) {
+        status = Interrupted;
+    }
+    if (m_challenged) {
+        // As when the table service is the only source: nothing to write.
+        error(QStringLiteral("suggest: the service asked for a security image, which only the "
+                             "window can show"));
+        endWith(InputError);
+        return;
+    }
+    QString why;
+    if (!writeOut(why)) {
+        error(why);
+        endWith(InputError);
+        return;
+    }
+    if (m_options.out.isEmpty() || m_options.quiet) {
+        endWith(status);
+        return;
+    }
+    QString saved = savedText(m_table.count(), m_options.out);
+    if (m_countRun && status != Done)
+        saved += QStringLiteral("; %1 again with --resume asks only the missing counts")
+                     .arg(QLatin1String(CliProgramName));
+    m_progress.message(prefixed(saved), true);
+    endWith(status);
+}
+
+bool CliRun::writeOut(QString& error)
+{
+    if (!m_options.out.isEmpty()) {
+        const CsvWriteResult saved = saveCsvFile(m_options.out, m_table);
+        if (!saved.ok)
+            error = QStringLiteral("cannot write %1: %2").arg(m_options.out, saved.error);
+        return saved.ok;
+    }
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly)) {
+        error = QStringLiteral("cannot write to stdout: %1").arg(out.errorString());
+        return false;
+    }
+    const CsvWriteResult written = zanthe::writeResults(&out, m_table, ResultsForm::Csv);
+    if (written.ok && !out.flush()) {
+        error = QStringLiteral("cannot write to stdout: %1").arg(out.errorString());
+        return false;
+    }
+    if (!written.ok)
+        error = QStringLiteral("cannot write to stdout: %1").arg(written.error);
+    return written.ok;
+}
+
+void CliRun::endWith(int status)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    emit ended(status);
+}
+
+void CliRun::error(const QString& text)
+{
+    m_progress.message(prefixed(text), true);
+}
+
+} // namespace zanthe

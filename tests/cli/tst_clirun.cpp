@@ -1,0 +1,503 @@
+// keyword-zanthe-cli as a user runs it: the real binary, started without a
+// display, against three loopback engines on hosts of their own.
+#include "SearchEngineServer.h"
+#include "TestSupport.h"
+
+#include "research/CountRun.h"
+#include "table/CsvExport.h"
+#include "table/KeywordFile.h"
+#include "table/KeywordTableModel.h"
+#include "table/ResultsFile.h"
+#include "web/HttpSession.h"
+#include "web/QueryEncoding.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace zanthe;
+using namespace zanthe::test;
+
+namespace {
+
+constexpr int EngineCount = 3;
+const QByteArray EngineNames[EngineCount] = {"google", "yahoo", "msn"};
+
+struct CliResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// The process as a cron job starts it: no display, no platform plugin, no
+// address variables or proxies of the test's environment.
+QProcessEnvironment cliEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ZANTHE_GOOGLE_URL", "ZANTHE_YAHOO_URL",
+          "ZANTHE_MSN_URL", "ZANTHE_SUGGEST_URL", "http_proxy", "https_proxy"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+void startCli(QProcess& process, const QString& folder, const QStringList& arguments)
+{
+    process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(cliEnvironment());
+    process.start(QStringLiteral(ZANTHE_CLI), arguments);
+    QVERIFY(process.waitForStarted());
+}
+
+CliResult finish(QProcess& process)
+{
+    CliResult result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+CliResult runCli(const QString& folder, const QStringList& arguments)
+{
+    QProcess process;
+    startCli(process, folder, arguments);
+    return finish(process);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Google, Yahoo and Msn each on a loopback server of its own, as three
+// hosts: each paced on its own, asked side by side.
+class Engines final {
+public:
+    // The counts of keyword `i` of `keywords`, engine by engine.
+    static QByteArray countOf(int i, int engine)
+    {
+        return QByteArray::number((i + 1) * 1000 + engine + 1);
+    }
+
+    explicit Engines(const QByteArrayList& keywords)
+        : m_keywords(keywords)
+    {
+        for (qsizetype i = 0; i < keywords.size(); ++i)
+            for (int e = 0; e < EngineCount; ++e)
+                for (const bool broad : {false, true})
+                    server(e).count(SearchEngineServer::Engine(e), value(keywords[i], broad),
+                                    countOf(int(i), e));
+    }
+
+    SearchEngineServer& server(int engine) { return m_servers[engine]; }
+
+    static QByteArray value(const QByteArray& keyword, bool broad)
+    {
+        const QByteArray quote = broad ? "" : "%22";
+        return quote + encodeQueryValue(keyword) + quote;
+    }
+
+    Endpoints endpoints() const
+    {
+        Endpoints e;
+        e.google = m_servers[0].endpoints().google;
+        e.yahoo = m_servers[1].endpoints().yahoo;
+        e.msn = m_servers[2].endpoints().msn;
+        return e;
+    }
+
+    QByteArray servicesIni(int delayMs) const
+    {
+        const Endpoints e = endpoints();
+        return "[Google]\nURL=" + e.google + "\n[Yahoo]\nURL=" + e.yahoo + "\n[Msn]\nURL=" + e.msn +
+               "\n[Requests]\nDelayMs=" + QByteArray::number(delayMs) +
+               "\nRetries=1\nRetryDelayMs=20\n";
+    }
+
+    // Every (engine, query value) asked, in order, over the three hosts.
+    QList<std::pair<int, QByteArray>> asked() const
+    {
+        QList<std::pair<int, QByteArray>> out;
+        for (int e = 0; e < EngineCount; ++e)
+            for (const QByteArray& target : m_servers[e].http.targets())
+                out.append({e, target.mid(target.indexOf('=') + 1)});
+        return out;
+    }
+    void clearLogs()
+    {
+        for (SearchEngineServer& s : m_servers)
+            s.http.clearLog();
+    }
+
+private:
+    QByteArrayList m_keywords;
+    SearchEngineServer m_servers[EngineCount];
+};
+
+QByteArrayList numberedKeywords(int count)
+{
+    QByteArrayList keywords;
+    for (int i = 1; i <= count; ++i)
+        keywords << "keyword " + QByteArray::number(i);
+    return keywords;
+}
+
+QByteArray listOf(const QByteArrayList& keywords)
+{
+    return keywords.join('\n') + '\n';
+}
+
+// The engine texts of a results file, row by row; fails the test on a file
+// that does not read back.
+QList<QByteArrayList> countsIn(const QString& path, int expectedRows)
+{
+    const ResultsRead read = readResults(readAll(path));
+    if (!read.ok || read.rows.size() != expectedRows) {
+        qWarning("%s: %s, %d rows", qPrintable(path), qPrintable(read.error), read.rows.size());
+        return {};
+    }
+    QList<QByteArrayList> rows;
+    for (int i = 0; i < read.rows.size(); ++i) {
+        QByteArrayList texts;
+        for (int e = 0; e < EngineCount; ++e)
+            texts << read.rows.text(i, KeywordTableModel::GoogleText + e).toByteArray();
+        rows << texts;
+    }
+    return rows;
+}
+
+// What the window's Save Results writes for the same list and answers: the
+// list imported as the window imports it, the core's count run, saveCsvFile.
+QByteArray windowResults(const QString& listPath, const Endpoints& endpoints, bool broad,
+                         const QString& savePath)
+{
+    const KeywordFileRead read = readKeywordFile(listPath);
+    KeywordTableModel table;
+    table.appendRows(read.isResults ? read.results : keywordRowsFromLines(read.lines, 1));
+    CountRun::Settings settings;
+    settings.endpoints = endpoints;
+    settings.broadSearch = broad;
+    CountRun run(table, std::make_shared<HttpSession>(), settings);
+    QSignalSpy ended(&run, &CountRun::finished);
+    run.start();
+    if (ended.isEmpty() && !ended.wait(20000))
+        return {};
+    if (!saveCsvFile(savePath, table).ok)
+        return {};
+    return readAll(savePath);
+}
+
+} // namespace
+
+class TestCliRun final : public QObject {
+    Q_OBJECT
+private slots:
+    // A whole run writes exactly what the window's Save Results writes for
+    // the same answers, to --out or to stdout; progress goes to stderr, a
+    // line per 5% off a terminal, none with --quiet.
+    void wholeRun_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("broad");
+        QTest::newRow("precise to a file") << QStringList{"--out", "results.csv"} << false;
+        QTest::newRow("broad to a file") << QStringList{"--broad", "--out", "results.csv"} << true;
+        QTest::newRow("to stdout") << QStringList{} << false;
+        QTest::newRow("quiet") << QStringList{"--quiet", "--out", "results.csv"} << false;
+    }
+    void wholeRun()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, broad);
+        QTemporaryDir dir;
+        const QByteArrayList keywords = {"golf clubs", "c++ & co", "say \"hi\", bye", "gr\xc3\xbcn",
+                                         "tennis"};
+        Engines engines(keywords);
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        writeFile(dir.filePath("services.ini"), engines.servicesIni(0));
+
+        const CliResult result = runCli(
+            dir.path(), QStringList{"counts", "list.txt", "--services", "services.ini"} + options);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+
+        const QByteArray written =
+            options.contains("--out") ? readAll(dir.filePath("results.csv")) : result.out;
+        const QByteArray expected = windowResults(dir.filePath("list.txt"), engines.endpoints(),
+                                                  broad, dir.filePath("window.csv"));
+        QVERIFY(expected.contains(Engines::countOf(4, 2)));
+        QCOMPARE(written, expected);
+        if (options.contains("--out"))
+            QVERIFY(result.out.isEmpty());
+
+        if (options.contains("--quiet")) {
+            QCOMPARE(result.err, QByteArray());
+        } else {
+            const QByteArrayList lines = result.err.trimmed().split('\n');
+            QVERIFY2(lines.first() == "0/5 rows (0%)", result.err.constData());
+            QVERIFY2(lines.contains(lines.value(5)) && lines.value(5).startsWith("5/5 rows (100%)"),
+                     result.err.constData());
+        }
+    }
+
+    // Interrupted after 1.5 s: exit 130 with a valid results file holding
+    // what was answered; --resume then asks exactly the missing pairs, none
+    // an engine answered before, and ends with every count right.
+    void interruptThenResume_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void interruptThenResume()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir dir;
+        const QByteArrayList keywords = numberedKeywords(20);
+        Engines engines(keywords);
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        // 20 rows at 150 ms per host: three seconds in all.
+        writeFile(dir.filePath("services.ini"), engines.servicesIni(150));
+        const QStringList command = {"counts",       "list.txt", "--services",
+                                     "services.ini", "--out",    "results.csv"};
+
+        QProcess process;
+        startCli(process, dir.path(), command);
+        QTest::qWait(1500);
+        QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+        const CliResult first = finish(process);
+        QVERIFY2(first.exitCode == 130, first.err.constData());
+
+        const QList<QByteArrayList> partial = countsIn(dir.filePath("results.csv"), 20);
+        QCOMPARE(partial.size(), 20);
+        QSet<std::pair<int, QByteArray>> answered, missing;
+        int rowsLacking = 0;
+        for (int row = 0; row < 20; ++row) {
+            rowsLacking += partial[row].contains(QByteArray()) ? 1 : 0;
+            for (int e = 0; e < EngineCount; ++e) {
+                const std::pair<int, QByteArray> pair{e, Engines::value(keywords[row], false)};
+                if (partial[row][e].isEmpty()) {
+                    missing.insert(pair);
+                } else {
+                    QCOMPARE(partial[row][e], Engines::countOf(row, e));
+                    answered.insert(pair);
+                }
+            }
+        }
+        QVERIFY2(answered.size() >= 6 && !missing.isEmpty(),
+                 qPrintable(QString("%1 answered").arg(answered.size())));
+
+        engines.clearLogs();
+        const CliResult second = runCli(dir.path(), command + QStringList{"--resume"});
+        QVERIFY2(second.exitCode == 0, second.err.constData());
+        // Progress counts the rows that still lack a count.
+        QVERIFY2(second.err.startsWith("0/" + QByteArray::number(rowsLacking) + " rows (0%)\n"),
+                 second.err.constData());
+        const QList<std::pair<int, QByteArray>> asked = engines.asked();
+        const QSet<std::pair<int, QByteArray>> askedOnce(asked.begin(), asked.end());
+        QCOMPARE(asked.size(), askedOnce.size());
+        QCOMPARE(askedOnce, missing);
+        const QList<QByteArrayList> whole = countsIn(dir.filePath("results.csv"), 20);
+        QCOMPARE(whole.size(), 20);
+        for (int row = 0; row < 20; ++row)
+            for (int e = 0; e < EngineCount; ++e)
+                QCOMPARE(whole[row][e], Engines::countOf(row, e));
+    }
+
+    // An engine that keeps failing: the run ends once its tries are spent,
+    // exit 1, the reason on stderr and the answers so far in the file.
+    void triesSpent()
+    {
+        QTemporaryDir dir;
+        const QByteArrayList keywords = numberedKeywords(4);
+        Engines engines(keywords);
+        engines.server(2).handler(
+            SearchEngineServer::Msn, Engines::value(keywords[2], false),
+            [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        writeFile(dir.filePath("services.ini"), engines.servicesIni(0));
+
+        const CliResult result =
+            runCli(dir.path(), {"counts", "list.txt", "--services", "services.ini", "--out",
+                                "results.csv", "--quiet"});
+        QVERIFY2(result.exitCode == 1, result.err.constData());
+        QVERIFY2(result.err.contains("503") && result.err.contains("asked 2 times") &&
+                     result.err.contains(engines.server(2).http.base().mid(7)),
+                 result.err.constData());
+        const QList<QByteArrayList> rows = countsIn(dir.filePath("results.csv"), 4);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[2][2], QByteArray());
+        QCOMPARE(rows[0], (QByteArrayList{Engines::countOf(0, 0), Engines::countOf(0, 1),
+                                          Engines::countOf(0, 2)}));
+        QCOMPARE(engines.server(2).http.targets().count("/msn/results.aspx?q=%22keyword+3%22"), 2);
+    }
+
+    // Usage and input errors: exit 2 and one clear line naming the fault,
+    // before anything is asked or written.
+    void badInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("says");
+        QTest::newRow("no command") << QStringList{} << QByteArray("name a command");
+        QTest::newRow("unknown command")
+            << QStringList{"count", "list.txt"} << QByteArray("unknown command count");
+        QTest::newRow("unknown option") << QStringList{"counts", "list.txt", "--colour"}
+                                        << QByteArray("unknown option --colour");
+        QTest::newRow("no file") << QStringList{"counts"} << QByteArray("counts needs a keyword");
+        QTest::newRow("two files") << QStringList{"counts", "list.txt", "more.txt"}
+                                   << QByteArray("more.txt is one too many");
+        QTest::newRow("--out without a name")
+            << QStringList{"counts", "list.txt", "--out"} << QByteArray("--out needs a file name");
+        QTest::newRow("--resume without --out")
+            << QStringList{"counts", "list.txt", "--resume"} << QByteArray("--resume needs --out");
+        QTest::newRow("--broad for suggest")
+            << QStringList{"suggest", "golf", "--broad"} << QByteArray("--broad goes with counts");
+        QTest::newRow("missing list")
+            << QStringList{"counts", "gone.txt"} << QByteArray("gone.txt: no such file");
+        QTest::newRow("a folder as list")
+            << QStringList{"counts", "folder"} << QByteArray("folder is a folder");
+        QTest::newRow("damaged results file") << QStringList{"counts", "damaged.csv"}
+                                              << QByteArray("cannot read damaged.csv: line 3");
+        QTest::newRow("missing services file")
+            << QStringList{"counts", "list.txt", "--services", "gone.ini"}
+            << QByteArray("cannot read the services file gone.ini");
+        QTest::newRow("results into a missing folder")
+            << QStringList{"counts", "list.txt", "--out", "nowhere/results.csv"}
+            << QByteArray("cannot write nowhere/results.csv");
+        QTest::newRow("resume a list")
+            << QStringList{"counts", "list.txt", "--out", "list.txt", "--resume"}
+            << QByteArray("list.txt is not a results file");
+        QTest::newRow("resume another list's results")
+            << QStringList{"counts", "list.txt", "--out", "other.csv", "--resume"}
+            << QByteArray("other.csv holds other keywords than list.txt");
+        QTest::newRow("suggest with the security-image service only")
+            << QStringList{"suggest", "golf"} << QByteArray("asks for a security image");
+    }
+    void badInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, says);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("list.txt"), "golf\ntennis\n");
+        writeFile(dir.filePath("other.csv"), "\"No\",\"Keywords\",\"Searches\",\"Google\","
+                                             "\"Yahoo\",\"Msn\"\r\n\"1\",\"golf\",\"\",\"5\","
+                                             "\"\",\"\"\r\n");
+        writeFile(dir.filePath("damaged.csv"), "No,Keywords,Searches,Google,Yahoo,Msn\r\n"
+                                               "1,golf,,,,\r\n2,\"tennis,,,,\r\n");
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        // The default services.ini beside the program is not the test's:
+        // name an empty one unless the row names its own.
+        if (!arguments.contains("--services") && !arguments.isEmpty() &&
+            arguments.first() != "count") {
+            writeFile(dir.filePath("empty.ini"), "");
+            arguments.insert(1, "empty.ini");
+            arguments.insert(1, "--services");
+        }
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        const CliResult result = runCli(dir.path(), arguments);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(result.err.startsWith("keyword-zanthe-cli: ") && result.err.contains(says),
+                 result.err.constData());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void helpAndVersion()
+    {
+        QTemporaryDir dir;
+        const CliResult version = runCli(dir.path(), {"--version"});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QByteArray("keyword-zanthe-cli " ZANTHE_VERSION "\n"));
+        const CliResult help = runCli(dir.path(), {"counts", "--help"});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.startsWith("Usage: keyword-zanthe-cli counts FILE"));
+        QVERIFY(help.out.contains("130  stopped by SIGINT or SIGTERM"));
+    }
+
+    // suggest through an autocomplete source: the seed and the seed with
+    // each letter, the phrases as rows in the Save Results format.
+    void suggestFromAutocomplete()
+    {
+        QTemporaryDir dir;
+        LoopbackHttp service;
+        service.on("/complete", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            res.set_content("[\"" + q + "\",[\"" + q + " one\",\"golf\"]]", "application/json");
+        });
+        writeFile(dir.filePath("services.ini"),
+                  "[Suggest]\nURL=" + service.base() + "/complete\nFormat=opensearch\n");
+        const CliResult result =
+            runCli(dir.path(), {"suggest", "golf", "--services", "services.ini", "--quiet"});
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(service.targets().size(), 27);
+        const ResultsRead read = readResults(result.out);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.rows.size(), 28); // "golf one", then "golf", "golf a one" ... "golf z one"
+        QCOMPARE(read.rows.text(0, KeywordTableModel::KeywordText), QByteArrayView("golf one"));
+        QCOMPARE(read.rows.text(27, KeywordTableModel::KeywordText), QByteArrayView("golf z one"));
+    }
+
+    // A long list in two parts through GNU parallel, as the README shows it
+    // (local "hosts" here), joined: the same file as one run of the whole.
+    void twoShardsThroughParallel()
+    {
+        if (QStandardPaths::findExecutable("parallel").isEmpty())
+            QSKIP("GNU parallel is not installed (scripts/dev.sh installs it)");
+        QTemporaryDir dir;
+        const QByteArrayList keywords = numberedKeywords(9);
+        Engines engines(keywords);
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        writeFile(dir.filePath("services.ini"), engines.servicesIni(0));
+
+        const CliResult whole = runCli(dir.path(), {"counts", "list.txt", "--services",
+                                                    "services.ini", "--out", "whole.csv", "-q"});
+        QVERIFY2(whole.exitCode == 0, whole.err.constData());
+
+        QProcess shell;
+        shell.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = cliEnvironment();
+        env.insert("CLI", QStringLiteral(ZANTHE_CLI));
+        shell.setProcessEnvironment(env);
+        shell.setStandardInputFile(QProcess::nullDevice());
+        // The README's commands (ssh hosts there, this machine here).
+        const char* script =
+            "set -euo pipefail\n"
+            "split -n l/2 -d list.txt part-\n"
+            "parallel --will-cite --sshlogin 2/: --joblog shards.log --resume-failed \\\n"
+            "    \"$CLI\" counts {} --services services.ini --out {}.csv --resume --quiet "
+            "::: part-??\n"
+            "awk 'FNR == 1 && NR != 1 { next } "
+            "FNR > 1 { sub(/^\"[0-9]+\"/, \"\\\"\" ++n \"\\\"\") } { print }' "
+            "part-??.csv > joined.csv\n";
+        shell.start("bash", {"-c", QString::fromLatin1(script)});
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        QVERIFY(QFile::exists(dir.filePath("part-01.csv")));
+        QCOMPARE(readAll(dir.filePath("joined.csv")), readAll(dir.filePath("whole.csv")));
+    }
+};
+
+ZANTHE_TEST(TestCliRun)
+
+#include "tst_clirun.moc"
