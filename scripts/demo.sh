@@ -7,8 +7,9 @@
 #   bash scripts/demo.sh --services  a sample services.ini (docs/services.md):
 #                                    the Msn column reads the service's second
 #                                    count-page format, Gather Keywords asks
-#                                    its autocomplete (OpenSearch) answers,
-#                                    with a pause between requests
+#                                    two autocomplete sources (an OpenSearch
+#                                    list and a json list of objects), with a
+#                                    pause between requests
 # Run the set-up (bash scripts/dev.sh run) first; this builds what is missing
 # in the same build folder (ZANTHE_BUILD_DIR, default build/).
 set -euo pipefail
@@ -82,6 +83,10 @@ After = " results"
 [Suggest]
 URL = $BASE/complete/search
 Format = opensearch
+[Suggest Duck]
+URL = $BASE/complete/objects
+Format = json
+Path = [].phrase
 [Requests]
 DelayMs = 300
 JitterMs = 200

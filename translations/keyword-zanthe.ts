@@ -774,6 +774,30 @@ It was kept as %2.</source>
         <source>No suggestions on the page: its results table was not found.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Skipped the answer of %1 for &quot;%2&quot;: %3.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sources: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 failed (%2); the other sources go on.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 for %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Skipped answers that are not suggestion lists: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not asked further after a failure: %1. The other sources&apos; phrases are in the table.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::ZantheApplication</name>

@@ -777,6 +777,30 @@ Sie wurde als %2 aufbewahrt.</translation>
         <source>No suggestions on the page: its results table was not found.</source>
         <translation>Keine Vorschläge auf der Seite: Ihre Ergebnistabelle wurde nicht gefunden.</translation>
     </message>
+    <message>
+        <source>Skipped the answer of %1 for &quot;%2&quot;: %3.</source>
+        <translation>Antwort von %1 für „%2“ übersprungen: %3.</translation>
+    </message>
+    <message>
+        <source>Sources: %1</source>
+        <translation>Quellen: %1</translation>
+    </message>
+    <message>
+        <source>%1 failed (%2); the other sources go on.</source>
+        <translation>%1 ist fehlgeschlagen (%2); die anderen Quellen laufen weiter.</translation>
+    </message>
+    <message>
+        <source>%1 for %2</source>
+        <translation>%1 für %2</translation>
+    </message>
+    <message>
+        <source>Skipped answers that are not suggestion lists: %1.</source>
+        <translation>Übersprungene Antworten, die keine Vorschlagslisten sind: %1.</translation>
+    </message>
+    <message>
+        <source>Not asked further after a failure: %1. The other sources&apos; phrases are in the table.</source>
+        <translation>Nach einem Fehler nicht weiter gefragt: %1. Die Begriffe der anderen Quellen stehen in der Tabelle.</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::ZantheApplication</name>

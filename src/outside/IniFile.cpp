@@ -81,6 +81,17 @@ QByteArrayList IniFile::repeatedSections() const
     return repeated;
 }
 
+QByteArrayList IniFile::sectionNames() const
+{
+    QByteArrayList names;
+    for (const Section& s : m_sections) {
+        const auto same = [&s](const QByteArray& other) { return sameName(other, s.name); };
+        if (std::none_of(names.begin(), names.end(), same))
+            names << s.name;
+    }
+    return names;
+}
+
 const IniFile::Entry* IniFile::find(const QByteArray& section, const QByteArray& key) const
 {
     for (const Section& s : m_sections) {

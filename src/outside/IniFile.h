@@ -29,6 +29,8 @@ public:
     // Each section name that has a header again further on (the repeat is
     // not searched by value()), once, as first written.
     QByteArrayList repeatedSections() const;
+    // Every section's name once, as first written, in file order.
+    QByteArrayList sectionNames() const;
 
 private:
     struct Entry {

@@ -1,5 +1,6 @@
 #include "ServicesConfig.h"
 
+#include "research/JsonPath.h"
 #include "web/FileBytes.h"
 #include "web/PageFetcher.h"
 
@@ -31,16 +32,18 @@ public:
         , m_problems(problems)
     {}
 
+    // `instead` says what happens when the value is refused.
     bool read(const QByteArray& section, const QByteArray& key, const Check& check,
-              QByteArray& value) const
+              QByteArray& value, const char* instead = "the built-in value is used") const
     {
         if (!m_ini.contains(section, key))
             return false;
         const QByteArray given = m_ini.value(section, key);
         if (const std::optional<QString> why = check(given)) {
-            m_problems << QStringLiteral("%1 [%2] %3: \"%4\" %5; the built-in value is used.")
+            m_problems << QStringLiteral("%1 [%2] %3: \"%4\" %5; %6.")
                               .arg(m_fileName, QString::fromUtf8(section), QString::fromUtf8(key),
-                                   QString::fromUtf8(maskedAddress(given)), *why);
+                                   QString::fromUtf8(maskedAddress(given)), *why,
+                                   QString::fromUtf8(instead));
             return false;
         }
         value = given;
@@ -197,12 +200,80 @@ std::optional<QString> userAgent(const QByteArray& value)
     return std::nullopt;
 }
 
-std::optional<QString> suggestFormat(const QByteArray& value)
+// The formats a section may name; json only once a good Path is set.
+Check suggestFormat(bool tableAllowed, bool hasPath)
+{
+    return [tableAllowed, hasPath](const QByteArray& value) -> std::optional<QString> {
+        const QByteArray v = value.toLower();
+        if (v == "json" && !hasPath)
+            return QStringLiteral("needs a good Path (where the phrases are)");
+        if ((v != "table" || !tableAllowed) && v != "opensearch" && v != "json")
+            return tableAllowed ? QStringLiteral("is not \"table\", \"opensearch\" or \"json\"")
+                                : QStringLiteral("is neither \"opensearch\" nor \"json\"");
+        return std::nullopt;
+    };
+}
+
+SuggestFormat formatNamed(const QByteArray& value)
 {
     const QByteArray v = value.toLower();
-    if (v != "table" && v != "opensearch")
-        return QStringLiteral("is neither \"table\" nor \"opensearch\"");
+    return v == "json"         ? SuggestFormat::Json
+           : v == "opensearch" ? SuggestFormat::OpenSearch
+                               : SuggestFormat::Table;
+}
+
+std::optional<QString> phrasePath(const QByteArray& value)
+{
+    const JsonPath path = parseJsonPath(value);
+    if (!path.ok())
+        return QStringLiteral("is not a path (%1)").arg(path.error);
     return std::nullopt;
+}
+
+// {lang} and {country} are filled in at the run; the address must be good
+// with any value in their place.
+Check suggestAddress()
+{
+    return [](const QByteArray& value) {
+        QByteArray sample = value;
+        sample.replace("{lang}", "xx").replace("{country}", "xx");
+        return webAddress(true)(sample);
+    };
+}
+
+std::optional<QString> expandList(const QByteArray& value)
+{
+    const QByteArray v = value.toLower();
+    if (v != "letters" && v != "digits" && v != "questions" && v != "none")
+        return QStringLiteral("is not \"letters\", \"digits\", \"questions\" or \"none\"");
+    return std::nullopt;
+}
+
+constexpr int MaxSuggestRequests = 10000;
+
+std::optional<QString> requestBound(const QByteArray& value)
+{
+    if (!wholeNumber(value, 1, MaxSuggestRequests))
+        return QStringLiteral("is not a whole number from 1 to %1").arg(MaxSuggestRequests);
+    return std::nullopt;
+}
+
+std::optional<QString> localeCode(const QByteArray& value)
+{
+    // Empty: the placeholder is left empty.
+    if (value.size() > 16 ||
+        !allBytes(value, [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; }))
+        return QStringLiteral("must be up to 16 letters, digits, \"-\" or \"_\"");
+    return std::nullopt;
+}
+
+// "Suggest Duck" names the source "Duck"; other sections name none.
+QByteArray sourceName(const QByteArray& section)
+{
+    if (section.size() < 8 || qstrnicmp(section.constData(), "Suggest", 7) != 0 ||
+        (section[7] != ' ' && section[7] != '\t'))
+        return {};
+    return section.mid(8).trimmed();
 }
 
 } // namespace
@@ -227,12 +298,58 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
 
     // A suggestion URL may carry its own query ("...?client=x"); the query
     // key is then joined with "&".
-    if (reader.read("Suggest", "URL", webAddress(true), value))
+    SuggestService& suggest = read.services.suggest;
+    if (reader.read("Suggest", "URL", suggestAddress(), value))
         read.endpoints.suggest = withoutTrailingSlashes(value);
-    if (reader.read("Suggest", "Format", suggestFormat, value))
-        read.services.suggest.format =
-            value.toLower() == "opensearch" ? SuggestFormat::OpenSearch : SuggestFormat::Table;
-    reader.read("Suggest", "Key", queryKey, read.services.suggest.key);
+    reader.read("Suggest", "Path", phrasePath, suggest.path);
+    if (reader.read("Suggest", "Format", suggestFormat(true, !suggest.path.isEmpty()), value))
+        suggest.format = formatNamed(value);
+    reader.read("Suggest", "Key", queryKey, suggest.key);
+    if (reader.read("Suggest", "Expand", expandList, value)) {
+        const QByteArray v = value.toLower();
+        suggest.expand = v == "digits"      ? SuggestExpand::Digits
+                         : v == "questions" ? SuggestExpand::Questions
+                         : v == "none"      ? SuggestExpand::None
+                                            : SuggestExpand::Letters;
+    }
+    const bool letters = suggest.expand == SuggestExpand::Letters;
+    const Check depth = [letters](const QByteArray& v) -> std::optional<QString> {
+        if (v != "1" && v != "2")
+            return QStringLiteral("is neither 1 nor 2");
+        if (v == "2" && !letters)
+            return QStringLiteral("goes with Expand = letters only");
+        return std::nullopt;
+    };
+    if (reader.read("Suggest", "Depth", depth, value))
+        suggest.depth = value.toInt();
+    if (reader.read("Suggest", "MaxRequests", requestBound, value))
+        suggest.maxRequests = value.toInt();
+    reader.read("Suggest", "Language", localeCode, suggest.language);
+    reader.read("Suggest", "Country", localeCode, suggest.country);
+
+    // Every [Suggest NAME] is one more autocomplete source.
+    QByteArrayList namedSections;
+    for (const QByteArray& section : ini.sectionNames()) {
+        SuggestSource source;
+        source.name = sourceName(section);
+        if (source.name.isEmpty())
+            continue;
+        namedSections << section;
+        constexpr const char* NotAsked = "the source is not asked";
+        if (!ini.contains(section, "URL")) {
+            read.problems << QStringLiteral("%1 [%2]: no URL; the source is not asked.")
+                                 .arg(fileName, QString::fromUtf8(section));
+            continue;
+        }
+        if (!reader.read(section, "URL", suggestAddress(), source.url, NotAsked))
+            continue;
+        source.url = withoutTrailingSlashes(source.url);
+        reader.read(section, "Path", phrasePath, source.path);
+        if (reader.read(section, "Format", suggestFormat(false, !source.path.isEmpty()), value))
+            source.format = formatNamed(value);
+        reader.read(section, "Key", queryKey, source.key);
+        suggest.namedSources << source;
+    }
 
     RequestSettings& requests = read.services.requests;
     if (reader.read("Requests", "DelayMs", pauseLength, value))
@@ -255,7 +372,10 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     // without a word.
     const auto knownKeys = [&read](const QByteArray& section) -> QByteArrayList {
         if (section.compare("Suggest", Qt::CaseInsensitive) == 0)
-            return {"URL", "Format", "Key"};
+            return {"URL",   "Format",      "Key",      "Path",   "Expand",
+                    "Depth", "MaxRequests", "Language", "Country"};
+        if (!sourceName(section).isEmpty())
+            return {"URL", "Format", "Key", "Path"};
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
             return {"DelayMs",      "JitterMs", "PerHost",   "Retries",
                     "RetryDelayMs", "Proxy",    "UserAgent", "TimeoutS"};
@@ -268,6 +388,7 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     QByteArrayList sections{"Suggest", "Requests"};
     for (const SearchEngine& engine : read.services.engines)
         sections << engine.name;
+    sections << namedSections;
     for (const QByteArray& section : ini.repeatedSections())
         read.problems << QStringLiteral("%1 [%2]: a repeated section; the repeat is ignored.")
                              .arg(fileName, QString::fromUtf8(section));

@@ -7,6 +7,7 @@
 #include "web/RequestPacing.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,11 +20,37 @@ inline constexpr char ServicesFileName[] = "services.ini";
 enum class SuggestFormat {
     Table,      // the result-table page behind a security image (built in)
     OpenSearch, // ["seed", ["phrase", ...], ...] from URL?Key=query
+    Json,       // any JSON answer from URL?Key=query, the phrases where Path says
+};
+
+// What follows the seed in the queries of an autocomplete run.
+enum class SuggestExpand {
+    Letters,   // the seed, then "seed a" to "seed z"
+    Digits,    // the seed, then "seed 0" to "seed 9"
+    Questions, // the seed, then "how seed", "what seed", ...
+    None,      // the seed alone
+};
+
+// A [Suggest NAME] section: one more autocomplete service asked beside
+// [Suggest].
+struct SuggestSource {
+    QByteArray name; // NAME, as written
+    QByteArray url;  // may hold {lang} and {country}
+    SuggestFormat format = SuggestFormat::OpenSearch;
+    QByteArray key = "q";
+    QByteArray path; // where the phrases are in a json answer (JsonPath.h)
 };
 
 struct SuggestService {
     SuggestFormat format = SuggestFormat::Table;
-    QByteArray key = "q"; // the query key of an OpenSearch request
+    QByteArray key = "q"; // the query key of an OpenSearch or json request
+    QByteArray path;      // with Format = json
+    SuggestExpand expand = SuggestExpand::Letters;
+    int depth = 1; // 2: each phrase found is asked once more
+    int maxRequests = 300;
+    QByteArray language;               // for {lang} in the addresses
+    QByteArray country;                // for {country}
+    QList<SuggestSource> namedSources; // the [Suggest NAME] sections, in file order
 };
 
 struct RequestSettings {

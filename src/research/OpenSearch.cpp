@@ -17,6 +17,39 @@ QByteArrayList openSearchQueries(const QByteArray& seed)
     return queries;
 }
 
+QByteArrayList suggestionQueries(const QByteArray& seed, SuggestExpand expand)
+{
+    QByteArrayList queries{seed};
+    switch (expand) {
+    case SuggestExpand::Letters:
+        return openSearchQueries(seed);
+    case SuggestExpand::Digits:
+        for (char digit = '0'; digit <= '9'; ++digit)
+            queries << seed + ' ' + digit;
+        break;
+    case SuggestExpand::Questions:
+        for (const char* word : QuestionWords)
+            queries << word + (' ' + seed);
+        break;
+    case SuggestExpand::None:
+        break;
+    }
+    return queries;
+}
+
+QByteArray phraseKey(const QByteArray& phrase)
+{
+    return QString::fromUtf8(phrase).simplified().toCaseFolded().toUtf8();
+}
+
+QByteArray fillPlaceholders(const QByteArray& url, const QByteArray& language,
+                            const QByteArray& country)
+{
+    QByteArray filled = url;
+    return filled.replace("{lang}", encodeQueryValue(language))
+        .replace("{country}", encodeQueryValue(country));
+}
+
 QByteArray openSearchRequestUrl(const QByteArray& serviceUrl, const QByteArray& key,
                                 const QByteArray& query)
 {
@@ -58,9 +91,10 @@ int appendNewPhrases(const QByteArrayList& phrases, QSet<QByteArray>& added,
 {
     int count = 0;
     for (const QByteArray& phrase : phrases) {
-        if (added.contains(phrase))
+        const QByteArray key = phraseKey(phrase);
+        if (added.contains(key))
             continue;
-        added.insert(phrase);
+        added.insert(key);
         table.appendRow(QByteArray::number(table.count() + 1), {phrase, {}, {}, {}, {}});
         ++count;
         if (rowAdded)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/ServicesConfig.h"
 #include "research/Suggestions.h"
 
 #include <QByteArray>
@@ -15,6 +16,25 @@ class KeywordTableModel;
 // blank and each letter a to z, so the service completes every next word.
 QByteArrayList openSearchQueries(const QByteArray& seed);
 
+// The words Expand = questions puts before the seed.
+inline constexpr const char* QuestionWords[] = {"how", "what",  "why", "where", "when",
+                                                "who", "which", "can", "is",    "best",
+                                                "vs",  "for",   "near"};
+
+// The queries of one source at the first level: the seed first, then what
+// `expand` adds (letters: as openSearchQueries; digits: "seed 0" to "seed 9";
+// questions: "how seed", ...; none: nothing).
+QByteArrayList suggestionQueries(const QByteArray& seed, SuggestExpand expand);
+
+// What two phrases are compared by: case folded, runs of blanks made one,
+// blanks at the ends dropped ("Golf  Clubs " and "golf clubs" are one phrase).
+QByteArray phraseKey(const QByteArray& phrase);
+
+// The address with {lang} and {country} replaced by the encoded values
+// (empty values leave them empty).
+QByteArray fillPlaceholders(const QByteArray& url, const QByteArray& language,
+                            const QByteArray& country);
+
 // serviceUrl + "?" + key + "=" + the encoded query; "&" instead of "?" when
 // the address already carries a query of its own.
 QByteArray openSearchRequestUrl(const QByteArray& serviceUrl, const QByteArray& key,
@@ -29,7 +49,8 @@ struct OpenSearchAnswer {
 };
 OpenSearchAnswer parseOpenSearchAnswer(const QByteArray& body);
 
-// Appends one row per phrase not in `added` yet (which it then records):
+// Appends one row per phrase whose phraseKey is not in `added` yet (which it
+// then records):
 // numbered on from the table's row count, the phrase, and four empty texts.
 // Returns how many rows it added.
 int appendNewPhrases(const QByteArrayList& phrases, QSet<QByteArray>& added,

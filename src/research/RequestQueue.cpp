@@ -214,7 +214,7 @@ void RequestQueue::start()
         return;
     m_state = State::Running;
     m_clock.start();
-    emit progressed(m_done, m_planned);
+    emit progressed(m_done, planned());
     const QPointer<RequestQueue> self(this);
     for (std::size_t i = 0; i < m_hosts.size() && self && m_state == State::Running; ++i)
         pump(*m_hosts[i]);
@@ -338,7 +338,7 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         emit answered(pending.request, page);
         if (!self || m_state != State::Running)
             return;
-        emit progressed(m_done, m_planned);
+        emit progressed(m_done, planned());
         if (!self || m_state != State::Running)
             return;
     } else {
@@ -408,8 +408,47 @@ bool RequestQueue::keepCopy(const QByteArray& raw, QString& error)
 void RequestQueue::fail(const Pending& pending, const Host& host, const FetchFailure& fetch,
                         const QString& reason)
 {
-    m_failure = {pending.request, host.name, pending.tries, fetch, reason};
-    end(End::Failed);
+    const Failure failure{pending.request, host.name, pending.tries, fetch, reason};
+    // A local fault (the disk) would fail every next request as well.
+    if (!m_skipsFailedRequests || fetch.kind == FetchFailure::Kind::WriteFailed) {
+        m_failure = failure;
+        end(End::Failed);
+        return;
+    }
+    ++m_done;
+    const QPointer<RequestQueue> self(this);
+    emit skipped(failure.request, failure);
+    if (!self || m_state != State::Running)
+        return;
+    emit progressed(m_done, planned());
+    if (!self || m_state != State::Running)
+        return;
+    // The callers return after a failure: the run goes on from the event loop.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QPointer<RequestQueue> alive(this);
+            for (std::size_t i = 0; i < m_hosts.size() && alive && m_state == State::Running; ++i)
+                pump(*m_hosts[i]);
+            if (alive)
+                endIfDone();
+            if (alive)
+                tellPause();
+        },
+        Qt::QueuedConnection);
+}
+
+int RequestQueue::dropWaiting(const std::function<bool(const Request&)>& which)
+{
+    int dropped = 0;
+    for (const auto& host : m_hosts) {
+        const auto end = std::remove_if(host->waiting.begin(), host->waiting.end(),
+                                        [&which](const Pending& p) { return which(p.request); });
+        dropped += int(std::distance(end, host->waiting.end()));
+        host->waiting.erase(end, host->waiting.end());
+    }
+    m_planned -= dropped;
+    return dropped;
 }
 
 void RequestQueue::endIfDone()

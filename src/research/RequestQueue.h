@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,8 +76,18 @@ public:
     void hold();
     void release();
 
+    // A run that adds requests from its answers says its bound here, so
+    // progress counts against that from the start.
+    void planAtLeast(int requests) { m_plannedAtLeast = requests; }
+    // Off (the default): the first request whose tries are spent ends the
+    // run. On: it is skipped (skipped() says why) and the run goes on.
+    void setSkipsFailedRequests(bool skips) { m_skipsFailedRequests = skips; }
+    // Takes the waiting requests `which` picks out of the run (not those
+    // under way); returns how many.
+    int dropWaiting(const std::function<bool(const Request&)>& which);
+
     bool isRunning() const { return m_state == State::Running; }
-    int planned() const { return m_planned; }
+    int planned() const { return std::max(m_planned, m_plannedAtLeast); }
     int done() const { return m_done; }
     const Failure& failure() const { return m_failure; }
     // Each answered page is also written to the scratch file, the last one
@@ -103,6 +115,9 @@ signals:
     void waiting(const zanthe::RequestQueue::Request& request, qint64 ms,
                  const zanthe::FetchFailure& failure);
     void progressed(int done, int planned);
+    // With setSkipsFailedRequests: a request's tries are spent, the run goes on.
+    void skipped(const zanthe::RequestQueue::Request& request,
+                 const zanthe::RequestQueue::Failure& failure);
     // Nothing is under way and the next request waits `ms` for its host's
     // pace.
     void pausing(qint64 ms);
@@ -137,6 +152,8 @@ private:
     State m_state = State::Idle;
     bool m_held = false;
     bool m_keepsScratchCopy = true;
+    bool m_skipsFailedRequests = false;
+    int m_plannedAtLeast = 0;
     qint64 m_sizeLimit = PageSizeLimit;
     int m_stallLimitMs = StallLimitMs;
     int m_planned = 0;

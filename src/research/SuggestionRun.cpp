@@ -1,5 +1,6 @@
 #include "SuggestionRun.h"
 
+#include "research/JsonPath.h"
 #include "research/OpenSearch.h"
 #include "research/Suggestions.h"
 #include "table/KeywordTableModel.h"
@@ -37,22 +38,57 @@ SuggestionRun::SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSessi
             [this](const RequestQueue::Request&, qint64 ms, const FetchFailure& failure) {
                 emit waiting(RequestQueue::waitText(tr("The suggestion service"), ms, failure));
             });
+    connect(m_queue, &RequestQueue::skipped, this, &SuggestionRun::requestSkipped);
     connect(m_queue, &RequestQueue::finished, this, &SuggestionRun::queueEnded);
 }
 
 void SuggestionRun::start()
 {
     m_rowsAtStart = m_table.count();
-    if (m_settings.service.format == SuggestFormat::OpenSearch) {
-        m_queries = openSearchQueries(m_settings.seed);
-        for (qsizetype i = 0; i < m_queries.size(); ++i)
-            m_queue->add(
-                openSearchRequestUrl(m_settings.serviceBase, m_settings.service.key, m_queries[i]),
-                i);
-    } else {
-        m_queue->add(suggestionRequestUrl(m_settings.serviceBase, m_settings.seed), FirstPageTag);
+    const SuggestService& service = m_settings.service;
+    const auto filled = [&service](const QByteArray& url) {
+        return fillPlaceholders(url, service.language, service.country);
+    };
+    if (service.format != SuggestFormat::Table)
+        m_sources << Source{MainSourceName, filled(m_settings.serviceBase), service.format,
+                            service.key, parseJsonPath(service.path)};
+    // A [Suggest] left as the result table is not asked beside autocomplete
+    // sources: its security image would hold them all.
+    for (const SuggestSource& named : service.namedSources)
+        m_sources << Source{named.name, filled(named.url), named.format, named.key,
+                            parseJsonPath(named.path)};
+    if (m_sources.isEmpty()) {
+        m_queue->add(suggestionRequestUrl(filled(m_settings.serviceBase), m_settings.seed),
+                     FirstPageTag);
+        m_queue->start();
+        return;
     }
+    // With several sources one that fails costs its own phrases only.
+    m_queue->setSkipsFailedRequests(m_sources.size() > 1);
+    const QByteArrayList queries = suggestionQueries(m_settings.seed, service.expand);
+    for (const QByteArray& query : queries) {
+        m_asked.insert(phraseKey(query));
+        m_queries << query;
+        ask(m_queries.size() - 1);
+    }
+    m_firstLevelQueries = m_queries.size();
+    if (service.depth > 1)
+        m_queue->planAtLeast(service.maxRequests);
     m_queue->start();
+}
+
+// Asks every source that is still asked; a request's tag is its query and
+// its source.
+void SuggestionRun::ask(qsizetype queryIndex)
+{
+    for (qsizetype s = 0; s < m_sources.size(); ++s) {
+        const Source& source = m_sources[s];
+        if (source.failed || m_requestsAdded >= m_settings.service.maxRequests)
+            continue;
+        ++m_requestsAdded;
+        m_queue->add(openSearchRequestUrl(source.url, source.key, m_queries[queryIndex]),
+                     queryIndex * m_sources.size() + s);
+    }
 }
 
 void SuggestionRun::stop()
@@ -84,18 +120,127 @@ void SuggestionRun::pageArrived(const RequestQueue::Request& request, const QByt
         tablePageArrived(page, request.tag == AnswerPageTag);
         return;
     }
-    const QByteArray& query = m_queries.at(request.tag);
-    const OpenSearchAnswer answer = parseOpenSearchAnswer(page);
+    autocompleteArrived(request, page);
+}
+
+void SuggestionRun::autocompleteArrived(const RequestQueue::Request& request,
+                                        const QByteArray& page)
+{
+    const qsizetype sourceIndex = request.tag % m_sources.size();
+    const qsizetype queryIndex = request.tag / m_sources.size();
+    const Source& source = m_sources[sourceIndex];
+    const QByteArray& query = m_queries.at(queryIndex);
+    const OpenSearchAnswer answer = source.format == SuggestFormat::Json
+                                        ? readJsonPhrases(page, source.path)
+                                        : parseOpenSearchAnswer(page);
     if (!answer.ok) {
-        // One odd answer costs its letter, not the run.
+        // One odd answer costs its query, not the run.
         m_skipped << query;
-        emit statusChanged(tr("Skipped the answer for \"%1\": %2.")
-                               .arg(QString::fromUtf8(query), answer.error)
-                               .toUtf8());
+        m_skippedAnswers.append({sourceIndex, query});
+        if (m_sources.size() > 1)
+            emit statusChanged(
+                tr("Skipped the answer of %1 for \"%2\": %3.")
+                    .arg(QString::fromUtf8(source.name), QString::fromUtf8(query), answer.error)
+                    .toUtf8());
+        else
+            emit statusChanged(tr("Skipped the answer for \"%1\": %2.")
+                                   .arg(QString::fromUtf8(query), answer.error)
+                                   .toUtf8());
         return;
     }
-    appendNewPhrases(answer.phrases, m_added, m_table,
-                     [this](int rowCount) { emit rowsAdded(rowCount); });
+    for (const QByteArray& phrase : answer.phrases)
+        addPhrase(phrase, sourceIndex, queryIndex < m_firstLevelQueries);
+}
+
+void SuggestionRun::addPhrase(const QByteArray& phrase, qsizetype sourceIndex, bool fromFirstLevel)
+{
+    const QByteArray& sourceName = m_sources[sourceIndex].name;
+    const QByteArray key = phraseKey(phrase);
+    const auto tipFor = [](const Found& found) {
+        return tr("Sources: %1").arg(QString::fromUtf8(found.sources.join(", ")));
+    };
+    if (const auto known = m_found.find(key); known != m_found.end()) {
+        if (known->sources.contains(sourceName))
+            return;
+        known->sources << sourceName;
+        const int position = rowOf(known->phrase, known->position);
+        if (position >= 0)
+            m_table.setKeywordTip(position, tipFor(*known));
+        return;
+    }
+    Found found{phrase, m_table.count(), {sourceName}};
+    m_table.appendRow(QByteArray::number(m_table.count() + 1), {phrase, {}, {}, {}, {}});
+    m_table.setKeywordTip(found.position, tipFor(found));
+    m_found.insert(key, found);
+    emit rowsAdded(m_table.count());
+    // The second level: each phrase found once more, within the bound.
+    if (m_settings.service.depth > 1 && fromFirstLevel && !m_asked.contains(key) &&
+        m_requestsAdded < m_settings.service.maxRequests) {
+        m_asked.insert(key);
+        m_queries << phrase;
+        ask(m_queries.size() - 1);
+    }
+}
+
+// The row of a phrase this run added: where it was added, unless the rows
+// moved meanwhile.
+int SuggestionRun::rowOf(const QByteArray& phrase, int hint) const
+{
+    if (hint < m_table.count() && m_table.text(hint, KeywordTableModel::KeywordText) == phrase)
+        return hint;
+    for (int r = 0; r < m_table.count(); ++r) {
+        if (m_table.text(r, KeywordTableModel::KeywordText) == phrase)
+            return r;
+    }
+    return -1;
+}
+
+void SuggestionRun::requestSkipped(const RequestQueue::Request& request,
+                                   const RequestQueue::Failure& failure)
+{
+    const qsizetype count = m_sources.size();
+    const qsizetype sourceIndex = request.tag % count;
+    Source& source = m_sources[sourceIndex];
+    if (source.failed)
+        return;
+    // A source that failed once would most likely fail its other requests
+    // too, each after its retries.
+    source.failed = true;
+    m_sourceFailures << QStringLiteral("%1: %2").arg(QString::fromUtf8(source.name),
+                                                     failure.where());
+    m_queue->dropWaiting([count, sourceIndex](const RequestQueue::Request& r) {
+        return r.tag % count == sourceIndex;
+    });
+    emit statusChanged(tr("%1 failed (%2); the other sources go on.")
+                           .arg(QString::fromUtf8(source.name), failure.reason)
+                           .toUtf8());
+}
+
+QByteArray SuggestionRun::endOfAutocompleteRun() const
+{
+    QStringList sentences;
+    if (!m_skippedAnswers.isEmpty()) {
+        // Grouped by source, in the order the sources are listed.
+        QStringList groups;
+        for (qsizetype s = 0; s < m_sources.size(); ++s) {
+            QByteArrayList queries;
+            for (const auto& [source, query] : m_skippedAnswers)
+                if (source == s)
+                    queries << query;
+            if (!queries.isEmpty())
+                groups << tr("%1 for %2")
+                              .arg(QString::fromUtf8(m_sources[s].name),
+                                   QString::fromUtf8(quotedList(queries)));
+        }
+        sentences << tr("Skipped answers that are not suggestion lists: %1.")
+                         .arg(groups.join(QStringLiteral("; ")));
+    }
+    if (!m_sourceFailures.isEmpty())
+        sentences << tr("Not asked further after a failure: %1. The other sources' phrases are "
+                        "in the table.")
+                         .arg(m_sourceFailures.join(QStringLiteral("; ")));
+    return sentences.isEmpty() ? runText(RunCompletedText)
+                               : sentences.join(QLatin1Char(' ')).toUtf8();
 }
 
 void SuggestionRun::tablePageArrived(const QByteArray& page, bool answered)
@@ -119,6 +264,8 @@ void SuggestionRun::queueEnded(RequestQueue::End end)
     case RequestQueue::End::Done:
         if (m_gaveUp)
             m_outcome.status = runText(RunAbortedText);
+        else if (m_sources.size() > 1)
+            m_outcome.status = endOfAutocompleteRun();
         else if (!m_skipped.isEmpty())
             m_outcome.status = tr("Skipped answers that are not suggestion lists, for %1.")
                                    .arg(QString::fromUtf8(quotedList(m_skipped)))

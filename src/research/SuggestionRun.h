@@ -1,14 +1,19 @@
 #pragma once
 
 #include "outside/ServicesConfig.h"
+#include "research/JsonPath.h"
 #include "research/RequestQueue.h"
 #include "web/RequestPacing.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,12 +22,17 @@ namespace zanthe {
 class HttpSession;
 class KeywordTableModel;
 
-// Gather Keywords: asks the suggestion service for phrases related to the
+// Gather Keywords: asks the suggestion services for phrases related to the
 // seed and appends them to the table as they arrive, at the run's pace and
-// with its retries. An autocomplete service is asked 27 times (the seed, then
-// the seed with each letter); the result-table service once, with a security
-// image in between when it asks for one: challengeAsked() then waits for
-// answerChallenge() or giveUp(). Works without widgets.
+// with its retries. Autocomplete sources ([Suggest] as opensearch or json,
+// and every [Suggest NAME]) are each asked the seed and what Expand adds (27
+// queries for letters), with Depth = 2 each phrase found once more, never
+// more than MaxRequests in all; the table gets their union, each phrase once,
+// its keyword tooltip naming the sources that gave it. With several sources
+// a source whose request fails is dropped and the others go on. The
+// result-table service is asked once, with a security image in between when
+// it asks for one: challengeAsked() then waits for answerChallenge() or
+// giveUp(). Works without widgets.
 class SuggestionRun final : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +47,8 @@ public:
         QByteArray status; // the status bar's sentence
         QString failure;   // after a failure: where, why, what was kept
     };
+    // The name a keyword tooltip gives [Suggest] among the sources.
+    static constexpr const char* MainSourceName = "Suggest";
     static constexpr const char* NoTableText = QT_TRANSLATE_NOOP(
         "zanthe::SuggestionRun", "No suggestions on the page: its results table was not found.");
 
@@ -68,6 +80,26 @@ signals:
     void finished();
 
 private:
+    struct Source {
+        QByteArray name;
+        QByteArray url; // placeholders filled in
+        SuggestFormat format = SuggestFormat::OpenSearch;
+        QByteArray key;
+        JsonPath path;
+        bool failed = false;
+    };
+    struct Found {
+        QByteArray phrase; // as the row shows it
+        int position = 0;  // where the row was added (rows may move since)
+        QByteArrayList sources;
+    };
+
+    void ask(qsizetype queryIndex);
+    void autocompleteArrived(const RequestQueue::Request& request, const QByteArray& page);
+    void addPhrase(const QByteArray& phrase, qsizetype sourceIndex, bool fromFirstLevel);
+    int rowOf(const QByteArray& phrase, int hint) const;
+    void requestSkipped(const RequestQueue::Request& request, const RequestQueue::Failure& failure);
+    QByteArray endOfAutocompleteRun() const;
     void pageArrived(const RequestQueue::Request& request, const QByteArray& page);
     void tablePageArrived(const QByteArray& page, bool answered);
     void queueEnded(RequestQueue::End end);
@@ -75,9 +107,15 @@ private:
     KeywordTableModel& m_table;
     Settings m_settings;
     RequestQueue* m_queue;
-    QByteArrayList m_queries;
-    QSet<QByteArray> m_added;
+    QList<Source> m_sources;  // the autocomplete sources; none: the result-table service
+    QByteArrayList m_queries; // the first level's, then the second's
+    qsizetype m_firstLevelQueries = 0;
+    int m_requestsAdded = 0;
+    QSet<QByteArray> m_asked;         // phrase keys of the queries
+    QHash<QByteArray, Found> m_found; // by phrase key
     QByteArrayList m_skipped;
+    QList<QPair<qsizetype, QByteArray>> m_skippedAnswers; // source, query
+    QStringList m_sourceFailures;
     bool m_gaveUp = false;
     bool m_noTable = false;
     int m_rowsAtStart = 0;

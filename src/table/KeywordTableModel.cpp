@@ -63,8 +63,9 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::ToolTipRole: {
-        if (role == Qt::ToolTipRole && column > Keywords && !m_notes.isEmpty()) {
-            const auto note = m_notes.constFind(noteKey(position, column - 1));
+        if (role == Qt::ToolTipRole && column >= Keywords && !m_notes.isEmpty()) {
+            const auto note = m_notes.constFind(
+                noteKey(position, column == Keywords ? KeywordTipSlot : column - 1));
             if (note != m_notes.cend())
                 return *note;
         }
@@ -222,6 +223,23 @@ void KeywordTableModel::setCellNote(int position, int textIndex, const QString& 
 QString KeywordTableModel::cellNote(int position, int textIndex) const
 {
     return m_notes.value(noteKey(position, textIndex));
+}
+
+void KeywordTableModel::setKeywordTip(int position, const QString& tip)
+{
+    static_assert(KeywordTipSlot >= RowStore::TextCount && KeywordTipSlot < 8);
+    requireRow(position);
+    if (tip.isEmpty())
+        m_notes.remove(noteKey(position, KeywordTipSlot));
+    else
+        m_notes.insert(noteKey(position, KeywordTipSlot), tip);
+    const QModelIndex cell = index(position, Keywords);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
+}
+
+QString KeywordTableModel::keywordTip(int position) const
+{
+    return m_notes.value(noteKey(position, KeywordTipSlot));
 }
 
 void KeywordTableModel::moveNotes(const std::function<int(int)>& newPosition)

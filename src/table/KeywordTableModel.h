@@ -66,6 +66,11 @@ public:
     // row and goes with it (never saved: it belongs to this sitting).
     void setCellNote(int position, int textIndex, const QString& note);
     QString cellNote(int position, int textIndex) const;
+    // The keyword cell's tooltip (the sources that gave the phrase, say): a
+    // word about the row, not a fault, so the cell is not drawn muted. It
+    // moves with its row like a note and is never saved.
+    void setKeywordTip(int position, const QString& tip);
+    QString keywordTip(int position) const;
     QByteArray text(int position, int textIndex) const;
     void setCaption(int position, const QByteArray& caption);
     void setChecked(int position, bool checked);
@@ -97,10 +102,12 @@ private:
     // The position itself; throws std::out_of_range when there is no such row.
     int requireRow(int position) const;
     static qint64 noteKey(int position, int textIndex) { return qint64(position) * 8 + textIndex; }
+    // The keyword tip's place among a row's notes, after the texts' own.
+    static constexpr int KeywordTipSlot = 5;
     // Moves every note to its row's new position (-1: the row is gone).
     void moveNotes(const std::function<int(int)>& newPosition);
     RowStore m_rows;
-    QHash<qint64, QString> m_notes; // few: only cells a run could not fill
+    QHash<qint64, QString> m_notes; // few: cells a run could not fill, phrases it found
     TableChangeListener* m_listener = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "outside/ServicesConfig.h"
+#include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 
@@ -375,6 +376,64 @@ private slots:
                  QByteArray("Skipped answers that are not suggestion lists, for \"golf b\"."));
         QCOMPARE(dialogs.others, 0);
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
+    }
+
+    // Two sources in services.ini: [Suggest] an OpenSearch list, [Suggest
+    // Duck] a list of objects. Both are asked the seed and each letter, the
+    // table lists their union once each (case and blanks aside), and a
+    // keyword's tooltip names the sources that gave it.
+    void twoSources()
+    {
+        LoopbackHttp server;
+        server.on("/complete/search", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            const std::string body = q == "golf"     ? R"(["golf",["golf clubs","golf balls"]])"
+                                     : q == "golf b" ? R"(["golf b",["golf bag"]])"
+                                                     : R"(["x",[]])";
+            res.set_content(body, "application/x-suggestions+json");
+        });
+        server.on("/duck/ac", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            const std::string body =
+                q == "golf"     ? R"([{"phrase":"Golf  Balls"},{"phrase":"golf tees"}])"
+                : q == "golf b" ? R"([{"phrase":"golf bag"},{"phrase":"golf buggy"}])"
+                                : "[]";
+            res.set_content(body, "application/json");
+        });
+        writeServices("[Suggest]\nURL=" + server.base() +
+                      "/complete/search\nFormat=opensearch\n"
+                      "[Suggest Duck]\nURL=" +
+                      server.base() + "/duck/ac\nFormat=json\nPath=[].phrase\n");
+        Dialogs dialogs;
+        MainWindow& w = window();
+        QCOMPARE(status(w), QByteArray()); // the file has nothing to report
+        w.setMainKeyword("golf");
+        QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
+
+        int openSearch = 0, duck = 0;
+        for (const QByteArray& target : server.targets()) {
+            openSearch += target.startsWith("/complete/search?q=golf");
+            duck += target.startsWith("/duck/ac?q=golf");
+        }
+        QCOMPARE(openSearch, 27);
+        QCOMPARE(duck, 27);
+        QCOMPARE(server.targets().size(), 54);
+        const KeywordTableModel& model = *parts(w).model();
+        QByteArrayList rows;
+        QStringList tips;
+        for (int r = 0; r < model.count(); ++r) {
+            rows << model.text(r, KeywordTableModel::KeywordText);
+            tips << model.data(model.index(r, KeywordTableModel::Keywords), Qt::ToolTipRole)
+                        .toString();
+        }
+        QCOMPARE(rows, (QByteArrayList{"golf clubs", "golf balls", "golf tees", "golf bag",
+                                       "golf buggy"}));
+        QCOMPARE(tips, (QStringList{"Sources: Suggest", "Sources: Suggest, Duck", "Sources: Duck",
+                                    "Sources: Suggest, Duck", "Sources: Duck"}));
+        QCOMPARE(parts(w).itemCountText()->text(), QString("5 items listed"));
+        QCOMPARE(status(w), QByteArray(RunCompletedText));
+        QCOMPARE(dialogs.others, 0);
     }
 };
 

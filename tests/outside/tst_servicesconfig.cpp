@@ -26,7 +26,21 @@ QByteArray resulting(const ServicesRead& read, const QByteArray& section, const 
         if (key == "URL")
             return read.endpoints.suggest;
         if (key == "Format")
-            return s.suggest.format == SuggestFormat::OpenSearch ? "opensearch" : "table";
+            return s.suggest.format == SuggestFormat::OpenSearch ? "opensearch"
+                   : s.suggest.format == SuggestFormat::Json     ? "json"
+                                                                 : "table";
+        if (key == "Path")
+            return s.suggest.path;
+        if (key == "Expand")
+            return QByteArray::number(int(s.suggest.expand));
+        if (key == "Depth")
+            return QByteArray::number(s.suggest.depth);
+        if (key == "MaxRequests")
+            return QByteArray::number(s.suggest.maxRequests);
+        if (key == "Language")
+            return s.suggest.language;
+        if (key == "Country")
+            return s.suggest.country;
         return s.suggest.key;
     }
     if (section == "Requests") {
@@ -116,6 +130,31 @@ private slots:
         row("format opensearch", "Suggest", "Format", "Format=OpenSearch", true, "opensearch");
         row("format table", "Suggest", "Format", "Format=table", true, "table");
         row("format unknown", "Suggest", "Format", "Format=json", false, "table");
+        row("format json with a path", "Suggest", "Format", "Path=[].phrase\nFormat=JSON", true,
+            "json");
+        row("format json, path not a path", "Suggest", "Path", "Path=[].phrase.", false, "");
+        row("format unknown word", "Suggest", "Format", "Format=xml", false, "table");
+        row("suggest URL with placeholders", "Suggest", "URL",
+            "URL=https://s.example/complete?hl={lang}&gl={country}", true,
+            "https://s.example/complete?hl={lang}&gl={country}");
+        row("expand digits", "Suggest", "Expand", "Expand=Digits", true,
+            QByteArray::number(int(SuggestExpand::Digits)));
+        row("expand questions", "Suggest", "Expand", "Expand=questions", true,
+            QByteArray::number(int(SuggestExpand::Questions)));
+        row("expand none", "Suggest", "Expand", "Expand=none", true,
+            QByteArray::number(int(SuggestExpand::None)));
+        row("expand unknown", "Suggest", "Expand", "Expand=words", false,
+            QByteArray::number(int(SuggestExpand::Letters)));
+        row("depth 2", "Suggest", "Depth", "Depth=2", true, "2");
+        row("depth 3", "Suggest", "Depth", "Depth=3", false, "1");
+        row("depth 2 without letters", "Suggest", "Depth", "Expand=digits\nDepth=2", false, "1");
+        row("max requests", "Suggest", "MaxRequests", "MaxRequests=40", true, "40");
+        row("max requests zero", "Suggest", "MaxRequests", "MaxRequests=0", false, "300");
+        row("max requests too many", "Suggest", "MaxRequests", "MaxRequests=10001", false, "300");
+        row("language", "Suggest", "Language", "Language=de-AT", true, "de-AT");
+        row("language with a blank", "Suggest", "Language", "Language=\"de AT\"", false, "");
+        row("country", "Suggest", "Country", "Country=AT", true, "AT");
+        row("country with &", "Suggest", "Country", "Country=AT&x=1", false, "");
         row("key", "Suggest", "Key", "Key=query", true, "query");
         row("key with =", "Suggest", "Key", "Key=q=", false, "q");
         row("key empty", "Suggest", "Key", "Key=", false, "q");
@@ -216,6 +255,44 @@ private slots:
             QStringList{"services.ini [Msn] Befor: not a key of this section; it is ignored."});
         QCOMPARE(read.services.requests.pacing.delayMs, 5);
         QCOMPARE(read.services.engines[2].beforeCount, searchEngines()[2].beforeCount);
+    }
+
+    // Each [Suggest NAME] is one more source; one that cannot be asked is
+    // named and left out, a bad Format keeps opensearch.
+    void namedSources()
+    {
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Suggest Duck]\nURL=https://d.example/ac/?hl={lang}\nFormat=json\n"
+                           "Path=[].phrase\nKey=query\n"
+                           "[suggest  Bing ]\nURL=http://b.example/osjson\nKeys=q\n"
+                           "[Suggest Empty]\nFormat=json\n"
+                           "[Suggest Local]\nURL=file:///etc/passwd\n"
+                           "[Suggest Table]\nURL=http://t.example\nFormat=table\n"
+                           "[SuggestNoBlank]\nURL=http://n.example\n"),
+            "services.ini");
+        QCOMPARE(read.problems,
+                 (QStringList{
+                     "services.ini [Suggest Empty]: no URL; the source is not asked.",
+                     "services.ini [Suggest Local] URL: \"file:///etc/passwd\" is not an http:// "
+                     "or https:// address with a host; the source is not asked.",
+                     "services.ini [Suggest Table] Format: \"table\" is neither \"opensearch\" "
+                     "nor \"json\"; the built-in value is used.",
+                     "services.ini [suggest  Bing] Keys: not a key of this section; it is "
+                     "ignored."}));
+        const QList<SuggestSource>& sources = read.services.suggest.namedSources;
+        QCOMPARE(sources.size(), 3);
+        QCOMPARE(sources[0].name, QByteArray("Duck"));
+        QCOMPARE(sources[0].url, QByteArray("https://d.example/ac/?hl={lang}"));
+        QCOMPARE(sources[0].format, SuggestFormat::Json);
+        QCOMPARE(sources[0].path, QByteArray("[].phrase"));
+        QCOMPARE(sources[0].key, QByteArray("query"));
+        QCOMPARE(sources[1].name, QByteArray("Bing"));
+        QCOMPARE(sources[1].format, SuggestFormat::OpenSearch);
+        QCOMPARE(sources[1].key, QByteArray("q"));
+        QCOMPARE(sources[2].name, QByteArray("Table"));
+        QCOMPARE(sources[2].format, SuggestFormat::OpenSearch);
+        // [Suggest] itself stays the built-in result table.
+        QCOMPARE(read.services.suggest.format, SuggestFormat::Table);
     }
 
     // No file: every built-in value, nothing to report. A variable still

@@ -86,6 +86,80 @@ private slots:
                  QByteArray("http://h/s?client=x&query=golf"));
     }
 
+    void expansion_data()
+    {
+        QTest::addColumn<int>("expand");
+        QTest::addColumn<QByteArrayList>("queries");
+        QByteArrayList letters{"golf"}, digits{"golf"};
+        for (char c = 'a'; c <= 'z'; ++c)
+            letters << QByteArray("golf ") + c;
+        for (char c = '0'; c <= '9'; ++c)
+            digits << QByteArray("golf ") + c;
+        QTest::newRow("letters") << int(SuggestExpand::Letters) << letters;
+        QTest::newRow("digits") << int(SuggestExpand::Digits) << digits;
+        QTest::newRow("questions")
+            << int(SuggestExpand::Questions)
+            << QByteArrayList{"golf",      "how golf", "what golf",  "why golf", "where golf",
+                              "when golf", "who golf", "which golf", "can golf", "is golf",
+                              "best golf", "vs golf",  "for golf",   "near golf"};
+        QTest::newRow("none") << int(SuggestExpand::None) << QByteArrayList{"golf"};
+    }
+    void expansion()
+    {
+        QFETCH(int, expand);
+        QFETCH(QByteArrayList, queries);
+        QCOMPARE(suggestionQueries("golf", SuggestExpand(expand)), queries);
+    }
+
+    // One phrase whatever its case and blanks; different words stay apart.
+    void phraseKeys_data()
+    {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("case") << QByteArray("Golf Clubs") << QByteArray("golf clubs") << true;
+        QTest::newRow("runs of blanks")
+            << QByteArray(" golf \t clubs  ") << QByteArray("golf clubs") << true;
+        QTest::newRow("non-ASCII case")
+            << QByteArray("\xc3\x89T\xc3\x89 GOLF") << QByteArray("\xc3\xa9t\xc3\xa9 golf") << true;
+        QTest::newRow("blank inside a word")
+            << QByteArray("golfclubs") << QByteArray("golf clubs") << false;
+        QTest::newRow("accent") << QByteArray("caf\xc3\xa9") << QByteArray("cafe") << false;
+    }
+    void phraseKeys()
+    {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, same);
+        QCOMPARE(phraseKey(a) == phraseKey(b), same);
+    }
+
+    void placeholders_data()
+    {
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("language");
+        QTest::addColumn<QByteArray>("country");
+        QTest::addColumn<QByteArray>("filled");
+        QTest::newRow("both") << QByteArray("http://h/s?hl={lang}&gl={country}") << QByteArray("de")
+                              << QByteArray("AT") << QByteArray("http://h/s?hl=de&gl=AT");
+        QTest::newRow("empty by default")
+            << QByteArray("http://h/s?hl={lang}&gl={country}") << QByteArray() << QByteArray()
+            << QByteArray("http://h/s?hl=&gl=");
+        QTest::newRow("in the path, twice")
+            << QByteArray("http://h/{lang}/s?l={lang}") << QByteArray("en-GB") << QByteArray("GB")
+            << QByteArray("http://h/en-GB/s?l=en-GB");
+        QTest::newRow("none") << QByteArray("http://h/s") << QByteArray("de") << QByteArray("DE")
+                              << QByteArray("http://h/s");
+    }
+    void placeholders()
+    {
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, language);
+        QFETCH(QByteArray, country);
+        QFETCH(QByteArray, filled);
+        QCOMPARE(fillPlaceholders(url, language, country), filled);
+    }
+
     // Rows follow the answers' order; a phrase already added in this run is
     // dropped, rows from before the run are not looked at.
     void dropsDuplicates()
@@ -96,7 +170,7 @@ private slots:
         QList<int> counts;
         const auto rowAdded = [&](int rowCount) { counts << rowCount; };
         QCOMPARE(appendNewPhrases({"golf", "golf balls", "golf clubs"}, added, table, rowAdded), 3);
-        QCOMPARE(appendNewPhrases({"golf clubs", "golf apparel", "golf"}, added, table, rowAdded),
+        QCOMPARE(appendNewPhrases({"Golf  Clubs", "golf apparel", "GOLF"}, added, table, rowAdded),
                  1);
         QCOMPARE(appendNewPhrases({}, added, table, rowAdded), 0);
         QCOMPARE(table.count(), 5);

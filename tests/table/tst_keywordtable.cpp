@@ -167,6 +167,35 @@ private slots:
         QCOMPARE(m.count(), 0);
     }
 
+    // A keyword tip is the keyword cell's tooltip, kept apart from the count
+    // cells' notes (the cell is not drawn muted); both move with their row
+    // and go with it.
+    void keywordTipsMoveWithRows()
+    {
+        KeywordTableModel m;
+        for (int i = 1; i <= 3; ++i)
+            m.appendRow(QByteArray::number(i), keywordOnly("k" + QByteArray::number(i)));
+        m.setKeywordTip(0, "Sources: A");
+        m.setKeywordTip(2, "Sources: A, B");
+        m.setCellNote(2, KeywordTableModel::MsnText, "no count");
+        const auto tip = [&m](int row) {
+            return m.data(m.index(row, KeywordTableModel::Keywords), Qt::ToolTipRole).toString();
+        };
+        QCOMPARE(tip(2), QString("Sources: A, B"));
+        QVERIFY(m.data(m.index(2, KeywordTableModel::Keywords), KeywordTableModel::CellNoteRole)
+                    .toString()
+                    .isEmpty());
+        m.applyOrder({2, 1, 0});
+        QCOMPARE(tip(0), QString("Sources: A, B"));
+        QCOMPARE(m.cellNote(0, KeywordTableModel::MsnText), QString("no count"));
+        QCOMPARE(tip(1), QString());
+        QCOMPARE(tip(2), QString("Sources: A"));
+        m.removeAt(0);
+        QCOMPARE(m.keywordTip(0), QString());
+        QCOMPARE(m.keywordTip(1), QString("Sources: A"));
+        QCOMPARE(m.cellNote(1, KeywordTableModel::MsnText), QString());
+    }
+
     void storageKeepsEveryCellThroughEdits_data()
     {
         QTest::addColumn<int>("seed");

@@ -6,6 +6,7 @@
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "outside/ServicesConfig.h"
+#include "research/JsonPath.h"
 #include "research/OpenSearch.h"
 #include "table/KeywordTableModel.h"
 #include "web/FileBytes.h"
@@ -289,6 +290,33 @@ private slots:
         QVERIFY(all.size() > 20);
     }
 
+    // The json shapes answer the second service's phrases, read by the
+    // paths docs/services.md gives for them.
+    void jsonShapes_data()
+    {
+        QTest::addColumn<QByteArray>("route");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("list of objects")
+            << QByteArray("/complete/objects") << QByteArray("[].phrase");
+        QTest::newRow("suggestions object")
+            << QByteArray("/complete/suggestions") << QByteArray("suggestions[].value");
+    }
+    void jsonShapes()
+    {
+        QFETCH(QByteArray, route);
+        QFETCH(QByteArray, path);
+        for (const QByteArray& query : {QByteArray("golf clubs"), QByteArray("golf clubs d")}) {
+            const Fetched page = fetch(m_base + route + "?q=" + encodeQueryValue(query));
+            QCOMPARE(page.status, 200);
+            const OpenSearchAnswer answer = readJsonPhrases(page.body, parseJsonPath(path));
+            QVERIFY2(answer.ok, qPrintable(answer.error));
+            QCOMPARE(answer.phrases, demo::secondAutocompleteFor(query));
+        }
+        const QByteArrayList seedPhrases = demo::secondAutocompleteFor("golf clubs");
+        QCOMPARE(seedPhrases.mid(0, 2), (QByteArrayList{"best golf clubs", "golf clubs near me"}));
+        QVERIFY(seedPhrases.contains(demo::autocompleteFor("golf clubs").last()));
+    }
+
     void otherRequestsGet404_data()
     {
         QTest::addColumn<QByteArray>("pathAndQuery");
@@ -353,8 +381,8 @@ private slots:
 };
 
 // The worked example of docs/services.md, as a user would copy it: the Msn
-// column reads the demo's count-span markup and Gather Keywords asks its
-// autocomplete service, with no rebuild.
+// column reads the demo's count-span markup and Gather Keywords asks its two
+// autocomplete services, with no rebuild.
 class DemoServicesIniTest final : public QObject {
     Q_OBJECT
 
@@ -418,8 +446,11 @@ private slots:
         QTest::mouseClick(parts(*w).gatherKeywordsButton(), Qt::LeftButton);
         QVERIFY(finishRun(*w));
         QByteArrayList expected;
+        // Both sources are asked each query in turn: their union, in the
+        // order found.
         for (const QByteArray& query : openSearchQueries("golf clubs"))
-            for (const QByteArray& phrase : demo::autocompleteFor(query))
+            for (const QByteArray& phrase :
+                 demo::autocompleteFor(query) + demo::secondAutocompleteFor(query))
                 if (!expected.contains(phrase))
                     expected << phrase;
         QByteArrayList rows;

@@ -158,6 +158,18 @@ QByteArrayList autocompleteFor(const QByteArray& query)
     return phrases.mid(0, 8);
 }
 
+QByteArrayList secondAutocompleteFor(const QByteArray& query)
+{
+    const QByteArray typed = query.simplified();
+    const QByteArrayList first = autocompleteFor(typed);
+    const qsizetype blank = typed.lastIndexOf(' ');
+    if (blank > 0 && typed.size() - blank == 2)
+        return QByteArrayList(first.rbegin(), first.rend());
+    if (typed.isEmpty())
+        return {};
+    return QByteArrayList{"best " + typed, typed + " near me"} + first.mid(3);
+}
+
 QByteArray decodeQueryValue(const QByteArray& value)
 {
     QByteArray out;

@@ -38,6 +38,13 @@ QList<Suggestion> suggestionsFor(const QByteArray& seed);
 // several queries, as it does from real services.
 QByteArrayList autocompleteFor(const QByteArray& query);
 
+// What a second autocomplete service suggests (the list-of-objects and
+// suggestions-object answers): for a seed, "best seed", "seed near me", then
+// autocompleteFor's phrases from the fourth on; for "seed x", autocompleteFor's
+// phrases in reverse order. Its union with autocompleteFor holds new phrases
+// and repeats.
+QByteArrayList secondAutocompleteFor(const QByteArray& query);
+
 // Undoes query-string encoding: "+" becomes a blank and %XX the byte XX; a
 // "%" not followed by two hex digits stays as it is.
 QByteArray decodeQueryValue(const QByteArray& value);

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cctype>
 #include <httplib.h>
@@ -141,6 +142,35 @@ Reply openSearchReply(const QByteArray& query)
     return reply;
 }
 
+// The answer shapes of other autocomplete services, read with services.ini's
+// Path: [{"phrase": ...}] ("[].phrase") and {"query": ..., "suggestions":
+// [{"value": ...}]} ("suggestions[].value").
+Reply jsonReply(const QJsonDocument& document)
+{
+    Reply reply;
+    reply.status = 200;
+    reply.contentType = "application/json";
+    reply.body = document.toJson(QJsonDocument::Compact);
+    return reply;
+}
+
+Reply phraseObjectsReply(const QByteArray& query)
+{
+    QJsonArray list;
+    for (const QByteArray& phrase : secondAutocompleteFor(query))
+        list.append(QJsonObject{{QStringLiteral("phrase"), QString::fromUtf8(phrase)}});
+    return jsonReply(QJsonDocument(list));
+}
+
+Reply suggestionsObjectReply(const QByteArray& query)
+{
+    QJsonArray list;
+    for (const QByteArray& phrase : secondAutocompleteFor(query))
+        list.append(QJsonObject{{QStringLiteral("value"), QString::fromUtf8(phrase)}});
+    return jsonReply(QJsonDocument(QJsonObject{{QStringLiteral("query"), QString::fromUtf8(query)},
+                                               {QStringLiteral("suggestions"), list}}));
+}
+
 } // namespace
 
 DemoService::DemoService(bool revealAnswers, int port)
@@ -191,6 +221,12 @@ Reply DemoService::handle(const QByteArray& target, const QByteArray& host)
     if (path == "/complete/search") {
         if (const auto value = query.value("q"))
             return openSearchReply(*value);
+        return {};
+    }
+    if (path == "/complete/objects" || path == "/complete/suggestions") {
+        if (const auto value = query.value("q"))
+            return path == "/complete/objects" ? phraseObjectsReply(*value)
+                                               : suggestionsObjectReply(*value);
         return {};
     }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "research/OpenSearch.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace zanthe {
+
+// Where the phrases are in a JSON answer, as services.ini writes it:
+//   name   a member of an object (only as the first step; later ".name")
+//   .name  a member of an object (letters, digits and _ - $ @ :)
+//   [N]    the member N of a list, counted from 0
+//   []     every member of a list
+// "[].phrase" reads [{"phrase": "a"}, ...]; "suggestions[].value" reads
+// {"suggestions": [{"value": "a"}, ...]}; "[1][]" reads ["q", ["a", ...]];
+// "[1][][0]" reads ["q", [["a", 0], ...]]. What the path reaches must be
+// text, one phrase each.
+struct JsonPathStep {
+    enum class Kind { Member, Index, Each };
+    Kind kind = Kind::Each;
+    QString name;        // Member
+    qsizetype index = 0; // Index
+};
+
+struct JsonPath {
+    QList<JsonPathStep> steps;
+    QString error; // why the text is not a path; empty when it is one
+    bool ok() const { return error.isEmpty(); }
+};
+
+// A path has at most this many steps (no answer worth reading is deeper).
+inline constexpr int MaxJsonPathSteps = 32;
+
+JsonPath parseJsonPath(QByteArrayView text);
+
+// The phrases of a JSON answer where `path` says, in document order, blank
+// ones left out. An answer the path does not fit (not JSON, a step that finds
+// nothing, a phrase that is not text) is not ok and says why.
+OpenSearchAnswer readJsonPhrases(const QByteArray& body, const JsonPath& path);
+
+} // namespace zanthe
