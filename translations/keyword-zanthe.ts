@@ -105,6 +105,37 @@
     </message>
 </context>
 <context>
+    <name>zanthe::KeywordTableModel</name>
+    <message>
+        <source>Item count</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keywords</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Searches</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 items listed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Total: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>0 item listed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zanthe::KeywordTableView</name>
     <message>
         <source>Keywords</source>
@@ -262,10 +293,6 @@
     </message>
     <message>
         <source>Main keyword</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Item count</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

@@ -105,6 +105,37 @@
     </message>
 </context>
 <context>
+    <name>zanthe::KeywordTableModel</name>
+    <message>
+        <source>Item count</source>
+        <translation>Anzahl der Einträge</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nr.</translation>
+    </message>
+    <message>
+        <source>Keywords</source>
+        <translation>Keywords</translation>
+    </message>
+    <message>
+        <source>Searches</source>
+        <translation>Suchanfragen</translation>
+    </message>
+    <message>
+        <source>%1 items listed</source>
+        <translation>%1 Einträge aufgelistet</translation>
+    </message>
+    <message>
+        <source>Total: %1</source>
+        <translation>Gesamt: %1</translation>
+    </message>
+    <message>
+        <source>0 item listed</source>
+        <translation>0 Einträge aufgelistet</translation>
+    </message>
+</context>
+<context>
     <name>zanthe::KeywordTableView</name>
     <message>
         <source>Keywords</source>
@@ -263,10 +294,6 @@
     <message>
         <source>Main keyword</source>
         <translation>Haupt-Keyword</translation>
-    </message>
-    <message>
-        <source>Item count</source>
-        <translation>Anzahl der Einträge</translation>
     </message>
     <message>
         <source>Page download progress</source>

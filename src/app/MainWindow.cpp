@@ -232,8 +232,9 @@ void MainWindow::buildWindow()
     m_mainKeywordText = makeStatusPanel(m_statusBar, "bsSkinStatusPanel1", tr(MainKeywordPrefix),
                                         tr("Main keyword"));
     m_mainKeywordText->setFixedWidth(160);
-    m_itemCountText = makeStatusPanel(m_statusBar, "SecondStatusPanel",
-                                      QString::fromLatin1(InitialItemCountText), tr("Item count"));
+    m_itemCountText =
+        makeStatusPanel(m_statusBar, "SecondStatusPanel",
+                        KeywordTableModel::tr(InitialItemCountText), tr("Item count"));
     // 82 at the design font; wider when this font needs it for six digits.
     m_itemCountText->setFixedWidth(qMax(
         82,

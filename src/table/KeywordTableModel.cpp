@@ -9,8 +9,15 @@
 namespace zanthe {
 
 namespace {
+// Also the results file's header, which stays English: only the table's
+// header is translated.
 constexpr std::array<const char*, KeywordTableModel::ColumnCount> Headers = {
-    "No", "Keywords", "Searches", "Google", "Yahoo", "Msn"};
+    QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "No"),
+    QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "Keywords"),
+    QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "Searches"),
+    "Google",
+    "Yahoo",
+    "Msn"};
 
 // Numbers line up on their last digit; keywords read from the left.
 QVariant columnAlignment(int column)
@@ -112,7 +119,7 @@ bool KeywordTableModel::setData(const QModelIndex& index, const QVariant& value,
 QVariant KeywordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return QString::fromLatin1(headerText(section));
+        return tr(headerText(section).constData());
     if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && section >= 0 &&
         section < ColumnCount)
         return columnAlignment(section);
@@ -409,12 +416,12 @@ void KeywordTableModel::applyOrder(std::vector<int> order, std::optional<SortedB
 
 QByteArray itemsListedText(int count)
 {
-    return QByteArray::number(count) + " items listed";
+    return KeywordTableModel::tr("%1 items listed").arg(count).toUtf8();
 }
 
 QByteArray totalText(int count)
 {
-    return "Total: " + QByteArray::number(count);
+    return KeywordTableModel::tr("Total: %1").arg(count).toUtf8();
 }
 
 } // namespace zanthe

@@ -114,6 +114,7 @@ private:
 // Item-count texts of the status bar.
 QByteArray itemsListedText(int count); // n " items listed"
 QByteArray totalText(int count);       // "Total: " n
-inline constexpr const char* InitialItemCountText = "0 item listed";
+inline constexpr const char* InitialItemCountText =
+    QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "0 item listed");
 
 } // namespace zanthe
