@@ -271,9 +271,17 @@ void MainWindow::endRunWith(RequestQueue::End end, const QByteArray& status,
     if (end == RequestQueue::End::Failed)
         reportFetchFailure(failure.request.url, failure.reason);
     endRun();
-    // Where and why, in words, once the controls are back.
+    // Where and why, in words, once the controls are back. Queued: the run
+    // that ended is still in its own signal, and a message box's event loop
+    // would delete it under its feet.
     if (end == RequestQueue::End::Failed && !message.isEmpty() && !m_closeAfterRun)
-        m_messages->showMessage(message, MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
+        QMetaObject::invokeMethod(
+            this,
+            [this, message] {
+                m_messages->showMessage(message, MessageBox::Kind::Warning,
+                                        MessageBox::Buttons::Ok);
+            },
+            Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -237,6 +237,9 @@ void RequestQueue::release()
 
 void RequestQueue::pump(Host& host)
 {
+    // A request refused at once ends the run, and a handler of that end may
+    // destroy this queue and its hosts.
+    const QPointer<RequestQueue> self(this);
     while (m_state == State::Running && host.inFlight < m_pacing.perHost && !host.waiting.empty()) {
         if (host.pauseMs < 0)
             host.pauseMs = host.pacer.nextPauseMs();
@@ -258,6 +261,8 @@ void RequestQueue::pump(Host& host)
         host.lastStartMs = now;
         host.pauseMs = -1;
         launch(host, std::move(next));
+        if (!self)
+            return;
     }
 }
 
