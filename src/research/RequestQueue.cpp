@@ -14,78 +14,6 @@
 
 namespace zanthe {
 
-namespace {
-
-// Where a page lands while it arrives: in memory while it is as small as
-// result pages are, in a temporary file beyond that, so a server that sends
-// without end costs disk up to the size limit, not memory, for every
-// request under way.
-class PageBuffer final : public QIODevice {
-public:
-    static constexpr qint64 MemoryLimit = 1024 * 1024;
-
-    void start()
-    {
-        close();
-        m_memory.clear();
-        m_file.reset();
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    // Everything written, read back; false (with errorString()) when the
-    // spill file cannot be read.
-    bool take(QByteArray& page)
-    {
-        close();
-        if (!m_file) {
-            page = std::exchange(m_memory, {});
-            return true;
-        }
-        const auto file = std::move(m_file);
-        if (!file->seek(0)) {
-            setErrorString(file->errorString());
-            return false;
-        }
-        page = file->readAll();
-        return file->error() == QFileDevice::NoError;
-    }
-    void drop()
-    {
-        close();
-        m_memory = QByteArray();
-        m_file.reset();
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        if (!m_file && m_memory.size() + size <= MemoryLimit) {
-            m_memory.append(data, size);
-            return size;
-        }
-        if (!m_file) {
-            m_file = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                      QStringLiteral("/keyword-zanthe-XXXXXX"));
-            if (!m_file->open() || m_file->write(m_memory) != m_memory.size()) {
-                setErrorString(m_file->errorString());
-                m_file.reset();
-                return -1;
-            }
-            m_memory = QByteArray();
-        }
-        const qint64 written = m_file->write(data, size);
-        if (written < 0)
-            setErrorString(m_file->errorString());
-        return written;
-    }
-
-private:
-    QByteArray m_memory;
-    std::unique_ptr<QTemporaryFile> m_file;
-};
-
-} // namespace
-
 struct RequestQueue::Host {
     QByteArray name;
     std::deque<Pending> waiting;
@@ -100,7 +28,8 @@ struct RequestQueue::Host {
 
 struct RequestQueue::Slot {
     std::unique_ptr<PageFetcher> fetcher;
-    PageBuffer buffer;
+    ScratchFile scratch;        // where the page under way lands
+    qsizetype lastTextSize = 0; // of the slot's last page: room for the next
     Host* host = nullptr;
     Pending pending;
     bool busy = false;
@@ -284,7 +213,10 @@ void RequestQueue::launch(Host& host, Pending pending)
     }
     slot->fetcher->setSizeLimit(m_sizeLimit);
     slot->fetcher->setStallLimit(m_stallLimitMs);
-    slot->buffer.start();
+    // test.html for the user to look into, each page taking the place of the
+    // one before whole; a temporary file when the run keeps none.
+    slot->scratch = m_keepsScratchCopy ? createScratchFile() : createTemporaryScratchFile();
+    slot->scratch.reserveText(slot->lastTextSize);
     slot->host = &host;
     slot->pending = std::move(pending);
     ++slot->pending.tries;
@@ -295,9 +227,21 @@ void RequestQueue::launch(Host& host, Pending pending)
     emit requestStarted(slot->pending.request.url);
     if (!self || m_state != State::Running)
         return;
-    if (!slot->fetcher->start(slot->pending.request.url, &slot->buffer)) {
+    if (!slot->scratch.isOpen()) {
+        // A local fault: every next request would fail as well.
+        slot->busy = false;
+        --host.inFlight;
+        --m_inFlight;
+        FetchFailure failure;
+        failure.kind = FetchFailure::Kind::WriteFailed;
+        failure.detail = QString::fromUtf8(slot->scratch.error());
+        fail(slot->pending, host, failure, failure.detail);
+        return;
+    }
+    if (!slot->fetcher->start(slot->pending.request.url, slot->scratch.device())) {
         // Not an address the fetcher takes: no try changes that.
         slot->busy = false;
+        slot->scratch.discard();
         --host.inFlight;
         --m_inFlight;
         const FetchFailure failure = slot->fetcher->failure();
@@ -315,40 +259,41 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
     --m_inFlight;
     host.lastEndMs = m_clock.elapsed();
     if (m_state != State::Running) {
-        slot.buffer.drop();
+        slot.scratch.discard();
         return;
     }
     const Pending pending = slot.pending;
     const QPointer<RequestQueue> self(this);
-    QByteArray raw;
-    if (result.ok && !slot.buffer.take(raw)) {
-        FetchFailure failure;
-        failure.kind = FetchFailure::Kind::WriteFailed;
-        failure.detail = slot.buffer.errorString();
-        fail(pending, host, failure, describeFetchFailure(failure));
-        return;
-    }
     if (result.ok) {
-        QString error;
-        if (m_keepsScratchCopy && !keepCopy(raw, error)) {
+        // A file that cannot be written or read back: a local fault, not
+        // the server's.
+        PageReadBack page;
+        if (slot.scratch.close())
+            page = slot.scratch.pageText();
+        else
+            page.error = slot.scratch.error();
+        if (!page.ok) {
             FetchFailure failure;
             failure.kind = FetchFailure::Kind::WriteFailed;
-            failure.detail = error;
-            fail(pending, host, failure, error);
+            failure.detail = QString::fromUtf8(page.error);
+            fail(pending, host, failure, failure.detail);
             return;
         }
+        slot.lastTextSize = page.page.size();
         ++m_done;
-        const QByteArray page = toPageText(raw);
-        raw = QByteArray();
-        emit answered(pending.request, page);
+        emit answered(pending.request, page.page);
         if (!self || m_state != State::Running)
             return;
         emit progressed(m_done, planned());
         if (!self || m_state != State::Running)
             return;
     } else {
-        slot.buffer.drop();
-        const QString reason = describeFetchFailure(result.failure);
+        slot.scratch.discard();
+        // A write that failed names the file, as the window always has.
+        const QString reason = result.failure.kind == FetchFailure::Kind::WriteFailed
+                                   ? QString::fromUtf8(scratchWriteError(slot.scratch.fileName(),
+                                                                         result.failure.detail))
+                                   : describeFetchFailure(result.failure);
         if (!worthRetrying(result.failure) || pending.tries > m_pacing.retries) {
             fail(pending, host, result.failure, reason);
             return;
@@ -388,26 +333,6 @@ void RequestQueue::tellPause()
     // A retry's wait has been told already, with its reason.
     if (soonest && soonest->blockedUntilMs <= m_clock.elapsed())
         emit pausing(soonest->timer.remainingTime());
-}
-
-bool RequestQueue::keepCopy(const QByteArray& raw, QString& error)
-{
-    ScratchFile scratch = createScratchFile();
-    if (!scratch.isOpen()) {
-        error = QString::fromUtf8(scratch.error());
-        return false;
-    }
-    if (scratch.device()->write(raw) != raw.size()) {
-        const QString why = scratch.device()->errorString();
-        scratch.close();
-        error = QString::fromUtf8(scratchWriteError(scratch.fileName(), why));
-        return false;
-    }
-    if (!scratch.close()) {
-        error = QString::fromUtf8(scratch.error());
-        return false;
-    }
-    return true;
 }
 
 void RequestQueue::fail(const Pending& pending, const Host& host, const FetchFailure& fetch,
@@ -489,7 +414,7 @@ void RequestQueue::dropTransfers()
         if (slot->busy) {
             slot->busy = false;
             slot->fetcher->abort();
-            slot->buffer.drop();
+            slot->scratch.discard();
         }
     }
     m_inFlight = 0;

@@ -136,7 +136,6 @@ private:
     void pump(Host& host);
     void launch(Host& host, Pending pending);
     void fetchEnded(Slot& slot, const FetchResult& result);
-    bool keepCopy(const QByteArray& raw, QString& error);
     void fail(const Pending& pending, const Host& host, const FetchFailure& fetch,
               const QString& reason);
     void endIfDone();

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -178,17 +179,42 @@ const QByteArray& HttpSession::trustedCertificates()
     m_trusted.clear();
     if (extra.isEmpty())
         return m_trusted; // libcurl's own store
-    // libcurl knows where its build keeps the system's certificates.
-    CURL* probe = curl_easy_init();
-    char* system = nullptr;
-    curl_easy_getinfo(probe, CURLINFO_CAINFO, &system);
-    QFile file(system ? QString::fromLocal8Bit(system) : QString());
-    curl_easy_cleanup(probe);
+    QFile file(QFile::decodeName(systemCertificatesFile()));
     if (file.open(QIODevice::ReadOnly))
         m_trusted = file.readAll() + '\n';
     for (const QSslCertificate& certificate : extra)
         m_trusted += certificate.toPem();
     return m_trusted;
+}
+
+const QByteArray& HttpSession::systemCertificatesFile()
+{
+    if (!m_systemFileRead) {
+        m_systemFileRead = true;
+        // libcurl knows where its build keeps them.
+        CURL* probe = curl_easy_init();
+        char* system = nullptr;
+        curl_easy_getinfo(probe, CURLINFO_CAINFO, &system);
+        m_systemFile = system ? QByteArray(system) : QByteArray();
+        curl_easy_cleanup(probe);
+    }
+    return m_systemFile;
+}
+
+QByteArray HttpSession::trustedCertificatesFile()
+{
+    const QByteArray& pem = trustedCertificates();
+    if (m_trustedFileGeneration == m_trustedGeneration)
+        return m_trustedFile ? QFile::encodeName(m_trustedFile->fileName()) : QByteArray();
+    m_trustedFileGeneration = m_trustedGeneration;
+    m_trustedFile.reset();
+    if (pem.isEmpty())
+        return {};
+    auto file = std::make_unique<QTemporaryFile>();
+    if (!file->open() || file->write(pem) != pem.size() || !file->flush())
+        return {};
+    m_trustedFile = std::move(file);
+    return QFile::encodeName(m_trustedFile->fileName());
 }
 
 void HttpSession::add(CURL* easy, PageFetcher* fetcher)

@@ -13,6 +13,7 @@
 
 class QNetworkCookieJar;
 class QSocketNotifier;
+class QTemporaryFile;
 class QTimer;
 class QUrl;
 
@@ -70,6 +71,14 @@ public:
     // followed by those added to Qt's default TLS configuration (where tests
     // put theirs). Empty when none were added: libcurl's own store then.
     const QByteArray& trustedCertificates();
+    // The same certificates in a file of their own, for libcurl to read by
+    // name (empty when none were added or the file could not be written).
+    // libcurl copies a certificate blob into every transfer it compares for
+    // a kept connection, a fifth of a megabyte each time; a name costs
+    // nothing.
+    QByteArray trustedCertificatesFile();
+    // Where this libcurl build finds the system's certificates.
+    const QByteArray& systemCertificatesFile();
     // Changes whenever trustedCertificates() does.
     int trustedGeneration() const { return m_trustedGeneration; }
 
@@ -100,6 +109,10 @@ private:
     qint64 m_timeLimitMs = qint64(DefaultTimeLimitS) * 1000;
     QList<QSslCertificate> m_extra;
     QByteArray m_trusted;
+    std::unique_ptr<QTemporaryFile> m_trustedFile;
+    QByteArray m_systemFile;
+    bool m_systemFileRead = false;
+    int m_trustedFileGeneration = -1;
     bool m_trustedRead = false;
     int m_trustedGeneration = 0;
     int m_depth = 0; // nesting of curl_multi_socket_action

@@ -1,15 +1,11 @@
 #include "PageFetcher.h"
 
 #include "HttpSession.h"
-#include "TextLines.h"
-#include "web/ProgramFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <curl/curl.h>
 
@@ -17,204 +13,6 @@
 #include <functional>
 
 namespace zanthe {
-
-namespace {
-
-QByteArray quoted(const QString& path)
-{
-    return '"' + QDir::toNativeSeparators(path).toUtf8() + '"';
-}
-
-} // namespace
-
-// Writes to the scratch file and keeps a copy of what it wrote while that
-// stays small.
-class ScratchWriter final : public QIODevice {
-public:
-    // A results page is far below this; larger bodies are read back.
-    static constexpr qint64 CopyLimit = 1024 * 1024;
-
-    explicit ScratchWriter(QFile* file)
-        : m_file(file)
-    {
-        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    bool copyKept() const { return m_copying; }
-    const QByteArray& copy() const { return m_copy; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
-    {
-        const qint64 n = m_file->write(data, size);
-        if (n < 0) {
-            setErrorString(m_file->errorString());
-            return -1;
-        }
-        if (m_copying && m_copy.size() + n <= CopyLimit) {
-            m_copy.append(data, n);
-        } else if (m_copying) {
-            m_copying = false;
-            m_copy = QByteArray();
-        }
-        return n;
-    }
-
-private:
-    QFile* m_file;
-    QByteArray m_copy;
-    bool m_copying = true;
-};
-
-ScratchFile::ScratchFile() = default;
-ScratchFile::ScratchFile(ScratchFile&&) noexcept = default;
-ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_writer = std::move(other.m_writer); // before the file it writes to
-        m_file = std::move(other.m_file);
-        m_error = std::move(other.m_error);
-    }
-    return *this;
-}
-
-ScratchFile::~ScratchFile()
-{
-    close();
-}
-
-PageReadBack ScratchFile::pageText(const std::function<bool()>& keepGoing) const
-{
-    if (!m_writer || !m_writer->copyKept())
-        return readScratchFile(fileName(), keepGoing);
-    PageReadBack result;
-    result.ok = true;
-    result.page = toPageText(m_writer->copy());
-    return result;
-}
-
-bool ScratchFile::isOpen() const
-{
-    return m_file && m_file->isOpen();
-}
-
-QIODevice* ScratchFile::device() const
-{
-    return m_writer.get();
-}
-
-QString ScratchFile::fileName() const
-{
-    return m_file ? m_file->fileName() : QString();
-}
-
-bool ScratchFile::close()
-{
-    if (!isOpen())
-        return true;
-    // Unbuffered, so flush() has nothing left to write; a close that fails
-    // (a full network drive) still loses the page.
-    const bool flushed = m_file->flush();
-    m_file->close();
-    if (flushed && m_file->error() == QFileDevice::NoError)
-        return true;
-    m_error = scratchWriteError(m_file->fileName(), m_file->errorString());
-    return false;
-}
-
-QByteArray scratchWriteError(const QString& path, const QString& reason)
-{
-    return "Cannot write the scratch file " + quoted(path) + " (" + reason.toUtf8() + ").";
-}
-
-ScratchFile createScratchFile(const QString& programFolder,
-                              const std::function<QString()>& cacheFolder)
-{
-    ScratchFile result;
-    QByteArrayList failures;
-    const auto tryIn = [&](const QString& folder, bool makeFolder) {
-        const QString path = QDir(folder).filePath(ScratchFileName);
-        if (makeFolder && !QDir().mkpath(folder)) {
-            failures << quoted(path) + " (cannot create the folder)";
-            return false;
-        }
-        auto file = std::make_unique<QFile>(path);
-        // Emptied now: a fetch that dies half-way must not leave its bytes
-        // in front of the rest of an older page. The old file is removed
-        // rather than truncated: ext4 flushes a file rewritten after a
-        // truncation to the disk when it is closed, every fetch.
-        QFile::remove(path);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            failures << quoted(path) + " (" + file->errorString().toUtf8() + ")";
-            return false;
-        }
-        result.m_writer = std::make_unique<ScratchWriter>(file.get());
-        result.m_file = std::move(file);
-        return true;
-    };
-    if (tryIn(programFolder, false))
-        return result;
-    // An installed program often sits in a folder its user cannot write.
-    const QString cache = cacheFolder();
-    if (!cache.isEmpty() && tryIn(cache, true))
-        return result;
-    result.m_error = "Cannot create the scratch file " + failures.join(" nor ") + '.';
-    return result;
-}
-
-ScratchFile createScratchFile()
-{
-    return createScratchFile(programFolder(), [] {
-        return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    });
-}
-
-PageReadBack readScratchFile(const QString& path, const std::function<bool()>& keepGoing)
-{
-    PageReadBack result;
-    bool stopped = false;
-    QFile file(path);
-    const auto failed = [&] {
-        result.error = "Cannot read " + quoted(path) + " (" + file.errorString().toUtf8() + ")";
-        return result;
-    };
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return failed();
-    // Block by block, twice: once to size the page, once to fill it. A
-    // whole-file read would hold the raw bytes, and a growing page its old
-    // and new copies, next to the page.
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    const auto pass = [&](PageTextBuilder& builder) {
-        if (!file.seek(0))
-            return false;
-        for (;;) {
-            const qint64 n = file.read(block.data(), block.size());
-            if (n <= 0)
-                return n == 0;
-            builder.append(QByteArrayView(block.constData(), n));
-            if (keepGoing && !keepGoing()) {
-                stopped = true;
-                return false;
-            }
-        }
-    };
-    const auto stoppedResult = [&] {
-        result.error = "Stopped while " + quoted(path) + " was read";
-        return result;
-    };
-    PageTextBuilder counter(PageTextBuilder::Mode::Count);
-    if (!pass(counter))
-        return stopped ? stoppedResult() : failed();
-    counter.finish();
-    PageTextBuilder builder;
-    builder.reserve(counter.size());
-    if (!pass(builder))
-        return stopped ? stoppedResult() : failed();
-    result.ok = true;
-    result.page = builder.finish();
-    return result;
-}
 
 QString describeFetchFailure(const FetchFailure& f)
 {
@@ -530,15 +328,21 @@ void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
     curl_easy_setopt(e, CURLOPT_PROXY, m_viaProxy ? m_session->proxy().url().constData() : "");
     curl_easy_setopt(e, CURLOPT_NOPROXY, "");
 
-    // The handle keeps its certificates between fetches (a copy of the
-    // system's store is no small thing to hand over at every request).
-    const QByteArray& trusted = m_session->trustedCertificates();
+    // The handle keeps its certificates between fetches, by a file's name
+    // where it can: a copy of the system's store is no small thing to hand
+    // over, and libcurl copies a blob again at every request.
+    const QByteArray file = m_session->trustedCertificatesFile();
     if (m_trustedGeneration != m_session->trustedGeneration()) {
         m_trustedGeneration = m_session->trustedGeneration();
+        const QByteArray& trusted = m_session->trustedCertificates();
         curl_blob blob{const_cast<char*>(trusted.constData()), size_t(trusted.size()),
                        CURL_BLOB_COPY};
-        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
-        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, trusted.isEmpty() ? nullptr : &blob);
+        const bool byBlob = file.isEmpty() && !trusted.isEmpty();
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, byBlob ? &blob : nullptr);
+        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, byBlob ? &blob : nullptr);
+        const QByteArray& store = file.isEmpty() ? m_session->systemCertificatesFile() : file;
+        curl_easy_setopt(e, CURLOPT_CAINFO, store.isEmpty() ? nullptr : store.constData());
+        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, store.isEmpty() ? nullptr : store.constData());
     }
 
     // Limits: the size (announced, and counted as it is written), a minute

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProxyAddress.h"
+#include "ScratchFile.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -23,67 +24,9 @@ struct curl_slist;
 namespace zanthe {
 
 class HttpSession;
-class ScratchWriter;
 
-inline constexpr const char* ScratchFileName = "test.html";
 // What the fetcher calls itself unless told otherwise (services.ini).
 inline constexpr const char* DefaultUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-
-// The scratch file read back as page text: every line end CR LF, the text
-// cut at the first NUL byte. Read in blocks, so memory peaks at the page text
-// plus one block, not at file, line list and page together.
-struct PageReadBack {
-    bool ok = false;
-    QByteArray page;
-    QByteArray error;
-};
-// `keepGoing`, when given, is asked after every block (a megabyte) and ends
-// the read, failed, when it answers false: a Stop need not wait for the
-// whole of a large page.
-PageReadBack readScratchFile(const QString& path, const std::function<bool()>& keepGoing = nullptr);
-
-// The file a fetch lands its body in, made afresh for every fetch: it is
-// emptied when opened, so a fetch killed half-way never leaves its bytes in
-// front of an older page. Writes go straight to the file, so a full disk shows
-// at the write that hits it.
-class ScratchFile final {
-public:
-    ScratchFile();
-    ScratchFile(ScratchFile&&) noexcept;
-    ScratchFile& operator=(ScratchFile&& other) noexcept;
-    ~ScratchFile();
-
-    bool isOpen() const;
-    QIODevice* device() const; // where the body goes
-    QString fileName() const;
-    // The page text of what was written: from a copy kept in memory while
-    // the body is small (a results page; no second trip to the disk), else
-    // read back from the file. Call after close().
-    PageReadBack pageText(const std::function<bool()>& keepGoing = nullptr) const;
-    // Why it could not be created (the files tried and the system's
-    // reasons), or why a write or the close failed.
-    const QByteArray& error() const { return m_error; }
-    // Closes the file; false, with error() naming the file and the reason,
-    // when the final flush or the close failed. Harmless when closed.
-    bool close();
-
-private:
-    friend ScratchFile createScratchFile(const QString&, const std::function<QString()>&);
-    std::unique_ptr<QFile> m_file;
-    std::unique_ptr<ScratchWriter> m_writer;
-    QByteArray m_error;
-};
-
-// "Cannot write the scratch file "<path>" (<reason>)."
-QByteArray scratchWriteError(const QString& path, const QString& reason);
-
-// "test.html" in the program's folder; where that cannot be created (a folder
-// the user cannot write), in the user's cache folder instead.
-ScratchFile createScratchFile();
-// The same with the folders given; the cache folder is asked for only when
-// needed, and an empty one is not tried.
-ScratchFile createScratchFile(const QString& programFolder,
-                              const std::function<QString()>& cacheFolder);
 
 // Largest body a fetch accepts; a results page is far below 1 MiB.
 inline constexpr qint64 PageSizeLimit = 32 * 1024 * 1024;

@@ -4,6 +4,8 @@
 #include <QByteArrayList>
 #include <QByteArrayView>
 
+#include <cstring>
+
 namespace zanthe {
 
 // The one line-splitting rule for 8-bit text from files and pages: a line
@@ -47,18 +49,30 @@ public:
     explicit PageTextBuilder(Mode mode = Mode::Build)
         : m_counting(mode == Mode::Count)
     {}
-    void reserve(qsizetype size) { m_page.reserve(size); }
+    void reserve(qsizetype size);
     void append(QByteArrayView block);
     QByteArray finish();
     // The size of the page text so far (with the final line end once finished).
-    qsizetype size() const { return m_counting ? m_count : m_page.size(); }
+    qsizetype size() const { return m_size; }
 
 private:
-    void put(const char* data, qsizetype size);
+    // Written into room made ahead, not appended: a page has thousands of
+    // lines, each two writes.
+    void put(const char* data, qsizetype size)
+    {
+        if (!m_counting) {
+            if (m_page.size() - m_size < size)
+                makeRoom(size);
+            std::memcpy(m_room + m_size, data, size_t(size));
+        }
+        m_size += size;
+    }
+    void makeRoom(qsizetype size);
 
-    const bool m_counting;
-    qsizetype m_count = 0;
-    QByteArray m_page;
+    bool m_counting;
+    qsizetype m_size = 0;
+    QByteArray m_page; // its size is the room made; m_size of it are written
+    char* m_room = nullptr;
     bool m_ended = false;    // a NUL ended the text
     bool m_lineOpen = false; // bytes since the last line end
     bool m_afterCr = false;  // an LF next belongs to this CR

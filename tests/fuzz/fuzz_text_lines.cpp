@@ -49,6 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QByteArray& line : lines)
         expectedPage += line + "\r\n";
     FUZZ_CHECK(toPageText(bytes) == expectedPage);
+    // The same page built from two pieces, as a page arrives.
+    PageTextBuilder builder;
+    const qsizetype cut = size == 0 ? 0 : qsizetype(data[0]) % qsizetype(size + 1);
+    builder.append(QByteArrayView(bytes).first(cut));
+    builder.append(QByteArrayView(bytes).sliced(cut));
+    FUZZ_CHECK(builder.finish() == expectedPage);
 
     // The list import's own split keeps the file's bytes and must agree.
     const TextColumn column = TextColumn::fromTextLines(bytes);

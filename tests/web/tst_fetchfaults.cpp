@@ -551,7 +551,10 @@ private slots:
         QVERIFY(err.text().contains(expected));
         QVERIFY(page.isEmpty());
         QVERIFY(w.stopRequested());
-        QVERIFY(body.startsWith(fileBytes(scratchPath())));
+        // Nothing half-written takes the file's place, and the part that did
+        // fit is given back to the disk.
+        QVERIFY(!QFile::exists(scratchPath()));
+        QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden), QStringList());
 
         parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
         pointEnginesAt(w, server.base());

@@ -431,16 +431,25 @@ private slots:
         }
         QCOMPARE(fileBytes(program + "/test.html"), QByteArray("a longer first page"));
         {
-            // Emptied when opened, so a fetch killed half-way never leaves
-            // its bytes in front of the rest of an older page.
+            // Written beside the file and put in its place when closed: an
+            // older page stays whole until then, never mixed with the new.
             ScratchFile s = createScratchFile(program, at(cache));
-            QCOMPARE(fileBytes(program + "/test.html"), QByteArray());
             s.device()->write("short");
-            // Written through at once, not when closed.
-            QCOMPARE(fileBytes(program + "/test.html"), QByteArray("short"));
+            QCOMPARE(fileBytes(program + "/test.html"), QByteArray("a longer first page"));
             QVERIFY(s.close());
             QVERIFY(s.close()); // harmless when closed
             QCOMPARE(fileBytes(program + "/test.html"), QByteArray("short"));
+            const PageReadBack text = s.pageText();
+            QVERIFY(text.ok);
+            QCOMPARE(text.page, QByteArray("short\r\n"));
+        }
+        {
+            // Dropped: the older page stays, and nothing is left beside it.
+            ScratchFile s = createScratchFile(program, at(cache));
+            s.device()->write("never whole");
+            s.discard();
+            QCOMPARE(fileBytes(program + "/test.html"), QByteArray("short"));
+            QCOMPARE(QDir(program).entryList(QDir::Files | QDir::Hidden), QStringList{"test.html"});
         }
         {
             // A folder that cannot take the file: the cache folder instead.

@@ -22,6 +22,7 @@ private slots:
     void splitTextLines();
     void toPageText_data();
     void toPageText();
+    void pageTextInBlocks();
     void veryLongLine();
 };
 
@@ -70,6 +71,15 @@ void TestTextLines::toPageText_data()
     QTest::newRow("LF CR") << QByteArray("a\n\rb") << QByteArray("a\r\n\r\nb\r\n");
     QTest::newRow("final break") << QByteArray("a\n") << QByteArray("a\r\n");
     QTest::newRow("NUL ends text") << bytes("a\nb\0c") << QByteArray("a\r\nb\r\n");
+    // Long runs are scanned many bytes at a time: breaks and a NUL on both
+    // sides of those steps.
+    const QByteArray run(40, 'x');
+    QTest::newRow("breaks around long runs")
+        << run.left(15) + "\n" + run.left(16) + "\r" + run.left(17) + "\r\n" + run + "\n\r" + run
+        << run.left(15) + "\r\n" + run.left(16) + "\r\n" + run.left(17) + "\r\n" + run +
+               "\r\n\r\n" + run + "\r\n";
+    QTest::newRow("NUL after a long run")
+        << run + run.left(7) + bytes("\0") + "\n" + run << run + run.left(7) + "\r\n";
 }
 
 void TestTextLines::toPageText()
@@ -80,6 +90,26 @@ void TestTextLines::toPageText()
     QCOMPARE(zanthe::toPageText(raw), page);
     // Page text is already in its own form.
     QCOMPARE(zanthe::toPageText(page), page);
+}
+
+// A page arriving in pieces, cut anywhere (a CR LF cut in two among them),
+// gives the same page text as when whole.
+void TestTextLines::pageTextInBlocks()
+{
+    const QByteArray run(20, 'y');
+    const QByteArray texts[] = {
+        "a\r\nb\rc\nd" + run + "\r\n\r\n" + run + "\re",
+        run + run + "\r" + run + bytes("\0") + "z\n",
+    };
+    for (const QByteArray& text : texts) {
+        const QByteArray whole = zanthe::toPageText(text);
+        for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+            PageTextBuilder builder;
+            builder.append(QByteArrayView(text).first(cut));
+            builder.append(QByteArrayView(text).sliced(cut));
+            QCOMPARE(builder.finish(), whole);
+        }
+    }
 }
 
 void TestTextLines::veryLongLine()

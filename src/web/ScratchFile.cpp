@@ -1,0 +1,284 @@
+#include "ScratchFile.h"
+
+#include "TextLines.h"
+#include "web/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace zanthe {
+
+namespace {
+
+QByteArray quoted(const QString& path)
+{
+    return '"' + QDir::toNativeSeparators(path).toUtf8() + '"';
+}
+
+// Written straight through: a full disk shows at the write that hits it, and
+// no page is copied into a buffer on its way to the disk.
+class DirectTemporaryFile final : public QTemporaryFile {
+public:
+    using QTemporaryFile::QTemporaryFile;
+    bool openDirect() { return QTemporaryFile::open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+};
+
+} // namespace
+
+// Writes the body to the file and builds its page text on the way while
+// that stays small.
+class PageTextWriter final : public QIODevice {
+public:
+    // A results page is far below this; larger bodies are read back.
+    static constexpr qsizetype TextLimit = 1024 * 1024;
+
+    explicit PageTextWriter(QFileDevice* file)
+        : m_file(file)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    bool textKept() const { return m_keeping; }
+    void reserve(qsizetype bytes) { m_text.reserve(std::min(bytes, TextLimit)); }
+    QByteArray takeText()
+    {
+        m_keeping = false;
+        return m_text.finish();
+    }
+    bool failed() const { return m_failed; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        const qint64 n = m_file->write(data, size);
+        if (n < 0) {
+            m_failed = true;
+            setErrorString(m_file->errorString());
+            return -1;
+        }
+        if (m_keeping) {
+            m_text.append(QByteArrayView(data, n));
+            if (m_text.size() > TextLimit) {
+                m_keeping = false;
+                m_text = PageTextBuilder();
+            }
+        }
+        return n;
+    }
+
+private:
+    QFileDevice* m_file;
+    PageTextBuilder m_text;
+    bool m_keeping = true;
+    bool m_failed = false;
+};
+
+ScratchFile::ScratchFile() = default;
+ScratchFile::ScratchFile(ScratchFile&&) noexcept = default;
+ScratchFile& ScratchFile::operator=(ScratchFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_writer = std::move(other.m_writer); // before the file it writes to
+        m_file = std::move(other.m_file);
+        m_name = std::move(other.m_name);
+        m_replaces = other.m_replaces;
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+ScratchFile::~ScratchFile()
+{
+    close();
+}
+
+bool ScratchFile::isOpen() const
+{
+    return m_file && m_file->isOpen();
+}
+
+QIODevice* ScratchFile::device() const
+{
+    return m_writer.get();
+}
+
+QString ScratchFile::fileName() const
+{
+    return m_name;
+}
+
+void ScratchFile::reserveText(qsizetype bytes)
+{
+    if (m_writer)
+        m_writer->reserve(bytes);
+}
+
+PageReadBack ScratchFile::pageText(const std::function<bool()>& keepGoing)
+{
+    if (!m_writer || !m_writer->textKept())
+        return readScratchFile(m_name, keepGoing);
+    PageReadBack result;
+    result.ok = true;
+    result.page = m_writer->takeText();
+    return result;
+}
+
+bool ScratchFile::close()
+{
+    if (!isOpen())
+        return true;
+    bool done = !m_writer->failed() && m_file->flush();
+    m_file->close();
+    done = done && m_file->error() == QFileDevice::NoError;
+    if (done && m_replaces) {
+        // Takes the older file's place. Not QSaveFile, and the older file
+        // removed first: a file renamed over another is pushed to the disk
+        // at once (by QSaveFile, and by ext4 itself), which a scratch copy
+        // does not need at every page.
+        std::error_code error;
+        std::filesystem::remove(QFile::encodeName(m_name).toStdString(), error);
+        std::filesystem::rename(QFile::encodeName(m_file->fileName()).toStdString(),
+                                QFile::encodeName(m_name).toStdString(), error);
+        if (error) {
+            m_error = scratchWriteError(m_name, QString::fromLocal8Bit(error.message()));
+            return false;
+        }
+        m_file->setAutoRemove(false);
+    }
+    if (done)
+        return true;
+    m_error = scratchWriteError(m_name, m_writer->failed() ? m_writer->errorString()
+                                                           : m_file->errorString());
+    return false;
+}
+
+void ScratchFile::discard()
+{
+    if (!isOpen())
+        return;
+    m_file->close();
+    if (m_replaces)
+        m_file->remove(); // written beside the file: the file stays as it was
+    if (m_writer)
+        m_writer->takeText();
+}
+
+QByteArray scratchWriteError(const QString& path, const QString& reason)
+{
+    return "Cannot write the scratch file " + quoted(path) + " (" + reason.toUtf8() + ").";
+}
+
+ScratchFile createScratchFile(const QString& programFolder,
+                              const std::function<QString()>& cacheFolder)
+{
+    ScratchFile result;
+    QByteArrayList failures;
+    const auto tryIn = [&](const QString& folder, bool makeFolder) {
+        const QString path = QDir(folder).filePath(ScratchFileName);
+        if (makeFolder && !QDir().mkpath(folder)) {
+            failures << quoted(path) + " (cannot create the folder)";
+            return false;
+        }
+        // Written beside the file, under a name of its own, and renamed
+        // over it when whole.
+        auto file = std::make_unique<DirectTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+        if (!file->openDirect()) {
+            failures << quoted(path) + " (" + file->errorString().toUtf8() + ")";
+            return false;
+        }
+        // As readable as the file it replaces (a temporary file is the
+        // owner's alone).
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        result.m_writer = std::make_unique<PageTextWriter>(file.get());
+        result.m_file = std::move(file);
+        result.m_name = path;
+        result.m_replaces = true;
+        return true;
+    };
+    if (tryIn(programFolder, false))
+        return result;
+    // Installed where the user cannot write: the cache folder instead.
+    const QString cache = cacheFolder();
+    if (!cache.isEmpty() && tryIn(cache, true))
+        return result;
+    result.m_error = "Cannot create the scratch file " + failures.join(" nor ") + '.';
+    return result;
+}
+
+ScratchFile createScratchFile()
+{
+    return createScratchFile(programFolder(), [] {
+        return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    });
+}
+
+ScratchFile createTemporaryScratchFile()
+{
+    ScratchFile result;
+    auto file = std::make_unique<DirectTemporaryFile>(QDir::tempPath() +
+                                                      QStringLiteral("/keyword-zanthe-XXXXXX"));
+    if (!file->openDirect()) {
+        result.m_error = "Cannot create the scratch file " + quoted(file->fileTemplate()) + " (" +
+                         file->errorString().toUtf8() + ").";
+        return result;
+    }
+    result.m_name = file->fileName();
+    result.m_writer = std::make_unique<PageTextWriter>(file.get());
+    result.m_file = std::move(file);
+    return result;
+}
+
+PageReadBack readScratchFile(const QString& path, const std::function<bool()>& keepGoing)
+{
+    PageReadBack result;
+    bool stopped = false;
+    QFile file(path);
+    const auto failed = [&] {
+        result.error = "Cannot read " + quoted(path) + " (" + file.errorString().toUtf8() + ")";
+        return result;
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failed();
+    // Block by block, twice: once to size the page, once to fill it. A
+    // whole-file read would hold the raw bytes, and a growing page its old
+    // and new copies, next to the page.
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    const auto pass = [&](PageTextBuilder& builder) {
+        if (!file.seek(0))
+            return false;
+        for (;;) {
+            const qint64 n = file.read(block.data(), block.size());
+            if (n <= 0)
+                return n == 0;
+            builder.append(QByteArrayView(block.constData(), n));
+            if (keepGoing && !keepGoing()) {
+                stopped = true;
+                return false;
+            }
+        }
+    };
+    const auto stoppedResult = [&] {
+        result.error = "Stopped while " + quoted(path) + " was read";
+        return result;
+    };
+    PageTextBuilder counter(PageTextBuilder::Mode::Count);
+    if (!pass(counter))
+        return stopped ? stoppedResult() : failed();
+    counter.finish();
+    PageTextBuilder builder;
+    builder.reserve(counter.size());
+    if (!pass(builder))
+        return stopped ? stoppedResult() : failed();
+    result.ok = true;
+    result.page = builder.finish();
+    return result;
+}
+
+} // namespace zanthe
