@@ -1,8 +1,10 @@
 // Fetches a 150 KB results page many times from a keep-alive loopback
-// server that compresses when asked, over plain HTTP and over TLS, through
-// the main window's downloadPage and with libcurl reusing one handle with
+// server that compresses when asked, over plain HTTP and over TLS: as Gather
+// Data does in a shown main window, and with libcurl reusing one handle with
 // compression (the baseline a well-behaved client sets). Both write each page
-// afresh into a file of the same folder. Each round runs one batch of each
+// afresh into a file of the same folder. Rows for the same queue without a
+// window, the bare fetcher and the window's single-fetch downloadPage show
+// where any difference lies. Each round runs one batch of each
 // client, in a rotating order; after a warm-up round it prints the median
 // times, the bytes each put on the wire and the median ratios as Markdown
 // table rows, like bench/run.
@@ -124,9 +126,10 @@ QString fixture(const char* name)
     return QStringLiteral(ZANTHE_BENCH_FIXTURES "/") + QLatin1String(name);
 }
 
+// Medians per client, in the order of run()'s Client.
 struct Outcome {
-    double windowMs = 0, curlMs = 0, ratio = 0, bareMs = 0, bareRatio = 0;
-    double runMs = 0, runRatio = 0;
+    double ms[5] = {};
+    double ratio[5] = {};
     qint64 windowBytes = 0, curlBytes = 0; // per fetch
     qint64 windowConnections = 0, curlConnections = 0;
 };
@@ -220,10 +223,13 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
     };
 
     // What Gather Data does: a request queue on the window's session, each
-    // page read into memory, turned into page text and copied to test.html.
-    // It runs a whole batch at once, so it is timed as one.
-    const auto runBatch = [&](int& failed) {
+    // page written to test.html and made page text on the way; `shown`, the
+    // window shows its requests (status, gauge, title) as in a run. A batch
+    // is one run, timed as one.
+    const auto runBatch = [&](bool shown, int& failed) {
         zanthe::RequestQueue queue(fetcherOf(window)->session(), {});
+        if (shown)
+            window.showRunRequests(queue);
         for (int i = 0; i < fetches; ++i)
             queue.add(address, i);
         int pages = 0;
@@ -243,40 +249,43 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
         return ms;
     };
 
-    const std::vector<std::function<bool()>> clients = {windowFetch, curlFetch, bareFetch};
-    std::vector<std::vector<double>> times(clients.size() + 1);
-    std::vector<double> ratio, bareRatio, runRatio;
+    // Each client runs a batch and returns its milliseconds.
+    enum Client { ShownRun, Curl, QueueOnly, Bare, DownloadPage, ClientCount };
+    const std::function<double(int&)> clients[ClientCount] = {
+        [&](int& failed) { return runBatch(true, failed); },
+        [&](int& failed) { return timeBatch(fetches, failed, curlFetch); },
+        [&](int& failed) { return runBatch(false, failed); },
+        [&](int& failed) { return timeBatch(fetches, failed, bareFetch); },
+        [&](int& failed) { return timeBatch(fetches, failed, windowFetch); },
+    };
+    std::vector<double> times[ClientCount];
+    std::vector<double> ratios[ClientCount];
     // Round 0 warms up (libraries, the server's threads, the file cache,
     // the connections).
     for (int round = 0; round <= rounds; ++round) {
-        std::vector<double> ms(clients.size() + 1);
-        for (size_t k = 0; k <= clients.size(); ++k) {
-            const size_t which = (k + round) % (clients.size() + 1); // rotating order
-            ms[which] = which == clients.size() ? runBatch(failures)
-                                                : timeBatch(fetches, failures, clients[which]);
+        double ms[ClientCount] = {};
+        for (int k = 0; k < ClientCount; ++k) {
+            const int which = (k + round) % ClientCount; // rotating order
+            ms[which] = clients[which](failures);
         }
         std::fprintf(stderr,
-                     "%s round %d%s: downloadPage %.0f ms, libcurl %.0f ms, PageFetcher::get %.0f "
-                     "ms\n",
-                     secure ? "https" : "http", round, round == 0 ? " (warm-up)" : "", ms[0], ms[1],
-                     ms[2]);
+                     "%s round %d%s: shown run %.0f ms, libcurl %.0f ms, queue %.0f ms, "
+                     "PageFetcher::get %.0f ms, downloadPage %.0f ms\n",
+                     secure ? "https" : "http", round, round == 0 ? " (warm-up)" : "", ms[ShownRun],
+                     ms[Curl], ms[QueueOnly], ms[Bare], ms[DownloadPage]);
         if (round == 0)
             continue;
-        for (size_t k = 0; k <= clients.size(); ++k)
+        for (int k = 0; k < ClientCount; ++k) {
             times[k].push_back(ms[k]);
-        ratio.push_back(ms[0] / ms[1]);
-        bareRatio.push_back(ms[2] / ms[1]);
-        runRatio.push_back(ms[3] / ms[1]);
+            ratios[k].push_back(ms[k] / ms[Curl]);
+        }
     }
     curl_easy_cleanup(curl);
     Outcome o;
-    o.windowMs = median(times[0]);
-    o.curlMs = median(times[1]);
-    o.ratio = median(ratio);
-    o.bareMs = median(times[2]);
-    o.bareRatio = median(bareRatio);
-    o.runMs = median(times[3]);
-    o.runRatio = median(runRatio);
+    for (int k = 0; k < ClientCount; ++k) {
+        o.ms[k] = median(times[k]);
+        o.ratio[k] = median(ratios[k]);
+    }
     const qint64 total = qint64(fetches) * (rounds + 1);
     o.windowBytes = windowWire / total;
     o.curlBytes = curlWire / total;
@@ -320,17 +329,25 @@ int main(int argc, char** argv)
     for (const bool secure : {false, true}) {
         const Outcome o = run(secure, body, packed, fetches, rounds, folder, failures);
         const char* over = secure ? "TLS" : "HTTP";
-        std::printf("| %d fetches of a %d KB results page over %s (keep-alive, compressed): the "
-                    "window's downloadPage vs libcurl reusing one handle | %.0f ms (%.3f ms each) "
-                    "| %.0f ms (%.3f ms each) | %.2f× | ≤ 1.1× |\n",
-                    fetches, size / 1024, over, o.windowMs, o.windowMs / fetches, o.curlMs,
-                    o.curlMs / fetches, o.ratio);
-        std::printf("| The same through a run's request queue (Gather Data's path) vs libcurl | "
-                    "%.0f ms (%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | ≤ 1.1× |\n",
-                    o.runMs, o.runMs / fetches, o.curlMs, o.curlMs / fetches, o.runRatio);
-        std::printf("| The same with the bare PageFetcher::get vs libcurl | %.0f ms (%.3f ms each) "
-                    "| %.0f ms (%.3f ms each) | %.2f× | — |\n",
-                    o.bareMs, o.bareMs / fetches, o.curlMs, o.curlMs / fetches, o.bareRatio);
+        const auto row = [&](const char* what, int client, const char* goal) {
+            std::printf("| %s | %.0f ms (%.3f ms each) | %.0f ms (%.3f ms each) | %.2f× | %s |\n",
+                        what, o.ms[client], o.ms[client] / fetches, o.ms[1], o.ms[1] / fetches,
+                        o.ratio[client], goal);
+        };
+        const QByteArray shown =
+            QStringLiteral("%1 fetches of a %2 KB results page over %3 (keep-alive, "
+                           "compressed): Gather Data's path in a shown window (a run's "
+                           "request queue, each page to test.html and page text, the "
+                           "window showing the requests) vs libcurl reusing one handle")
+                .arg(fetches)
+                .arg(size / 1024)
+                .arg(QLatin1String(over))
+                .toUtf8();
+        row(shown.constData(), 0, "≤ 1.1×");
+        row("The same run's queue without a window", 2, "≤ 1.1×");
+        row("The bare PageFetcher::get into a file", 3, "—");
+        row("The window's downloadPage, one fetch at a time, the status painted before each", 4,
+            "—");
         std::printf("| Bytes on the wire per fetch over %s (HTTP heads and bodies; connections "
                     "opened: %lld and %lld) | %lld B | %lld B | %.2f× | ≤ 1.05× |\n",
                     over, o.windowConnections, o.curlConnections, o.windowBytes, o.curlBytes,

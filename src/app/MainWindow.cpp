@@ -462,6 +462,7 @@ void MainWindow::placeLink2()
 
 void MainWindow::setStatusText(const QByteArray& text)
 {
+    m_runStatusSoon.reset(); // a run's address waiting to be shown is older
     m_statusFullText = toDisplay(text);
     elideStatusText();
 }
@@ -500,6 +501,7 @@ void MainWindow::elideMainKeywordText()
 
 void MainWindow::showRunProgress(const QString& progress)
 {
+    m_runProgressSoon.reset(); // a run's progress waiting to be shown is older
     setWindowTitle(runTitle(progress, m_runCaption));
 }
 
@@ -658,6 +660,10 @@ void MainWindow::beginRun(Run run)
 
 void MainWindow::endRun()
 {
+    // The run's last progress is shown; an address it asked is not, the
+    // run's end having said what came of it.
+    m_runStatusSoon.reset();
+    showRunDisplayNow();
     m_runs.end();
     showGatherDataRunning(false);
     showGatherKeywordsRunning(false);

@@ -180,6 +180,10 @@ public slots:
     void showRunProgress(const QString& progress);
     // Requests done of requests planned, on the gauge and in the title.
     void showRequestProgress(int done, int planned);
+    // A run's requests on the status bar (the address asked, the pauses),
+    // the gauge and the title. Both runs use it; so may any caller with a
+    // queue of its own.
+    void showRunRequests(RequestQueue& queue);
 
 signals:
     // A run sent a request (the status bar shows its address meanwhile).
@@ -210,8 +214,6 @@ private:
     // panel's tooltip and on stderr.
     void reportFetchFailure(const QByteArray& url, const QString& reason);
     void loadServices(); // MainWindowServices.cpp
-    // A run's requests on the status bar: the address asked, the pauses.
-    void showRunRequests(RequestQueue& queue);
     void countRunEnded();
     void suggestionRunEnded();
     void answerChallenge(const QByteArray& page, bool again); // MainWindowSuggestions.cpp
@@ -295,6 +297,16 @@ private:
     // Time since the gauge last moved during the page under way.
     QElapsedTimer m_gaugeClock;
     bool m_closeAfterRun = false;
+    // A run's address and progress are shown at most every RunDisplayMs: a
+    // fast server would otherwise cost a relayout and repaint of the status
+    // bar, gauge and title for every answer, more than the answer itself.
+    static constexpr int RunDisplayMs = 40;
+    void showRunDisplaySoon();
+    void showRunDisplayNow();
+    QTimer* m_runDisplayTimer = nullptr;
+    QElapsedTimer m_runDisplayClock;
+    std::optional<QByteArray> m_runStatusSoon;
+    std::optional<std::pair<int, int>> m_runProgressSoon;
 
     // Where and in which form the last save went (the next save opens
     // there), empty before the first (MainWindowKeywords.cpp).

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +45,9 @@ void MainWindow::createFetcher()
     connect(m_fetcher, &PageFetcher::transferStarted, this, &MainWindow::showPageStarted);
     connect(m_fetcher, &PageFetcher::transferProgress, this, &MainWindow::showPageProgress);
     connect(m_fetcher, &PageFetcher::transferFinished, this, &MainWindow::showPageFinished);
+    m_runDisplayTimer = new QTimer(this);
+    m_runDisplayTimer->setSingleShot(true);
+    connect(m_runDisplayTimer, &QTimer::timeout, this, &MainWindow::showRunDisplayNow);
 }
 
 bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
@@ -236,14 +240,40 @@ void MainWindow::showRunRequests(RequestQueue& queue)
     queue.setStallLimit(m_fetcher->stallLimit());
     connect(&queue, &RequestQueue::requestStarted, this, [this](const QByteArray& url) {
         m_statusText->setToolTip({}); // the last failure's reason is stale now
-        setStatusText(tr("Getting URL: %1...").arg(QString::fromLatin1(url)).toUtf8());
+        const QByteArray status = tr("Getting URL: %1...").arg(QString::fromLatin1(url)).toUtf8();
+        m_runStatusSoon = status;
+        showRunDisplaySoon();
         emit requestStarted(url);
     });
-    connect(&queue, &RequestQueue::progressed, this, &MainWindow::showRequestProgress);
-    connect(&queue, &RequestQueue::pausing, this, [this](qint64 ms) {
-        setStatusText(
-            tr("Waiting %1 s before the next request\u2026").arg((ms + 999) / 1000).toUtf8());
+    connect(&queue, &RequestQueue::progressed, this, [this](int done, int planned) {
+        m_runProgressSoon = std::pair(done, planned);
+        showRunDisplaySoon();
     });
+    connect(&queue, &RequestQueue::pausing, this, [this](qint64 ms) {
+        setStatusText(tr("Waiting %1 s before the next request…").arg((ms + 999) / 1000).toUtf8());
+    });
+}
+
+void MainWindow::showRunDisplaySoon()
+{
+    const qint64 since =
+        m_runDisplayClock.isValid() ? m_runDisplayClock.elapsed() : qint64(RunDisplayMs);
+    if (since >= RunDisplayMs) {
+        showRunDisplayNow();
+    } else if (!m_runDisplayTimer->isActive()) {
+        m_runDisplayTimer->start(int(RunDisplayMs - since));
+    }
+}
+
+void MainWindow::showRunDisplayNow()
+{
+    if (m_runDisplayTimer)
+        m_runDisplayTimer->stop();
+    m_runDisplayClock.start();
+    if (const auto status = std::exchange(m_runStatusSoon, std::nullopt))
+        setStatusText(*status);
+    if (const auto progress = std::exchange(m_runProgressSoon, std::nullopt))
+        showRequestProgress(progress->first, progress->second);
 }
 
 void MainWindow::showRequestProgress(int done, int planned)

@@ -3,11 +3,13 @@
 #include "TextLines.h"
 #include "web/ProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
@@ -147,14 +149,16 @@ bool ScratchFile::close()
                                 QFile::encodeName(m_name).toStdString(), error);
         if (error) {
             m_error = scratchWriteError(m_name, QString::fromLocal8Bit(error.message()));
+            m_file->remove();
             return false;
         }
-        m_file->setAutoRemove(false);
     }
     if (done)
         return true;
     m_error = scratchWriteError(m_name, m_writer->failed() ? m_writer->errorString()
                                                            : m_file->errorString());
+    if (m_replaces)
+        m_file->remove(); // the older file stays as it was
     return false;
 }
 
@@ -185,17 +189,23 @@ ScratchFile createScratchFile(const QString& programFolder,
             failures << quoted(path) + " (cannot create the folder)";
             return false;
         }
-        // Written beside the file, under a name of its own, and renamed
-        // over it when whole.
-        auto file = std::make_unique<DirectTemporaryFile>(path + QStringLiteral(".XXXXXX"));
-        if (!file->openDirect()) {
+        // Written beside the file, under a name of this process's own, and
+        // renamed over it when whole. A plain file: a temporary file's
+        // unnamed start, naming and permissions cost more than the page's
+        // own writes.
+        static std::atomic<quint64> parts{0};
+        const QString part =
+            path +
+            QStringLiteral(".part%1-%2").arg(QCoreApplication::applicationPid()).arg(++parts);
+        auto file = std::make_unique<QFile>(part);
+        const auto open = [&] {
+            return file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+        };
+        // One left by a process of the same number that did not end well.
+        if (!open() && (!QFile::remove(part) || !open())) {
             failures << quoted(path) + " (" + file->errorString().toUtf8() + ")";
             return false;
         }
-        // As readable as the file it replaces (a temporary file is the
-        // owner's alone).
-        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                             QFileDevice::ReadGroup | QFileDevice::ReadOther);
         result.m_writer = std::make_unique<PageTextWriter>(file.get());
         result.m_file = std::move(file);
         result.m_name = path;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-class QTemporaryFile;
+class QFile;
 class QIODevice;
 
 namespace zanthe {
@@ -66,7 +66,7 @@ public:
 private:
     friend ScratchFile createScratchFile(const QString&, const std::function<QString()>&);
     friend ScratchFile createTemporaryScratchFile();
-    std::unique_ptr<QTemporaryFile> m_file;
+    std::unique_ptr<QFile> m_file; // a QTemporaryFile when not replacing
     std::unique_ptr<PageTextWriter> m_writer;
     QString m_name;
     bool m_replaces = false; // written beside m_name, renamed over it when closed

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -312,16 +313,29 @@ private slots:
         QStringList titles;
         connect(&w, &QWidget::windowTitleChanged, this,
                 [&](const QString& title) { titles << title; });
+        QElapsedTimer clock;
+        clock.start();
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
+        const qint64 ms = clock.elapsed();
 
-        // Requests done and the time left at this pace, then the caption again.
-        QStringList expectedTitles{"0/9 – Keyword Zanthe"};
-        for (int done = 1; done < 9; ++done)
-            expectedTitles << QString("%1/9 · less than a minute left – Keyword Zanthe").arg(done);
-        expectedTitles << "9/9 – Keyword Zanthe"
-                       << "Keyword Zanthe";
-        QCOMPARE(titles, expectedTitles);
+        // Requests done and the time left at this pace, then the caption
+        // again. Counts that come faster than a person reads are shown at
+        // most every 40 ms: the first and the last always.
+        QVERIFY2(titles.size() >= 3, qPrintable(titles.join('\n')));
+        QCOMPARE(titles.first(), QString("0/9 – Keyword Zanthe"));
+        QCOMPARE(titles.mid(titles.size() - 2),
+                 (QStringList{"9/9 – Keyword Zanthe", "Keyword Zanthe"}));
+        int last = 0;
+        for (const QString& title : titles.mid(1, titles.size() - 3)) {
+            const QRegularExpressionMatch m =
+                QRegularExpression("^(\\d)/9 · less than a minute left – "
+                                   "Keyword Zanthe$")
+                    .match(title);
+            QVERIFY2(m.hasMatch() && m.captured(1).toInt() > last, qPrintable(title));
+            last = m.captured(1).toInt();
+        }
+        QVERIFY2(titles.size() <= 3 + ms / 40 + 1, qPrintable(titles.join('\n')));
         QVERIFY(checked);
         QCOMPARE(wrong, QStringList());
         QCOMPARE(headerClicks.count(), 0);
