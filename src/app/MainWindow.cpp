@@ -462,7 +462,7 @@ void MainWindow::placeLink2()
 
 void MainWindow::setStatusText(const QByteArray& text)
 {
-    m_runStatusSoon.reset(); // a run's address waiting to be shown is older
+    m_runAddressSoon.reset(); // a run's address waiting to be shown is older
     m_statusFullText = toDisplay(text);
     elideStatusText();
 }
@@ -662,7 +662,7 @@ void MainWindow::endRun()
 {
     // The run's last progress is shown; an address it asked is not, the
     // run's end having said what came of it.
-    m_runStatusSoon.reset();
+    m_runAddressSoon.reset();
     showRunDisplayNow();
     m_runs.end();
     showGatherDataRunning(false);

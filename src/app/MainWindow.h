@@ -305,7 +305,7 @@ private:
     void showRunDisplayNow();
     QTimer* m_runDisplayTimer = nullptr;
     QElapsedTimer m_runDisplayClock;
-    std::optional<QByteArray> m_runStatusSoon;
+    std::optional<QByteArray> m_runAddressSoon;
     std::optional<std::pair<int, int>> m_runProgressSoon;
 
     // Where and in which form the last save went (the next save opens

@@ -239,9 +239,9 @@ void MainWindow::showRunRequests(RequestQueue& queue)
     queue.setSizeLimit(m_fetcher->sizeLimit());
     queue.setStallLimit(m_fetcher->stallLimit());
     connect(&queue, &RequestQueue::requestStarted, this, [this](const QByteArray& url) {
-        m_statusText->setToolTip({}); // the last failure's reason is stale now
-        const QByteArray status = tr("Getting URL: %1...").arg(QString::fromLatin1(url)).toUtf8();
-        m_runStatusSoon = status;
+        if (!m_statusText->toolTip().isEmpty())
+            m_statusText->setToolTip({}); // the last failure's reason is stale now
+        m_runAddressSoon = url;           // put in words only if shown
         showRunDisplaySoon();
         emit requestStarted(url);
     });
@@ -270,8 +270,8 @@ void MainWindow::showRunDisplayNow()
     if (m_runDisplayTimer)
         m_runDisplayTimer->stop();
     m_runDisplayClock.start();
-    if (const auto status = std::exchange(m_runStatusSoon, std::nullopt))
-        setStatusText(*status);
+    if (const auto url = std::exchange(m_runAddressSoon, std::nullopt))
+        setStatusText(tr("Getting URL: %1...").arg(QString::fromLatin1(*url)).toUtf8());
     if (const auto progress = std::exchange(m_runProgressSoon, std::nullopt))
         showRequestProgress(progress->first, progress->second);
 }
