@@ -28,8 +28,8 @@ struct RequestQueue::Host {
 
 struct RequestQueue::Slot {
     std::unique_ptr<PageFetcher> fetcher;
-    ScratchFile scratch;        // where the page under way lands
-    qsizetype lastTextSize = 0; // of the slot's last page: room for the next
+    ScratchFile scratch; // where the page under way lands
+    QByteArray lastText; // the slot's last page: its memory takes the next
     Host* host = nullptr;
     Pending pending;
     bool busy = false;
@@ -216,7 +216,7 @@ void RequestQueue::launch(Host& host, Pending pending)
     // test.html for the user to look into, each page taking the place of the
     // one before whole; a temporary file when the run keeps none.
     slot->scratch = m_keepsScratchCopy ? createScratchFile() : createTemporaryScratchFile();
-    slot->scratch.reserveText(slot->lastTextSize);
+    slot->scratch.reuseText(std::exchange(slot->lastText, {}));
     slot->host = &host;
     slot->pending = std::move(pending);
     ++slot->pending.tries;
@@ -279,11 +279,11 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
             fail(pending, host, failure, failure.detail);
             return;
         }
-        slot.lastTextSize = page.page.size();
         ++m_done;
         emit answered(pending.request, page.page);
         if (!self || m_state != State::Running)
             return;
+        slot.lastText = std::move(page.page);
         emit progressed(m_done, planned());
         if (!self || m_state != State::Running)
             return;

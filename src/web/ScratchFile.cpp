@@ -45,7 +45,7 @@ public:
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     bool textKept() const { return m_keeping; }
-    void reserve(qsizetype bytes) { m_text.reserve(std::min(bytes, TextLimit)); }
+    void reuse(QByteArray text) { m_text.reuse(std::move(text)); }
     QByteArray takeText()
     {
         m_keeping = false;
@@ -115,10 +115,10 @@ QString ScratchFile::fileName() const
     return m_name;
 }
 
-void ScratchFile::reserveText(qsizetype bytes)
+void ScratchFile::reuseText(QByteArray text)
 {
     if (m_writer)
-        m_writer->reserve(bytes);
+        m_writer->reuse(std::move(text));
 }
 
 PageReadBack ScratchFile::pageText(const std::function<bool()>& keepGoing)

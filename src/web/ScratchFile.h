@@ -47,9 +47,9 @@ public:
     QIODevice* device() const; // where the body goes
     // Where the page is once closed.
     QString fileName() const;
-    // Room for a page text of about this size (the last page of the same
-    // server, say), so that it does not grow by copies as it arrives.
-    void reserveText(qsizetype bytes);
+    // Builds the page text into the memory of `text` (the last page's, once
+    // its readers are done with it), so that no page needs memory afresh.
+    void reuseText(QByteArray text);
     // The page text of what was written: built as it arrived while the body
     // is small, else read back from the file. Call after close(), once.
     PageReadBack pageText(const std::function<bool()>& keepGoing = nullptr);

@@ -63,6 +63,15 @@ void PageTextBuilder::reserve(qsizetype size)
     }
 }
 
+void PageTextBuilder::reuse(QByteArray buffer)
+{
+    if (m_counting || m_size > 0 || !buffer.isDetached())
+        return;
+    m_page = std::move(buffer);
+    m_page.resize(m_page.capacity());
+    m_room = m_page.data();
+}
+
 void PageTextBuilder::makeRoom(qsizetype size)
 {
     reserve(std::max(m_size + size, m_page.size() + m_page.size() / 2 + 64));

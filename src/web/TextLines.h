@@ -50,6 +50,10 @@ public:
         : m_counting(mode == Mode::Count)
     {}
     void reserve(qsizetype size);
+    // Builds into `buffer`'s memory (an earlier page's, say) when no one
+    // else holds it: no fresh pages for the system to hand out and take back
+    // at every page.
+    void reuse(QByteArray buffer);
     void append(QByteArrayView block);
     QByteArray finish();
     // The size of the page text so far (with the final line end once finished).

@@ -4,12 +4,18 @@
 #include "TestSupport.h"
 
 #include "research/CountRun.h"
+#include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
+#include "web/FileBytes.h"
 #include "web/HttpSession.h"
+#include "web/ProgramFolder.h"
+#include "web/TextLines.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -140,6 +146,43 @@ private slots:
         QCOMPARE(runToEnd(run).status,
                  QByteArray("Msn showed no count on 2 of 2 pages; its page may have changed (see "
                             "docs/services.md)."));
+    }
+
+    // Every page of a run lands in test.html whole, one after the other, and
+    // reaches the run as page text; a reader that keeps a page keeps it as
+    // it was while the next ones arrive in the same memory.
+    void pagesKeptByAReader()
+    {
+        QTemporaryDir folder;
+        setProgramFolder(folder.path());
+        LoopbackHttp server;
+        const QByteArrayList bodies = {"first\npage", QByteArray(5000, 'x') + "\r\nlong\rpage\n",
+                                       "third", QByteArray(300, 'y')};
+        for (int i = 0; i < bodies.size(); ++i)
+            server.page("/p" + QByteArray::number(i), bodies[i]);
+        RequestQueue queue(std::make_shared<HttpSession>(), {});
+        for (int i = 0; i < bodies.size(); ++i)
+            queue.add(server.base() + "/p" + QByteArray::number(i), i);
+        QByteArrayList pages;
+        QStringList filesSeen;
+        connect(&queue, &RequestQueue::answered, this,
+                [&](const RequestQueue::Request& request, const QByteArray& page) {
+                    // Odd pages are copied, so the next page may take their
+                    // memory; even ones are kept as they came.
+                    pages << (request.tag % 2 ? QByteArray(page.constData(), page.size()) : page);
+                    filesSeen << QDir(folder.path()).entryList(QDir::Files);
+                });
+        QSignalSpy ended(&queue, &RequestQueue::finished);
+        queue.start();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.first().first().value<RequestQueue::End>(), RequestQueue::End::Done);
+        QCOMPARE(pages.size(), bodies.size());
+        for (int i = 0; i < bodies.size(); ++i)
+            QCOMPARE(pages[i], toPageText(bodies[i]));
+        QCOMPARE(readFileBytes(folder.filePath("test.html")).bytes, bodies.last());
+        // Nothing left beside it at any time a page was told.
+        QCOMPARE(filesSeen.removeDuplicates(), qsizetype(bodies.size() - 1));
+        QCOMPARE(filesSeen, QStringList{"test.html"});
     }
 
     // Three engines on three hosts: each host sees at least the delay
