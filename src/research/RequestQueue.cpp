@@ -265,13 +265,19 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
     const Pending pending = slot.pending;
     const QPointer<RequestQueue> self(this);
     if (result.ok) {
+        // The host's next request goes out first, when its pause allows, so
+        // that the server works on it while this page is read.
+        ScratchFile scratch = std::move(slot.scratch);
+        pump(host);
+        if (!self || m_state != State::Running)
+            return;
         // A file that cannot be written or read back: a local fault, not
         // the server's.
         PageReadBack page;
-        if (slot.scratch.close())
-            page = slot.scratch.pageText();
+        if (scratch.close())
+            page = scratch.pageText();
         else
-            page.error = slot.scratch.error();
+            page.error = scratch.error();
         if (!page.ok) {
             FetchFailure failure;
             failure.kind = FetchFailure::Kind::WriteFailed;
@@ -283,7 +289,7 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         emit answered(pending.request, page.page);
         if (!self || m_state != State::Running)
             return;
-        slot.lastText = std::move(page.page);
+        slot.lastText = std::move(page.page); // for the slot's next page but one
         emit progressed(m_done, planned());
         if (!self || m_state != State::Running)
             return;

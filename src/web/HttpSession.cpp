@@ -222,6 +222,19 @@ void HttpSession::add(CURL* easy, PageFetcher* fetcher)
     curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
     m_fetchers << fetcher;
     curl_multi_add_handle(m_multi, easy);
+    // Sent now, not at the next turn of the event loop: on a kept
+    // connection the request is on its way while the caller still works on
+    // the page before it. What comes of it is told by act() as usual.
+    if (m_depth == 0) {
+        int running = 0;
+        ++m_depth;
+        curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+        --m_depth;
+        // One that ended at once (refused, say) is told from the event
+        // loop, never inside the caller's start.
+        if (running < m_fetchers.size())
+            QTimer::singleShot(0, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+    }
 }
 
 void HttpSession::remove(CURL* easy)

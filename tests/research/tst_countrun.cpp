@@ -164,13 +164,13 @@ private slots:
         for (int i = 0; i < bodies.size(); ++i)
             queue.add(server.base() + "/p" + QByteArray::number(i), i);
         QByteArrayList pages;
-        QStringList filesSeen;
+        QList<QStringList> filesSeen;
         connect(&queue, &RequestQueue::answered, this,
                 [&](const RequestQueue::Request& request, const QByteArray& page) {
                     // Odd pages are copied, so the next page may take their
                     // memory; even ones are kept as they came.
                     pages << (request.tag % 2 ? QByteArray(page.constData(), page.size()) : page);
-                    filesSeen << QDir(folder.path()).entryList(QDir::Files);
+                    filesSeen << QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
                 });
         QSignalSpy ended(&queue, &RequestQueue::finished);
         queue.start();
@@ -180,9 +180,17 @@ private slots:
         for (int i = 0; i < bodies.size(); ++i)
             QCOMPARE(pages[i], toPageText(bodies[i]));
         QCOMPARE(readFileBytes(folder.filePath("test.html")).bytes, bodies.last());
-        // Nothing left beside it at any time a page was told.
-        QCOMPARE(filesSeen.removeDuplicates(), qsizetype(bodies.size() - 1));
-        QCOMPARE(filesSeen, QStringList{"test.html"});
+        // Beside it, while a page is told, at most the next page under way;
+        // nothing once the run is over.
+        for (const QStringList& files : filesSeen) {
+            QVERIFY2(files.contains("test.html"), qPrintable(files.join(' ')));
+            QVERIFY2(files.size() <= 2, qPrintable(files.join(' ')));
+            for (const QString& file : files)
+                QVERIFY2(file == "test.html" || file.startsWith("test.html.part"),
+                         qPrintable(file));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"test.html"});
     }
 
     // Three engines on three hosts: each host sees at least the delay
