@@ -34,8 +34,6 @@ CountRun::CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> sessio
     , m_settings(std::move(settings))
     , m_queue(new RequestQueue(std::move(session), m_settings.pacing, this))
 {
-    connect(m_queue, &RequestQueue::requestStarted, this, &CountRun::requestStarted);
-    connect(m_queue, &RequestQueue::progressed, this, &CountRun::progressed);
     connect(m_queue, &RequestQueue::answered, this, &CountRun::pageArrived);
     connect(m_queue, &RequestQueue::waiting, this,
             [this](const RequestQueue::Request& request, qint64 ms, const FetchFailure& failure) {

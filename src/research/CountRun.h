@@ -65,8 +65,6 @@ public:
     RequestQueue& queue() const { return *m_queue; }
 
 signals:
-    void requestStarted(const QByteArray& url);
-    void progressed(int done, int planned);
     // Rows whose every planned request was answered, of the rows with any
     // request planned; told once the run is planned and at each such row.
     void rowsProgressed(int rowsDone, int rowsPlanned);
