@@ -1,12 +1,9 @@
 #include "RequestQueue.h"
 
 #include "web/HttpSession.h"
-#include "web/TextLines.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -318,10 +315,11 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         emit waiting(pending.request, waitMs, result.failure);
         if (!self || m_state != State::Running)
             return;
+        pump(host); // an answered page's host was pumped before it was read
+        if (!self)
+            return;
     }
-    pump(host);
-    if (self)
-        endIfDone();
+    endIfDone();
     if (self)
         tellPause();
 }
