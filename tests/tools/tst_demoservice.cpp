@@ -25,10 +25,17 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <limits>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace zanthe;
 using demo::Engine;
@@ -112,6 +119,34 @@ QByteArray keywordAbove32Bits(Engine engine)
     }
 }
 
+// TCP_NODELAY of the service's end of the connection whose peer port is
+// `clientPort`, read from a copy of the service's socket (pidfd_getfd); -1
+// when no such socket is found or the kernel does not lend it.
+int serviceNoDelay(qint64 pid, quint16 clientPort)
+{
+    const int pidFd = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (pidFd < 0)
+        return -1;
+    int found = -1;
+    for (int target = 0; target < 256 && found < 0; ++target) {
+        const int fd = int(syscall(SYS_pidfd_getfd, pidFd, target, 0));
+        if (fd < 0)
+            continue;
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && ntohs(peer.sin_port) == clientPort) {
+            int on = 0;
+            socklen_t size = sizeof on;
+            if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0)
+                found = on ? 1 : 0;
+        }
+        close(fd);
+    }
+    close(pidFd);
+    return found;
+}
+
 const QByteArray SuggestQuery = "&adult_filter=remove_offensive&suggest=Hit+Me";
 const QByteArray ChallengePrompt = "Please enter the characters in the image";
 
@@ -138,6 +173,22 @@ private slots:
     }
 
     void cleanupTestCase() { stopService(m_service); }
+
+    // Kept-alive answers go out at once: without TCP_NODELAY every answer
+    // after the first waited about 40 ms for the client's delayed ACK.
+    void keptAliveConnectionsSendAtOnce()
+    {
+        const QUrl base = QUrl::fromEncoded(m_base);
+        QTcpSocket client;
+        client.connectToHost(QStringLiteral("127.0.0.1"), quint16(base.port()));
+        QVERIFY(client.waitForConnected(10000));
+        client.write("GET /nothing-here HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY(client.waitForReadyRead(10000));
+        const int noDelay = serviceNoDelay(m_service.processId(), client.localPort());
+        if (noDelay < 0)
+            QSKIP("This kernel does not lend another process's socket (pidfd_getfd)");
+        QCOMPARE(noDelay, 1);
+    }
 
     void challengeThenResults()
     {

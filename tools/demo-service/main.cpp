@@ -60,6 +60,9 @@ int main(int argc, char** argv)
     }
 
     httplib::Server server;
+    // A kept-alive client's next answer must not wait for the delayed ACK of
+    // the one before (the head and body go out as separate writes).
+    server.set_tcp_nodelay(true);
     const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
                                 : (server.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) {
