@@ -7,6 +7,7 @@
 #include "outside/Updater.h"
 #include "research/SearchCounts.h"
 #include "table/KeywordTableModel.h"
+#include "web/ProgramFolder.h"
 
 namespace zanthe {
 
@@ -41,6 +42,13 @@ void MainWindow::openBannerAddress()
 
 void MainWindow::checkUpdates()
 {
+    if (isSystemFolder(programFolder())) {
+        // A packaged copy: replacing its files is the package manager's job.
+        m_messages->showMessage(tr("This copy was installed with the system's packages: updates "
+                                   "come with the system's package manager."),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return;
+    }
     if (!updaterPresent()) {
         m_messages->showMessage(
             tr("The updater module is missing. Please reinstall again the current version!"),

@@ -3,6 +3,7 @@
 #include "ProgramConstants.h"
 #include "web/ProgramFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -21,6 +22,21 @@ QString updaterPath()
 bool updaterPresent()
 {
     return QFileInfo(updaterPath()).isFile();
+}
+
+bool isSystemFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // The folder as the system resolves it: a link in a home folder that
+    // points into /usr is still the package's copy.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString path = (canonical.isEmpty() ? QDir::cleanPath(folder) : canonical) + '/';
+    for (const char* root : {"/usr/", "/opt/", "/bin/", "/sbin/", "/lib/", "/lib64/"}) {
+        if (path.startsWith(QLatin1String(root)))
+            return true;
+    }
+    return false;
 }
 
 QString versionWord(float version)

@@ -10,6 +10,11 @@ namespace zanthe {
 QString updaterPath();
 bool updaterPresent();
 
+// True for a folder the system's package manager installs into (/usr, /opt,
+// /bin, /sbin, /lib and below): a copy there is updated with the system, not
+// by the updater.
+bool isSystemFolder(const QString& folder);
+
 // A number in the general form with 15 significant digits and the user's
 // decimal separator: 1.0 gives "1", 1.5 gives "1.5".
 QString versionWord(float version);

@@ -256,6 +256,27 @@ private slots:
         }
     }
 
+    // A packaged copy neither asks to close nor starts an updater.
+    void packagedCopyPointsToThePackageManager()
+    {
+        BrandingFolder folder;
+        const ArgRecorder updater(folder.path(), "Updater");
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        MessageAnswerer answers{true};
+        setProgramFolder(QStringLiteral("/usr/bin/"));
+        QTest::mouseClick(parts(w).checkUpdatesButton(), Qt::LeftButton);
+        setProgramFolder(folder.path());
+        QCOMPARE(parts(w).messages()->history().size(), 1);
+        const MessageBox::Shown shown = parts(w).messages()->history().at(0);
+        QVERIFY2(shown.text.contains("package manager"), qPrintable(shown.text));
+        QCOMPARE(shown.kind, MessageBox::Kind::Information);
+        QCOMPARE(shown.buttons, MessageBox::Buttons::Ok);
+        QVERIFY(updater.staysUncalled());
+        QVERIFY(w.isVisible());
+    }
+
     // The window closes even when the updater cannot be started.
     void updaterThatCannotStart()
     {

@@ -152,6 +152,35 @@ private slots:
         QCOMPARE(got, word);
     }
 
+    void systemFolders_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("/usr/bin") << "/usr/bin/" << true;
+        QTest::newRow("/usr/lib/keyword-zanthe") << "/usr/lib/keyword-zanthe" << true;
+        QTest::newRow("/opt") << "/opt/keyword-zanthe/" << true;
+        QTest::newRow("/usrlocal is not /usr") << "/usrlocal/bin/" << false;
+        QTest::newRow("a home folder") << "/home/someone/keyword-zanthe/" << false;
+        QTest::newRow("a scratch folder") << QDir::tempPath() << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+
+    void systemFolders()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, system);
+        QCOMPARE(isSystemFolder(folder), system);
+    }
+
+    // A link from a user's folder into /usr is still the package's copy.
+    void linkIntoSystemFolder()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.filePath("program");
+        QVERIFY(QFile::link("/usr/bin", link));
+        QVERIFY(isSystemFolder(link + '/'));
+    }
+
     void updaterWords()
     {
         QTemporaryDir dir;
