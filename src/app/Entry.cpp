@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/Translations.h"
 
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QLocale>
 
@@ -26,6 +27,22 @@ int runProgram(int argc, char** argv)
     prepareApplication(app);
     // The user's language, before any text is made.
     const Translations translations{QLocale()};
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QCoreApplication::translate("zanthe::Entry", "Keyword research: suggestions, search "
+                                                     "counts and a table to sort and save."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption servicesOption(
+        QStringLiteral("services"),
+        QCoreApplication::translate("zanthe::Entry",
+                                    "The services file to read (default: "
+                                    "~/.config/keyword-zanthe/services.ini, else the one beside "
+                                    "the program)."),
+        QStringLiteral("FILE"));
+    parser.addOption(servicesOption);
+    parser.process(app);
+    MainWindow::setNamedServicesFile(parser.value(servicesOption));
     MainWindow window;
     window.show();
     // Once the window shows: offers to restore what a crash left unsaved.

@@ -76,6 +76,11 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The services file named on the command line (--services), for the
+    // windows made after this; empty: the user's own, else the one beside
+    // the program.
+    static void setNamedServicesFile(const QString& path);
+
     // The main keyword Gather Keywords starts from; the status bar shows it.
     const QByteArray& mainKeyword() const { return m_mainKeyword; }
     void setMainKeyword(const QByteArray& keyword);

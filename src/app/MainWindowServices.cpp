@@ -1,16 +1,39 @@
 // services.ini at start, and what the runs and the fetcher take of it.
 #include "app/MainWindow.h"
 
+#include "table/ByteText.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 
 namespace zanthe {
 
+namespace {
+QString& namedServicesFile()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+void MainWindow::setNamedServicesFile(const QString& path)
+{
+    namedServicesFile() = path;
+}
+
 void MainWindow::loadServices()
 {
-    const ServicesRead read = readServicesFile(programFolder() + QLatin1String(ServicesFileName));
+    const QString path = chosenServicesFile(namedServicesFile());
+    const bool exists = QFileInfo::exists(path);
+    ServicesRead read = readServicesFile(path);
+    if (!exists && !namedServicesFile().isEmpty())
+        read.problems.prepend(tr("The services file %1 does not exist; the built-in values are "
+                                 "used.")
+                                  .arg(QDir::toNativeSeparators(path)));
     m_endpoints = read.endpoints;
     useServices(read.services);
     // Reported once, here; every bad value has its built-in value meanwhile.
@@ -32,6 +55,8 @@ void MainWindow::loadServices()
     }
     if (!lines.isEmpty())
         setStatusText(lines.join(' '));
+    else if (exists)
+        setStatusText(fromUser(tr("Services read from %1").arg(QDir::toNativeSeparators(path))));
 }
 
 void MainWindow::useServices(const ServicesConfig& services)

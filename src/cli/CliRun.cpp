@@ -78,11 +78,9 @@ void CliRun::interrupt()
 
 bool CliRun::readServices()
 {
-    QString path = m_options.services;
-    if (path.isEmpty()) {
-        // As the window: the file beside the program, when there is one.
-        path = programFolder() + QLatin1String(ServicesFileName);
-    } else {
+    // As the window: the named file, the user's own, the one beside the program.
+    const QString path = chosenServicesFile(m_options.services);
+    if (!m_options.services.isEmpty()) {
         // Named on the command line: a file that cannot be read is an error,
         // not the built-in values.
         const FileBytes file = readFileBytes(path, MaxIniFileBytes);

@@ -3,8 +3,10 @@
 #include "research/JsonPath.h"
 #include "web/FileBytes.h"
 #include "web/PageFetcher.h"
+#include "web/ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -427,6 +429,22 @@ ServicesRead readServicesFile(const QString& path)
     }
     read.endpoints = Endpoints::fromEnvironment(read.endpoints);
     return read;
+}
+
+QString userServicesFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1String("/keyword-zanthe/") + QLatin1String(ServicesFileName);
+}
+
+QString chosenServicesFile(const QString& named)
+{
+    if (!named.isEmpty())
+        return named;
+    const QString own = userServicesFile();
+    if (QFileInfo::exists(own))
+        return own;
+    return programFolder() + QLatin1String(ServicesFileName);
 }
 
 } // namespace zanthe

@@ -83,4 +83,13 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName);
 // problem. The ZANTHE_*_URL variables are applied over the file's addresses.
 ServicesRead readServicesFile(const QString& path);
 
+// The user's own services file: $XDG_CONFIG_HOME/keyword-zanthe/services.ini
+// (~/.config/keyword-zanthe/services.ini when the variable is unset).
+QString userServicesFile();
+
+// The services file both front ends read: the one named (--services), else
+// the user's own when it exists, else the one beside the program (which
+// may not exist either: then every value is built in).
+QString chosenServicesFile(const QString& named);
+
 } // namespace zanthe

@@ -292,10 +292,15 @@ bool PageFetcher::start(const QByteArray& url, QIODevice* out)
     return true;
 }
 
-bool PageFetcher::proxied(const QUrl& address) const
+ProxyAddress PageFetcher::proxyFor(const QUrl& address) const
 {
-    return !m_session->proxy().isNone() &&
-           !bypassesProxy(address.host().toUtf8(), noProxyFromEnvironment());
+    // The services file's proxy wins; without one, the environment's.
+    ProxyAddress proxy = m_session->proxy();
+    if (proxy.isNone())
+        proxy = proxyFromEnvironment(address.scheme().toLatin1());
+    if (proxy.isNone() || bypassesProxy(address.host().toUtf8(), noProxyFromEnvironment()))
+        return {};
+    return proxy;
 }
 
 void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
@@ -323,8 +328,9 @@ void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
 
     // The proxy is chosen here, with the environment's no_proxy, so that a
     // failure can be told apart as the proxy's.
-    m_viaProxy = proxied(address);
-    curl_easy_setopt(e, CURLOPT_PROXY, m_viaProxy ? m_session->proxy().url().constData() : "");
+    m_proxy = proxyFor(address);
+    m_viaProxy = !m_proxy.isNone();
+    curl_easy_setopt(e, CURLOPT_PROXY, m_proxy.url().constData());
     curl_easy_setopt(e, CURLOPT_NOPROXY, "");
 
     // The handle keeps its certificates between fetches, by a file's name
@@ -591,7 +597,7 @@ void PageFetcher::conclude()
         startHop(next, sent);
         return;
     }
-    if (m_viaProxy && m_status == 407 && m_session->proxy().scheme().startsWith("http")) {
+    if (m_viaProxy && m_status == 407 && m_proxy.scheme().startsWith("http")) {
         // A plain page through an HTTP proxy: the 407 is the proxy's.
         m_failure.kind = Kind::Network;
         m_failure.socketError = QAbstractSocket::ProxyAuthenticationRequiredError;

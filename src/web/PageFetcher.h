@@ -170,7 +170,8 @@ private:
     void conclude();
     void finish(bool ok);
     void fail(FetchFailure::Kind kind);
-    bool proxied(const QUrl& address) const;
+    // The proxy a request to `address` goes through; none for straight.
+    ProxyAddress proxyFor(const QUrl& address) const;
     size_t headerLine(const char* data, size_t size);
     size_t bodyBytes(const char* data, size_t size);
     void failFromCode(int code);
@@ -194,6 +195,7 @@ private:
     QByteArray m_reason;
     QByteArray m_retryAfter;
     bool m_redirecting = false;
+    ProxyAddress m_proxy; // this hop's
     bool m_viaProxy = false;
     qint64 m_received = 0; // decoded bytes written
     qint64 m_wire = 0;     // bytes over the wire

@@ -91,6 +91,29 @@ bool bypassesProxy(const QByteArray& host, const QByteArray& noProxy)
     return false;
 }
 
+ProxyAddress proxyFromEnvironment(QByteArrayView scheme)
+{
+    QByteArrayList names;
+    if (scheme.compare("https", Qt::CaseInsensitive) == 0)
+        names = {"https_proxy", "HTTPS_PROXY"};
+    else
+        names = {"http_proxy"};
+    names << "all_proxy"
+          << "ALL_PROXY";
+    for (const QByteArray& name : names) {
+        QByteArray value = qgetenv(name.constData()).trimmed();
+        if (value.isEmpty())
+            continue;
+        if (!value.contains("://"))
+            value.prepend("http://");
+        // A trailing "/" is how such variables are often written.
+        while (value.endsWith('/') && value.count('/') > 2)
+            value.chop(1);
+        return ProxyAddress::fromSetting(value).value_or(ProxyAddress());
+    }
+    return {};
+}
+
 QByteArray noProxyFromEnvironment()
 {
     const QByteArray lower = qgetenv("no_proxy");

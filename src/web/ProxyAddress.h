@@ -39,6 +39,11 @@ private:
 // host names matched with their subdomains, IP addresses) sends around the
 // proxy.
 bool bypassesProxy(const QByteArray& host, const QByteArray& noProxy);
+// The environment's proxy for a request of `scheme`, as libcurl reads it:
+// http_proxy for http (never HTTP_PROXY, which a CGI request could set),
+// https_proxy or HTTPS_PROXY for https, then all_proxy or ALL_PROXY; an
+// address without a kind is an HTTP proxy. None when unset or unusable.
+ProxyAddress proxyFromEnvironment(QByteArrayView scheme);
 // The environment's no_proxy, else NO_PROXY.
 QByteArray noProxyFromEnvironment();
 

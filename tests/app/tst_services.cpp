@@ -13,10 +13,12 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -105,6 +107,42 @@ private slots:
     {
         m_window.reset();
         setProgramFolder({});
+    }
+
+    // The user's own file comes before the one beside the program; a file
+    // named on the command line before both, and one missing is said.
+    void servicesFileOrder_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("statusStart");
+        QTest::newRow("the user's own") << QString() << "Services read from %1/config/";
+        QTest::newRow("named") << "named.ini"
+                               << "Services read from %1/named.ini";
+        QTest::newRow("named, missing") << "missing.ini"
+                                        << "The services file %1/missing.ini does not exist";
+    }
+
+    void servicesFileOrder()
+    {
+        QFETCH(QString, named);
+        QFETCH(QString, statusStart);
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", m_dir->filePath("config").toUtf8());
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+            MainWindow::setNamedServicesFile({});
+        });
+        writeServices("[Requests]\nDelayMs=1\n");
+        QVERIFY(QDir(m_dir->path()).mkpath("config/keyword-zanthe"));
+        QVERIFY(QFile::copy(m_dir->filePath(ServicesFileName),
+                            m_dir->filePath("config/keyword-zanthe/services.ini")));
+        if (named == "named.ini")
+            QVERIFY(QFile::copy(m_dir->filePath(ServicesFileName), m_dir->filePath(named)));
+        if (!named.isEmpty())
+            MainWindow::setNamedServicesFile(m_dir->filePath(named));
+        MainWindow& w = window();
+        const QString start = statusStart.arg(QDir::toNativeSeparators(m_dir->path()));
+        QVERIFY2(QString::fromUtf8(status(w)).startsWith(start), status(w).constData());
     }
 
     // services.ini as no editor would leave it: the window starts at once
@@ -406,7 +444,10 @@ private slots:
                       server.base() + "/duck/ac\nFormat=json\nPath=[].phrase\n");
         Dialogs dialogs;
         MainWindow& w = window();
-        QCOMPARE(status(w), QByteArray()); // the file has nothing to report
+        // The file has nothing to report: the status names the file read.
+        QCOMPARE(status(w),
+                 "Services read from " +
+                     QDir::toNativeSeparators(m_dir->filePath(ServicesFileName)).toUtf8());
         w.setMainKeyword("golf");
         QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));

@@ -3,6 +3,7 @@
 #include "app/ErrorReport.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Runs every test object of this area. A class name given as the first
@@ -11,6 +12,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A developer's own ~/.config/keyword-zanthe/services.ini is not the
+    // tests': the programs and windows they start read this empty folder.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     // The program's own application object, so tests see its error report.
     zanthe::ZantheApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);

@@ -2,9 +2,11 @@
 
 #include "outside/ServicesConfig.h"
 #include "web/PageFetcher.h"
+#include "web/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +326,41 @@ private slots:
         read = readServicesFile(other.filePath("services.ini"));
         QCOMPARE(read.problems.size(), 1);
         QVERIFY(read.problems[0].startsWith("services.ini cannot be read"));
+    }
+
+    // Which file both front ends read: the named one, the user's own, the
+    // one beside the program.
+    void chosenFile_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<bool>("userFile");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("named wins") << true << true << "named.ini";
+        QTest::newRow("the user's own") << false << true << "config/keyword-zanthe/services.ini";
+        QTest::newRow("beside the program") << false << false << "program/services.ini";
+    }
+
+    void chosenFile()
+    {
+        QFETCH(bool, named);
+        QFETCH(bool, userFile);
+        QFETCH(QString, chosen);
+        QTemporaryDir dir;
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+        setProgramFolder(dir.filePath("program") + '/');
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+            setProgramFolder({});
+        });
+        QCOMPARE(userServicesFile(), dir.filePath("config/keyword-zanthe/services.ini"));
+        if (userFile) {
+            QVERIFY(QDir(dir.path()).mkpath("config/keyword-zanthe"));
+            QFile file(userServicesFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(chosenServicesFile(named ? dir.filePath("named.ini") : QString()),
+                 dir.filePath(chosen));
     }
 
     // The first request of a run goes out at once, every later one after

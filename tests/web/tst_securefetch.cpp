@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -288,6 +289,51 @@ private slots:
                  QByteArrayList{"CONNECT " + server.authority() + " HTTP/1.1"});
         QCOMPARE(server.requestLines(), QByteArrayList{"GET /page?q=x HTTP/1.1"});
         QCOMPARE(server.requests()[0].host, server.authority());
+    }
+
+    // Without a proxy in the services file, https_proxy and no_proxy from
+    // the environment are used as libcurl reads them; the file's proxy wins.
+    void environmentProxy_data()
+    {
+        QTest::addColumn<bool>("fileProxy");
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::addColumn<QByteArray>("through"); // "file", "environment" or "" (straight)
+        QTest::newRow("environment's proxy") << false << QByteArray() << QByteArray("environment");
+        QTest::newRow("the file's wins") << true << QByteArray() << QByteArray("file");
+        QTest::newRow("no_proxy goes around it")
+            << false << QByteArray("localhost, 127.0.0.1") << QByteArray();
+    }
+
+    void environmentProxy()
+    {
+        QFETCH(bool, fileProxy);
+        QFETCH(QByteArray, noProxy);
+        QFETCH(QByteArray, through);
+        TlsServer server;
+        server.route("/page", answer("200 OK", "the page"));
+        ConnectProxy fromFile;
+        ConnectProxy fromEnvironment;
+        QVERIFY(server.isListening() && fromFile.isListening() && fromEnvironment.isListening());
+        const TrustedCertificate trust(loopbackCertificate());
+        qputenv("https_proxy", "127.0.0.1:" + QByteArray::number(fromEnvironment.proxy().port()));
+        qputenv("no_proxy", noProxy);
+        const auto unset = qScopeGuard([] {
+            qputenv("https_proxy", "");
+            qputenv("no_proxy", "");
+        });
+
+        PageFetcher fetcher;
+        fetcher.setStallLimit(10000);
+        if (fileProxy)
+            fetcher.setProxy(fromFile.proxy());
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY2(fetcher.get(server.base() + "/page", &out), qPrintable(fetcher.errorString()));
+        QCOMPARE(out.data(), QByteArray("the page"));
+        const QByteArrayList tunnel{"CONNECT " + server.authority() + " HTTP/1.1"};
+        QCOMPARE(fromFile.requestLines(), through == "file" ? tunnel : QByteArrayList());
+        QCOMPARE(fromEnvironment.requestLines(),
+                 through == "environment" ? tunnel : QByteArrayList());
     }
 
     // A secure page never hands the fetch to a plain connection.
