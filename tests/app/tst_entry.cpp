@@ -256,9 +256,6 @@ private slots:
         QTest::newRow("Cancel changes nothing")
             << 2 << QByteArray("golf\n") << QMessageBox::Cancel << QByteArrayList{"1", "2"}
             << QByteArrayList{"k1", "k2"};
-        QTest::newRow("NUL ends the list")
-            << 1 << QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx" << QMessageBox::No
-            << QByteArrayList{"2", "3"} << QByteArrayList{"golf", "soc"};
         QTest::newRow("empty file replacing")
             << 4 << QByteArray() << QMessageBox::No << QByteArrayList{} << QByteArrayList{};
         QTest::newRow("UTF-16 LE list, as Notepad saves it")
@@ -305,6 +302,25 @@ private slots:
         QCOMPARE(parts(w).itemCountText()->text(),
                  answer == QMessageBox::Cancel ? countBefore
                                                : "Total: " + QString::number(numbers.size()));
+    }
+
+    // A list line holding a NUL refuses the list, naming the line, and the
+    // table stays as it was: nothing after the NUL is dropped in silence.
+    void importRefusesNul()
+    {
+        const QString path = m_dir.filePath("nul.txt");
+        writeFile(path, QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx");
+        MainWindow w;
+        addRows(w, 1);
+        const QString countBefore = parts(w).itemCountText()->text();
+        ModalScript script;
+        w.importKeywordList(path);
+        QCOMPARE(script.messages,
+                 QStringList{QString("The keyword list %1 could not be read: line 2 holds a NUL "
+                                     "byte")
+                                 .arg(path)});
+        QCOMPARE(column(w, 1), QByteArrayList{"k1"});
+        QCOMPARE(parts(w).itemCountText()->text(), countBefore);
     }
 
     // A failure at any step of an import (no memory here) leaves the rows,
