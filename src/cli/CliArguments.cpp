@@ -55,6 +55,8 @@ CliParse parseCliArguments(const QStringList& arguments)
             o.quiet = true;
         } else if (isValueOption(a, QStringLiteral("--out"))) {
             takeValue(arguments, i, QStringLiteral("--out"), o.out, error);
+            if (o.out == QLatin1String("-"))
+                o.out.clear(); // as a pipeline names standard output
         } else if (isValueOption(a, QStringLiteral("--services"))) {
             takeValue(arguments, i, QStringLiteral("--services"), o.services, error);
         } else if (error.isEmpty()) {
@@ -118,7 +120,8 @@ QString cliUsage()
         "  suggest SEED     gather phrases related to SEED from the autocomplete service\n"
         "\n"
         "Options:\n"
-        "  --out RESULTS    write the results there (atomically) rather than to stdout\n"
+        "  --out RESULTS    write the results there (atomically) rather than to stdout;\n"
+        "                   a regular file or a new name only (\"-\" is stdout)\n"
         "  --broad          broad search: keywords without quotes (counts)\n"
         "  --resume         RESULTS exists: ask only its missing counts and rewrite it\n"
         "  --services FILE  the services file (default: the user's\n"

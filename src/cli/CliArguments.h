@@ -14,7 +14,7 @@ struct CliOptions {
     Command command = Command::None;
     QString input;    // counts: the keyword list or results file
     QByteArray seed;  // suggest: the phrase suggestions start from
-    QString out;      // empty: the results go to stdout
+    QString out;      // empty (or "-" on the command line): the results go to stdout
     QString services; // empty: services.ini beside the program
     bool broad = false;
     bool resume = false;

@@ -55,7 +55,7 @@ void CliRun::start()
         endWith(Interrupted);
         return;
     }
-    if (!readServices())
+    if (!readServices() || !checkOut())
         return;
     if (m_options.command == CliOptions::Command::Counts) {
         if (prepareCounts())
@@ -105,6 +105,24 @@ bool CliRun::readServices()
     return true;
 }
 
+bool CliRun::checkOut()
+{
+    if (m_options.out.isEmpty())
+        return true;
+    // Found out now rather than after a run of days, and before --resume
+    // reads it: a device or pipe is neither read nor replaced.
+    const QFileInfo out(m_options.out);
+    QString problem = saveTargetProblem(m_options.out);
+    if (problem.isEmpty() &&
+        (!QFileInfo(out.absolutePath()).isDir() || !QFileInfo(out.absolutePath()).isWritable()))
+        problem = QStringLiteral("its folder is missing or not writable");
+    if (problem.isEmpty())
+        return true;
+    error(QStringLiteral("cannot write %1: %2").arg(m_options.out, problem));
+    endWith(InputError);
+    return false;
+}
+
 std::optional<RowStore> CliRun::readRows(const QString& path, bool resultsOnly)
 {
     if (!keywordFileExists(path)) {
@@ -133,19 +151,6 @@ bool CliRun::prepareCounts()
     if (!rows) {
         endWith(InputError);
         return false;
-    }
-    if (!m_options.out.isEmpty()) {
-        // Found out now rather than after a run of days.
-        const QFileInfo out(m_options.out);
-        if (out.isDir() || !QFileInfo(out.absolutePath()).isDir() ||
-            !QFileInfo(out.absolutePath()).isWritable()) {
-            error(QStringLiteral("cannot write %1: %2")
-                      .arg(m_options.out, out.isDir() ? QStringLiteral("it is a folder")
-                                                      : QStringLiteral("its folder is missing or "
-                                                                       "not writable")));
-            endWith(InputError);
-            return false;
-        }
     }
     if (m_options.resume && keywordFileExists(m_options.out)) {
         std::optional<RowStore> done = readRows(m_options.out, true);

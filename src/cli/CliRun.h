@@ -48,6 +48,7 @@ signals:
 
 private:
     bool readServices();
+    bool checkOut();
     bool prepareCounts();
     bool prepareSuggestions();
     std::optional<RowStore> readRows(const QString& path, bool resultsOnly);

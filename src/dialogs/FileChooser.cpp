@@ -1,13 +1,77 @@
 #include "FileChooser.h"
 
+#include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/Seam.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 
+#include <climits>
+#include <unistd.h>
+
 namespace zanthe {
+
+namespace {
+
+// The save name as the user gave it. The chooser reads a typed name holding
+// '"' as a list of quoted names (quo"te's.csv would become te's.csv); a save
+// name is one name, as typed.
+QString typedSaveName(const QFileDialog& dialog)
+{
+    const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    const QString typed = edit ? edit->text() : QString();
+    if (typed.contains('"'))
+        return QDir::isAbsolutePath(typed) ? typed : dialog.directory().filePath(typed);
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+// The longest file name, in bytes, that the file system holding `path`
+// takes (its nearest existing folder asked).
+qint64 longestName(const QString& path)
+{
+    QFileInfo folder(QFileInfo(path).absolutePath());
+    while (!folder.exists() && !folder.isRoot())
+        folder = QFileInfo(folder.absolutePath());
+    const long most =
+        ::pathconf(QFile::encodeName(folder.absoluteFilePath()).constData(), _PC_NAME_MAX);
+    return most > 0 ? most : NAME_MAX;
+}
+
+// The chooser alone keeps itself open without a word on a name too long for
+// the file system; this one says why.
+class ChooserDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave) {
+            const QString path = typedSaveName(*this);
+            const qint64 size = QFile::encodeName(QFileInfo(path).fileName()).size();
+            const qint64 most = longestName(path);
+            if (!path.isEmpty() && size > most) {
+                MessageBox(this).showMessage(
+                    QCoreApplication::translate("zanthe::FileChooser",
+                                                "The name is too long for the file system: it "
+                                                "has %1 bytes, and a file name here holds at "
+                                                "most %2. Choose a shorter name.")
+                        .arg(size)
+                        .arg(most),
+                    MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 void setFileChooserHook(FileChooserHook h)
 {
@@ -19,7 +83,7 @@ QString chooseFile(QWidget* parent, FileRequest& request)
     if (seamHook<FileChooserHook>())
         return seamHook<FileChooserHook>()(request);
 
-    QFileDialog dialog(parent, request.title, request.directory, request.filter);
+    ChooserDialog dialog(parent, request.title, request.directory, request.filter);
     dialog.setObjectName(request.mode == FileRequest::Mode::Open ? "bsSkinOpenDialog1"
                                                                  : "bsSkinSaveDialog1");
     if (request.mode == FileRequest::Mode::Open) {
@@ -37,16 +101,8 @@ QString chooseFile(QWidget* parent, FileRequest& request)
     if (execModal(&dialog) != QDialog::Accepted)
         return {};
     request.selectedFilter = dialog.selectedNameFilter();
-    // The chooser reads a typed name holding '"' as a list of quoted names
-    // (quo"te's.csv would become te's.csv); a save name is one name, as
-    // typed.
-    if (request.mode == FileRequest::Mode::Save) {
-        const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
-        const QString typed = edit ? edit->text() : QString();
-        if (typed.contains('"'))
-            return QDir::toNativeSeparators(
-                QDir::isAbsolutePath(typed) ? typed : dialog.directory().filePath(typed));
-    }
+    if (request.mode == FileRequest::Mode::Save)
+        return QDir::toNativeSeparators(typedSaveName(dialog));
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : QDir::toNativeSeparators(chosen.first());
 }

@@ -4,7 +4,10 @@
 
 #include "ByteText.h"
 
+#include <QFile>
 #include <QSaveFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -237,8 +240,38 @@ CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, R
     return {true, {}};
 }
 
+QString saveTargetProblem(const QString& path)
+{
+    struct stat info {};
+    // A name that leads nowhere (not there yet, or a link to nothing) is new.
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    const auto tr = [](const char* text) {
+        return QCoreApplication::translate("zanthe::CsvExport", text);
+    };
+    if (S_ISDIR(info.st_mode))
+        return tr(QT_TRANSLATE_NOOP("zanthe::CsvExport", "it is a folder; results are saved only "
+                                                         "to a regular file or a new name"));
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return tr(QT_TRANSLATE_NOOP("zanthe::CsvExport", "it is a device; results are saved only "
+                                                         "to a regular file or a new name"));
+    if (S_ISFIFO(info.st_mode))
+        return tr(QT_TRANSLATE_NOOP("zanthe::CsvExport",
+                                    "it is a named pipe (FIFO); results are saved only to a "
+                                    "regular file or a new name"));
+    if (S_ISSOCK(info.st_mode))
+        return tr(QT_TRANSLATE_NOOP("zanthe::CsvExport", "it is a socket; results are saved only "
+                                                         "to a regular file or a new name"));
+    return tr(QT_TRANSLATE_NOOP("zanthe::CsvExport", "it is not a regular file; results are saved "
+                                                     "only to a regular file or a new name"));
+}
+
 CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model, ResultsForm form)
 {
+    // Decided before anything is written: the save file would take the
+    // place of a device or pipe, or block on a pipe nobody reads.
+    if (const QString problem = saveTargetProblem(path); !problem.isEmpty())
+        return {false, problem};
     QSaveFile file(path);
     // Unbuffered, so that a short write shows at the write() that made it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -33,8 +33,15 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model);
 // The same in another form (ResultsForm::Csv is writeCsv).
 CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form);
 
+// Why results cannot be saved to `path`, in a clause that names what it is
+// ("it is a named pipe (FIFO); ..."); empty for a regular file or a new name.
+// A link counts as what it leads to. A device, pipe, socket or folder would
+// be replaced by a plain file (or block the save), so none is ever written.
+QString saveTargetProblem(const QString& path);
+
 // Writes the table to `path` through a save file: the target gets the whole
-// new file or keeps what it had.
+// new file or keeps what it had. Only a regular file or a new name is
+// written (saveTargetProblem).
 CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model,
                            ResultsForm form = ResultsForm::Csv);
 

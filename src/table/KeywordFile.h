@@ -26,8 +26,10 @@ bool keywordFileExists(const QString& path);
 // that long is one, and a view cannot show it.
 inline constexpr qsizetype MaxKeywordLineBytes = 1 << 20;
 
-// A list with a UTF-16 byte-order mark is read as UTF-16 and kept as UTF-8;
-// a UTF-8 byte-order mark is dropped.
+// A list in UTF-16 (with a byte-order mark, or known by the pattern of its
+// NULs) is read as UTF-16 and kept as UTF-8; a UTF-8 byte-order mark is
+// dropped. A list line holding a NUL byte refuses the list, naming the line,
+// and the file is read no further.
 KeywordFileRead readKeywordFile(const QString& path);
 
 // One row per line, numbered from firstNumber on, the line as its keyword

@@ -4,6 +4,8 @@
 
 #include "KeywordTableModel.h"
 
+#include <algorithm>
+
 namespace zanthe {
 
 namespace {
@@ -40,6 +42,8 @@ public:
                         return false;
                     }
                     const QByteArrayView part = QByteArrayView(m_bytes).sliced(m_at, quote - m_at);
+                    if (field.size() + part.size() > MaxResultsFieldBytes)
+                        return tooLong(error);
                     m_line += part.count('\n');
                     field += part;
                     m_at = quote + 1;
@@ -58,9 +62,12 @@ public:
                 }
             } else {
                 qsizetype end = m_at;
-                while (end < size && m_bytes[end] != m_delimiter && m_bytes[end] != '\r' &&
+                const qsizetype limit = std::min(size, m_at + MaxResultsFieldBytes + 1);
+                while (end < limit && m_bytes[end] != m_delimiter && m_bytes[end] != '\r' &&
                        m_bytes[end] != '\n')
                     ++end;
+                if (end - m_at > MaxResultsFieldBytes)
+                    return tooLong(error);
                 field = m_bytes.mid(m_at, end - m_at);
                 m_at = end;
             }
@@ -80,6 +87,14 @@ public:
     }
 
 private:
+    // Refused before it is copied: no field that long is a keyword or a
+    // count, and the copy would double the file's memory.
+    static bool tooLong(QString& error)
+    {
+        error = QCoreApplication::translate("zanthe::ResultsFile", "a field is longer than 1 MiB");
+        return false;
+    }
+
     const QByteArray& m_bytes;
     qsizetype m_at;
     char m_delimiter;
@@ -98,8 +113,12 @@ bool startsWithHeader(const QByteArray& bytes, qsizetype start, char delimiter)
 {
     // Only the first line matters: a list file of a million lines is not
     // parsed to find out that it is one.
-    const qsizetype lineEnd = bytes.indexOf('\n', start);
-    const QByteArray firstLine = bytes.mid(start, lineEnd < 0 ? -1 : lineEnd + 1 - start);
+    // A header line is short: a first line of a gigabyte is not copied whole.
+    constexpr qsizetype LongestHeader = 1024;
+    const qsizetype lineEnd =
+        QByteArrayView(bytes).first(std::min(bytes.size(), start + LongestHeader)).indexOf('\n');
+    const QByteArray firstLine =
+        bytes.mid(start, lineEnd < 0 ? LongestHeader : lineEnd + 1 - start);
     RecordReader reader(firstLine, 0, delimiter);
     QByteArrayList fields;
     QString error;

@@ -15,6 +15,9 @@ namespace zanthe {
 // none for any other file, which is then a keyword list.
 std::optional<ResultsForm> resultsFormOf(const QByteArray& bytes);
 
+// A field longer than this refuses the file, as a list line that long does.
+inline constexpr qsizetype MaxResultsFieldBytes = 1 << 20;
+
 struct ResultsRead {
     bool ok = false;
     RowStore rows;
@@ -25,8 +28,9 @@ struct ResultsRead {
 // not, a doubled quote inside a quoted field, commas, tabs and line breaks
 // inside quotes, CR LF or LF line ends), each row's number, keyword and
 // counts into their columns, as bytes. A row with the wrong number of
-// fields, a quote left open or a number column that holds no number makes
-// the whole file unreadable, naming the line; nothing is half read.
+// fields, a quote left open, a field over MaxResultsFieldBytes or a number
+// column that holds no number makes the whole file unreadable, naming the
+// line; nothing is half read.
 ResultsRead readResults(const QByteArray& bytes);
 
 } // namespace zanthe

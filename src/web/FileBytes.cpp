@@ -8,7 +8,7 @@
 
 namespace zanthe {
 
-FileBytes readFileBytes(const QString& path, qint64 maxBytes)
+FileBytes readFileBytes(const QString& path, qint64 maxBytes, const FilePieceCheck& check)
 {
     // A FIFO, a device or a folder is never opened: a FIFO would block the
     // open, /dev/zero would never end.
@@ -28,20 +28,31 @@ FileBytes readFileBytes(const QString& path, qint64 maxBytes)
     else if (maxBytes >= 0 && size > maxBytes)
         return {
             false, {}, QString("Too large: %1 bytes, at most %2 are read").arg(size).arg(maxBytes)};
+    // Read a piece at a time into memory that doubles as it fills: a sparse
+    // file of many gigabytes costs nothing until its bytes are read, and a
+    // check may end the read at its first piece.
+    constexpr qint64 Piece = 4 << 20;
     QByteArray bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return {false, {}, QString("Too large to hold in memory: %1 bytes").arg(size)};
-    }
     qint64 got = 0;
     while (got < size) {
-        const qint64 n = file.read(bytes.data() + got, size - got);
+        const qint64 want = std::min(Piece, size - got);
+        try {
+            if (bytes.size() < got + want)
+                bytes.resize(std::min(size, std::max(got + want, 2 * qint64(bytes.size()))));
+        } catch (const std::bad_alloc&) {
+            return {false, {}, QString("Too large to hold in memory: %1 bytes").arg(size)};
+        }
+        const qint64 n = file.read(bytes.data() + got, want);
         if (n < 0)
             return {false, {}, file.errorString()};
         if (n == 0)
             break; // cut short since it was opened
         got += n;
+        if (check) {
+            const QString refused = check(QByteArrayView(bytes.constData(), got), got - n);
+            if (!refused.isEmpty())
+                return {false, {}, refused};
+        }
     }
     bytes.truncate(got);
     return {true, std::move(bytes), {}};

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <atomic>
@@ -185,7 +185,7 @@ ScratchFile createScratchFile(const QString& programFolder,
     QByteArrayList failures;
     const auto tryIn = [&](const QString& folder, bool makeFolder) {
         const QString path = QDir(folder).filePath(ScratchFileName);
-        if (makeFolder && !QDir().mkpath(folder)) {
+        if (makeFolder && !makePrivateFolder(folder)) {
             failures << quoted(path) + " (cannot create the folder)";
             return false;
         }
@@ -199,7 +199,10 @@ ScratchFile createScratchFile(const QString& programFolder,
             QStringLiteral(".part%1-%2").arg(QCoreApplication::applicationPid()).arg(++parts);
         auto file = std::make_unique<QFile>(part);
         const auto open = [&] {
-            return file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+            // The user's alone, whatever the umask: a page may show what
+            // the user searched for.
+            return file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         };
         // One left by a process of the same number that did not end well.
         if (!open() && (!QFile::remove(part) || !open())) {
@@ -212,9 +215,18 @@ ScratchFile createScratchFile(const QString& programFolder,
         result.m_replaces = true;
         return true;
     };
-    if (tryIn(programFolder, false))
-        return result;
-    // Installed where the user cannot write: the cache folder instead.
+    // Only a folder of the user's own takes the page: in one installed by a
+    // package or shared with others, a file planted there would fail every
+    // fetch, and the page would be there for others to read.
+    if (isUsersOwnFolder(programFolder)) {
+        if (tryIn(programFolder, false))
+            return result;
+    } else {
+        failures << quoted(QDir(programFolder).filePath(ScratchFileName)) +
+                        (QFileInfo(programFolder).isDir() ? " (the folder is not the user's own)"
+                                                          : " (no such folder)");
+    }
+    // The cache folder instead.
     const QString cache = cacheFolder();
     if (!cache.isEmpty() && tryIn(cache, true))
         return result;
@@ -224,9 +236,7 @@ ScratchFile createScratchFile(const QString& programFolder,
 
 ScratchFile createScratchFile()
 {
-    return createScratchFile(programFolder(), [] {
-        return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    });
+    return createScratchFile(programFolder(), [] { return userCacheFolder(); });
 }
 
 ScratchFile createTemporaryScratchFile()

@@ -76,8 +76,9 @@ private:
 // "Cannot write the scratch file "<path>" (<reason>)."
 QByteArray scratchWriteError(const QString& path, const QString& reason);
 
-// "test.html" in the program's folder; where that cannot be created (a folder
-// the user cannot write), in the user's cache folder instead.
+// "test.html" in the program's folder, readable by the user alone; where
+// that folder is not the user's own (isUsersOwnFolder) or the file cannot be
+// created there, in the user's cache folder instead (made 0700 if missing).
 ScratchFile createScratchFile();
 // The same with the folders given; the cache folder is asked for only when
 // needed, and an empty one is not tried.

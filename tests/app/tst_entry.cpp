@@ -1,4 +1,5 @@
 #include "ModalScript.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -255,9 +256,6 @@ private slots:
         QTest::newRow("Cancel changes nothing")
             << 2 << QByteArray("golf\n") << QMessageBox::Cancel << QByteArrayList{"1", "2"}
             << QByteArrayList{"k1", "k2"};
-        QTest::newRow("NUL ends the list")
-            << 1 << QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx" << QMessageBox::No
-            << QByteArrayList{"2", "3"} << QByteArrayList{"golf", "soc"};
         QTest::newRow("empty file replacing")
             << 4 << QByteArray() << QMessageBox::No << QByteArrayList{} << QByteArrayList{};
         QTest::newRow("UTF-16 LE list, as Notepad saves it")
@@ -304,6 +302,25 @@ private slots:
         QCOMPARE(parts(w).itemCountText()->text(),
                  answer == QMessageBox::Cancel ? countBefore
                                                : "Total: " + QString::number(numbers.size()));
+    }
+
+    // A list line holding a NUL refuses the list, naming the line, and the
+    // table stays as it was: nothing after the NUL is dropped in silence.
+    void importRefusesNul()
+    {
+        const QString path = m_dir.filePath("nul.txt");
+        writeFile(path, QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx");
+        MainWindow w;
+        addRows(w, 1);
+        const QString countBefore = parts(w).itemCountText()->text();
+        ModalScript script;
+        w.importKeywordList(path);
+        QCOMPARE(script.messages,
+                 QStringList{QString("The keyword list %1 could not be read: line 2 holds a NUL "
+                                     "byte")
+                                 .arg(path)});
+        QCOMPARE(column(w, 1), QByteArrayList{"k1"});
+        QCOMPARE(parts(w).itemCountText()->text(), countBefore);
     }
 
     // A failure at any step of an import (no memory here) leaves the rows,
@@ -756,6 +773,44 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"plain-file"});
         QCOMPARE(fileBytes(dir.filePath("plain-file")), QByteArray("x"));
+    }
+
+    // Save Results writes only a regular file or a new name: a FIFO, a
+    // device or a folder chosen as the target is refused in the one message
+    // box, naming what it is, and stays what it was; the table is as it was.
+    void exportOnlyToFiles_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("FIFO") << int(test::Special::Fifo) << "it is a named pipe (FIFO)";
+        QTest::newRow("device") << int(test::Special::Device) << "it is a device";
+        QTest::newRow("link to a device") << int(test::Special::LinkToDevice) << "it is a device";
+        QTest::newRow("folder") << int(test::Special::Folder) << "it is a folder";
+    }
+    void exportOnlyToFiles()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString target =
+            test::makeSpecial(QDir(dir.path()), "results.csv", test::Special(kind));
+        if (target.isEmpty())
+            QSKIP("this node cannot be made here (a device node needs root)");
+        const unsigned type = test::nodeType(target);
+        MainWindow w;
+        addRows(w, 2);
+        const QByteArrayList before = column(w, 1);
+        const QString statusBefore = parts(w).statusText()->text();
+        setFileChooserHook([&](const FileRequest&) { return target; });
+        ModalScript script;
+        QVERIFY(!w.exportResults());
+        QCOMPARE(script.messages.size(), 1);
+        QVERIFY2(script.messages[0].startsWith(
+                     QString("The file %1 could not be saved: %2").arg(target, says)),
+                 qPrintable(script.messages[0]));
+        QCOMPARE(test::nodeType(target), type);
+        QCOMPARE(column(w, 1), before);
+        QCOMPARE(parts(w).statusText()->text(), statusBefore);
     }
 };
 

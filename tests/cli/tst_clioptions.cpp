@@ -45,6 +45,10 @@ private slots:
             << QByteArray() << "r.csv"
             << ""
             << "";
+        QTest::newRow("--out - is stdout") << QStringList{"counts", "list.txt", "--out", "-"}
+                                           << counts << "list.txt" << QByteArray() << ""
+                                           << ""
+                                           << "";
         QTest::newRow("suggest seed in UTF-8")
             << QStringList{"suggest", QString::fromUtf8("golf gr\xc3\xbcn"), "--out", "s.csv"}
             << suggest << "" << QByteArray("golf gr\xc3\xbcn") << "s.csv"

@@ -1,6 +1,7 @@
 // keyword-zanthe-cli as a user runs it: the real binary, started without a
 // display, against three loopback engines on hosts of their own.
 #include "SearchEngineServer.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 #include "research/CountRun.h"
@@ -223,6 +224,7 @@ private slots:
         QTest::newRow("precise to a file") << QStringList{"--out", "results.csv"} << false;
         QTest::newRow("broad to a file") << QStringList{"--broad", "--out", "results.csv"} << true;
         QTest::newRow("to stdout") << QStringList{} << false;
+        QTest::newRow("to stdout by --out -") << QStringList{"--out", "-"} << false;
         QTest::newRow("quiet") << QStringList{"--quiet", "--out", "results.csv"} << false;
     }
     void wholeRun()
@@ -240,14 +242,15 @@ private slots:
             dir.path(), QStringList{"counts", "list.txt", "--services", "services.ini"} + options);
         QVERIFY2(result.exitCode == 0, result.err.constData());
 
-        const QByteArray written =
-            options.contains("--out") ? readAll(dir.filePath("results.csv")) : result.out;
+        const bool toFile = options.contains("results.csv");
+        const QByteArray written = toFile ? readAll(dir.filePath("results.csv")) : result.out;
         const QByteArray expected = windowResults(dir.filePath("list.txt"), engines.endpoints(),
                                                   broad, dir.filePath("window.csv"));
         QVERIFY(expected.contains(Engines::countOf(4, 2)));
         QCOMPARE(written, expected);
-        if (options.contains("--out"))
+        if (toFile)
             QVERIFY(result.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(dir.filePath("-")));
 
         if (options.contains("--quiet")) {
             QCOMPARE(result.err, QByteArray());
@@ -421,6 +424,57 @@ private slots:
         QVERIFY2(result.err.startsWith("keyword-zanthe-cli: ") && result.err.contains(says),
                  result.err.constData());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    // --out (and so --resume) takes only a regular file or a new name: a
+    // device, a FIFO or a link to one is refused with exit 2 and a sentence
+    // naming it, before anything is read, asked or written, and stays what
+    // it was.
+    void outOnlyToFiles_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("says");
+        const QStringList counts{"counts", "list.txt", "--out", "results.csv"};
+        QTest::newRow("FIFO") << counts << int(Special::Fifo)
+                              << QByteArray("cannot write results.csv: it is a named pipe (FIFO); "
+                                            "results are saved only to a regular file or a new "
+                                            "name");
+        QTest::newRow("device") << counts << int(Special::Device)
+                                << QByteArray("cannot write results.csv: it is a device");
+        QTest::newRow("link to a device, resumed")
+            << counts + QStringList{"--resume"} << int(Special::LinkToDevice)
+            << QByteArray("cannot write results.csv: it is a device");
+        QTest::newRow("FIFO for suggest")
+            << QStringList{"suggest", "golf", "--out", "results.csv"} << int(Special::Fifo)
+            << QByteArray("cannot write results.csv: it is a named pipe (FIFO)");
+    }
+    void outOnlyToFiles()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, kind);
+        QFETCH(QByteArray, says);
+        QTemporaryDir dir;
+        const QString target = test::makeSpecial(QDir(dir.path()), "results.csv", Special(kind));
+        if (target.isEmpty())
+            QSKIP("this node cannot be made here (a device node needs root)");
+        const unsigned type = test::nodeType(target);
+        const QByteArrayList keywords = {"golf", "tennis"};
+        Engines engines(keywords);
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        // Every address on loopback, so that a run that went ahead stays here.
+        writeFile(dir.filePath("services.ini"), engines.servicesIni(0) +
+                                                    "[Suggest]\nURL=" + engines.endpoints().google +
+                                                    "\nFormat=opensearch\n");
+
+        const CliResult result =
+            runCli(dir.path(), arguments + QStringList{"--services", "services.ini"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(result.err.startsWith("keyword-zanthe-cli: ") && result.err.contains(says),
+                 result.err.constData());
+        QCOMPARE(test::nodeType(target), type);
+        QVERIFY(engines.asked().isEmpty());
     }
 
     void helpAndVersion()

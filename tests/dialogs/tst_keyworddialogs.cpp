@@ -369,6 +369,51 @@ private slots:
         request.fileName = "last.csv";
         QCOMPARE(chooseFile(nullptr, request), QDir::toNativeSeparators(m_dir.filePath(typed)));
     }
+
+    // A name longer than a file name may be (in bytes, as the file system
+    // counts) keeps the chooser open with a message that says so; one that
+    // fits is taken.
+    void saveNameTooLong_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("300 bytes") << QString(296, 'k') + ".csv" << true;
+        // 256 bytes in 130 characters: the chooser alone counts characters.
+        QTest::newRow("two-byte letters") << QString(126, QChar(0xfc)) + ".csv" << true;
+        QTest::newRow("255 bytes") << QString(251, 'k') + ".csv" << false;
+    }
+    void saveNameTooLong()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        bool stillOpen = false;
+        ModalScript script({[&](QDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(edit);
+            edit->setText(typed);
+            d->accept(); // QFileDialog::accept, as the Save button does
+            stillOpen = d->isVisible();
+        }});
+        FileRequest request;
+        request.mode = FileRequest::Mode::Save;
+        request.title = "Save file";
+        request.filter = "CSV files (*.csv)";
+        request.directory = m_dir.path();
+        const QString chosen = chooseFile(nullptr, request);
+        QCOMPARE(stillOpen, refused);
+        if (refused) {
+            QCOMPARE(chosen, QString());
+            QCOMPARE(script.messages.size(), 1);
+            QVERIFY2(script.messages[0].startsWith(
+                         QString("The name is too long for the file system: it has %1 bytes, and "
+                                 "a file name here holds at most 255.")
+                             .arg(typed.toUtf8().size())),
+                     qPrintable(script.messages[0]));
+        } else {
+            QCOMPARE(chosen, QDir::toNativeSeparators(m_dir.filePath(typed)));
+            QVERIFY(script.messages.isEmpty());
+        }
+    }
 };
 
 ZANTHE_TEST(TestKeywordDialogs)

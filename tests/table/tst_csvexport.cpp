@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 #include "table/CsvExport.h"
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 
 using namespace zanthe;
+using zanthe::test::Special;
 
 namespace {
 
@@ -185,6 +187,49 @@ private slots:
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{"plain-file"});
+    }
+
+    // Only a regular file or a new name is saved to. Anything else is
+    // refused before a byte is written, with a clause naming what it is, and
+    // stays what it was (a save file would have taken its place).
+    void saveOnlyToFiles_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("FIFO") << int(Special::Fifo) << "it is a named pipe (FIFO)";
+        QTest::newRow("device") << int(Special::Device) << "it is a device";
+        QTest::newRow("link to a device") << int(Special::LinkToDevice) << "it is a device";
+        QTest::newRow("link to a FIFO") << int(Special::LinkToFifo) << "it is a named pipe (FIFO)";
+        QTest::newRow("socket") << int(Special::Socket) << "it is a socket";
+        QTest::newRow("folder") << int(Special::Folder) << "it is a folder";
+    }
+    void saveOnlyToFiles()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = test::makeSpecial(QDir(dir.path()), "results.csv", Special(kind));
+        if (path.isEmpty())
+            QSKIP("this node cannot be made here (a device node needs root)");
+        const unsigned type = test::nodeType(path);
+        const QStringList before =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        KeywordTableModel m;
+        m.appendRow("1", {"golf", {}, {}, {}, {}});
+
+        QCOMPARE(saveTargetProblem(path), saveCsvFile(path, m).error);
+        const CsvWriteResult result = saveCsvFile(path, m, ResultsForm::ExcelCsv);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.startsWith(says), qPrintable(result.error));
+        QVERIFY2(result.error.endsWith("results are saved only to a regular file or a new name"),
+                 qPrintable(result.error));
+        QCOMPARE(test::nodeType(path), type);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 before);
+        // A regular file and a new name are what saves are for.
+        QVERIFY(saveTargetProblem(dir.filePath("new.csv")).isEmpty());
+        QVERIFY(saveCsvFile(dir.filePath("new.csv"), m).ok);
+        QVERIFY(saveTargetProblem(dir.filePath("new.csv")).isEmpty());
     }
 
     void shortWriteKeepsTheOldFile()

@@ -43,8 +43,6 @@ private slots:
         QTest::newRow("no final break") << QByteArray("golf\r\nsoccer\ngolf clubs") << three;
         QTest::newRow("blank line")
             << QByteArray("golf\r\n\r\nsoccer\r\n") << QByteArrayList{"golf", "", "soccer"};
-        QTest::newRow("NUL ends the text") << QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx\r\n"
-                                           << QByteArrayList{"golf", "soc"};
         QTest::newRow("nothing trimmed or split")
             << QByteArray("  golf, soccer \t\r\n\xef\xbb\xbf\"x\"\r\n")
             << QByteArrayList{"  golf, soccer \t", "\xef\xbb\xbf\"x\""};
@@ -57,6 +55,12 @@ private slots:
             << QByteArrayList{"g\xc3\xa9", "\xf0\x9f\x98\x80"};
         QTest::newRow("UTF-16 BE")
             << QByteArray("\xfe\xff\0g\0\xe9\0\n\0x", 10) << QByteArrayList{"g\xc3\xa9", "x"};
+        // Without its mark, UTF-16 shows itself by NULs on one side of
+        // every pair.
+        QTest::newRow("UTF-16 LE without a mark")
+            << QByteArray("g\0o\0l\0f\0\r\0\n\0\xe9\0", 14) << QByteArrayList{"golf", "\xc3\xa9"};
+        QTest::newRow("UTF-16 BE without a mark")
+            << QByteArray("\0g\0o\0\n\0x", 8) << QByteArrayList{"go", "x"};
         QTest::newRow("empty file") << QByteArray() << QByteArrayList{};
         QTest::newRow("one line break") << QByteArray("\r\n") << QByteArrayList{""};
     }
@@ -70,6 +74,41 @@ private slots:
         const KeywordFileRead read = readKeywordFile(path);
         QVERIFY2(read.ok, qPrintable(read.error));
         QCOMPARE(read.lines.toList(), lines);
+    }
+
+    // A line holding a NUL byte refuses the list, naming the line: nothing
+    // after it is dropped in silence.
+    void nulRefusesTheList_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QTest::newRow("inside line 2") << QByteArray("golf\r\nsoc") + '\0' + "cer\r\nx\r\n" << 2;
+        QTest::newRow("first byte") << '\0' + QByteArray("golf\n") << 1;
+        QTest::newRow("after lone CRs and a blank line") << QByteArray("a\rb\r\n\nc") + '\0' << 4;
+        QTest::newRow("all NULs") << QByteArray(4096, '\0') << 1;
+        QTest::newRow("U+0000 in UTF-16") << QByteArray("\xff\xfeg\0\n\0o\0\0\0\n\0", 12) << 2;
+    }
+    void nulRefusesTheList()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        const KeywordFileRead read = readKeywordFile(writeFile("nul.txt", bytes));
+        QVERIFY(!read.ok);
+        QCOMPARE(read.error, QString("line %1 holds a NUL byte").arg(line));
+        QVERIFY(read.lines.isEmpty());
+    }
+
+    // A sparse file of a terabyte is refused at its first NUL, not read
+    // (nor held) whole.
+    void sparseFileRefusedAtOnce()
+    {
+        const QString path = writeFile("sparse.txt", "golf\n");
+        if (::truncate(QFile::encodeName(path).constData(), qint64(1) << 40) != 0)
+            QSKIP("this file system holds no sparse file of 1 TiB");
+        const KeywordFileRead read = readKeywordFile(path);
+        QVERIFY(!read.ok);
+        QCOMPARE(read.error, QString("line 2 holds a NUL byte"));
+        QVERIFY(QFile::remove(path));
     }
 
     // A line over 1 MiB is refused, naming the line; one of exactly 1 MiB

@@ -108,6 +108,32 @@ private slots:
             << QByteArray("1,a,,x1.5,,\r\n") << "line 2: its Google count \"x1.5\" is not a number";
         QTest::newRow("count with words") << QByteArray("1,a,,,About 12,\r\n")
                                           << "line 2: its Yahoo count \"About 12\" is not a number";
+        // Every field is held to the 1 MiB of a list line, quoted or not,
+        // also where it would be refused for its content anyway.
+        const QByteArray over(MaxResultsFieldBytes + 1, 'k');
+        const QString tooLong = "line 3: a field is longer than 1 MiB";
+        QTest::newRow("keyword over 1 MiB, quoted") << "1,a,,,,\r\n2,\"" + over + "\",,,,\r\n"
+                                                    << tooLong;
+        QTest::newRow("keyword over 1 MiB, unquoted") << "1,a,,,,\r\n2," + over + ",,,,\r\n"
+                                                      << tooLong;
+        QTest::newRow("quoted field of doubled quotes")
+            << "1,a,,,,\r\n2,\"" + QByteArray("\"\"").repeated(MaxResultsFieldBytes + 1) +
+                   "\",,,,\r\n"
+            << tooLong;
+        QTest::newRow("count over 1 MiB") << "1,a,,,,\r\n2,b,," + over + ",,\r\n" << tooLong;
+        QTest::newRow("last field, no line end") << "1,a,,,,\r\n2,b,,,," + over << tooLong;
+    }
+
+    // A field of exactly 1 MiB is read like any other.
+    void fieldOfOneMiB()
+    {
+        const QByteArray mib(MaxResultsFieldBytes, 'k');
+        const ResultsRead read =
+            readResults(Quoted + "\r\n1,\"" + mib + "\",,,,\r\n2," + mib + ",,,,\r\n");
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.rows.size(), 2);
+        QCOMPARE(read.rows.text(0, KeywordTableModel::KeywordText), QByteArrayView(mib));
+        QCOMPARE(read.rows.text(1, KeywordTableModel::KeywordText), QByteArrayView(mib));
     }
     void damage()
     {

@@ -8,13 +8,18 @@
 #include "web/ProgramFolder.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zanthe;
 using zanthe::test::LoopbackHttp;
@@ -463,6 +468,67 @@ private slots:
             QVERIFY2(s.error().startsWith("Cannot create the scratch file"), s.error());
             QVERIFY2(s.error().contains((blocker + "/sub/test.html").toUtf8()), s.error());
             QVERIFY2(s.error().contains((blocker + "/cache/test.html").toUtf8()), s.error());
+        }
+    }
+
+    // The page copy is the user's alone (0600 under a umask of 022), and
+    // it goes to the user's cache folder, made 0700, wherever the program's
+    // folder is not the user's own: another owner's, or one its owner may
+    // not write (a package install), where a copy planted by someone else
+    // would otherwise fail every fetch.
+    void scratchFilePrivate_data()
+    {
+        QTest::addColumn<int>("owner"); // -1: the user running the test
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("inCache");
+        QTest::newRow("own folder") << -1 << 0755 << false;
+        QTest::newRow("not writable") << -1 << 0555 << true;
+        QTest::newRow("another owner's") << 65534 << 0755 << true;
+        QTest::newRow("another owner's, open to all") << 65534 << 01777 << true;
+    }
+    void scratchFilePrivate()
+    {
+        QFETCH(int, owner);
+        QFETCH(int, mode);
+        QFETCH(bool, inCache);
+        if (owner >= 0 && ::geteuid() != 0)
+            QSKIP("only root can give a folder to another owner");
+        QTemporaryDir dir;
+        const QString program = dir.filePath("program");
+        const QString cache = dir.filePath("home/.cache/zanthe");
+        QVERIFY(QDir().mkpath(program));
+        // Planted by the folder's owner, who is not always the user.
+        QFile planted(program + "/test.html");
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.close();
+        const QByteArray native = QFile::encodeName(program);
+        QCOMPARE(::chown(QFile::encodeName(planted.fileName()).constData(),
+                         owner >= 0 ? uid_t(owner) : ::geteuid(), gid_t(-1)),
+                 0);
+        QCOMPARE(::chown(native.constData(), owner >= 0 ? uid_t(owner) : ::geteuid(), gid_t(-1)),
+                 0);
+        QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+        auto restore = qScopeGuard([&] { ::chmod(native.constData(), 0755); });
+        const mode_t oldMask = ::umask(022);
+        auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        {
+            ScratchFile s = createScratchFile(program, [cache] { return cache; });
+            QVERIFY2(s.isOpen(), s.error());
+            QCOMPARE(s.fileName(), (inCache ? cache : program) + "/test.html");
+            s.device()->write("page");
+            QVERIFY2(s.close(), s.error());
+        }
+        const auto modeOf = [](const QString& path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777
+                                                                           : 0;
+        };
+        const QString written = (inCache ? cache : program) + "/test.html";
+        QCOMPARE(fileBytes(written), QByteArray("page"));
+        QCOMPARE(modeOf(written), mode_t(0600));
+        if (inCache) {
+            QCOMPARE(modeOf(cache), mode_t(0700));
+            QCOMPARE(modeOf(dir.filePath("home/.cache")), mode_t(0700));
         }
     }
 
