@@ -34,6 +34,14 @@ QString chooseFile(QWidget* parent, FileRequest& request)
     }
     if (!request.selectedFilter.isEmpty())
         dialog.selectNameFilter(request.selectedFilter);
+    auto* nameEdit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (request.mode == FileRequest::Mode::Save && request.nameForFilter && nameEdit)
+        // The chooser itself only swaps the last extension, which "CSV" and
+        // "CSV for Excel" share.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, nameEdit,
+                         [nameEdit, &request](const QString& filter) {
+                             nameEdit->setText(request.nameForFilter(nameEdit->text(), filter));
+                         });
     if (execModal(&dialog) != QDialog::Accepted)
         return {};
     request.selectedFilter = dialog.selectedNameFilter();
@@ -41,8 +49,7 @@ QString chooseFile(QWidget* parent, FileRequest& request)
     // (quo"te's.csv would become te's.csv); a save name is one name, as
     // typed.
     if (request.mode == FileRequest::Mode::Save) {
-        const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
-        const QString typed = edit ? edit->text() : QString();
+        const QString typed = nameEdit ? nameEdit->text() : QString();
         if (typed.contains('"'))
             return QDir::toNativeSeparators(
                 QDir::isAbsolutePath(typed) ? typed : dialog.directory().filePath(typed));
