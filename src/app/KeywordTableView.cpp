@@ -286,8 +286,16 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
         search->setEnabled(m_menuRow >= 0);
     // While a run holds the table its header takes no clicks; nor does this.
     m_sortMenu->menuAction()->setEnabled(horizontalHeader()->sectionsClickable());
+    // The Menu key opens it at the current row, where the user looks, not
+    // at the pointer.
+    QPoint where = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        const QRect cell = visualRect(at);
+        where = viewport()->mapToGlobal(
+            at.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint());
+    }
     // Not exec(): the menu must not hold a nested loop inside a run's wait.
-    m_contextMenu->popup(event->globalPos());
+    m_contextMenu->popup(where);
     event->accept();
 }
 

@@ -489,7 +489,13 @@ private slots:
         MainWindow& w = window(0);
         addKeywords(w, {"b", "c", "a"});
         KeywordTableView* table = parts(w).table();
-        QTest::keyClick(table, Qt::Key_Menu);
+        // The menu event the platform makes of the Menu key.
+        const auto menuKey = [table] {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(),
+                                  table->mapToGlobal(QPoint()));
+            QApplication::sendEvent(table, &key);
+        };
+        menuKey();
         QMenu* menu = table->m_contextMenu;
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(table->m_sortMenu->menuAction()->isEnabled());
@@ -497,8 +503,16 @@ private slots:
         for (QAction* a : table->m_sortMenu->actions())
             columns << a->text();
         QCOMPARE(columns, (QStringList{"No", "Keywords", "Searches", "Google", "Yahoo", "Msn"}));
-        chooseFromMenu(menu, table->m_sortMenu->menuAction());
-        chooseFromMenu(table->m_sortMenu, table->m_sortActions.at(KeywordTableModel::Keywords));
+        // Up from the top reaches the last items; Right opens "Sort by" on
+        // its first column; Down, Enter picks Keywords.
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (int i = 0; i < 20 && menu->activeAction() != table->m_sortMenu->menuAction(); ++i)
+            QTest::keyClick(menu, Qt::Key_Up);
+        QTest::keyClick(menu, Qt::Key_Right);
+        QVERIFY(QTest::qWaitForWindowExposed(table->m_sortMenu));
+        QCOMPARE(table->m_sortMenu->activeAction(), table->m_sortActions.at(0));
+        QTest::keyClick(table->m_sortMenu, Qt::Key_Down);
+        QTest::keyClick(table->m_sortMenu, Qt::Key_Return);
         QCOMPARE(captions(w), (QByteArrayList{"3", "1", "2"}));
         QCOMPARE(table->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Keywords));
@@ -510,7 +524,7 @@ private slots:
         // While a run holds the table, the menu sorts nothing.
         table->horizontalHeader()->setSectionsClickable(false);
         menu->hide();
-        QTest::keyClick(table, Qt::Key_Menu);
+        menuKey();
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(!table->m_sortMenu->menuAction()->isEnabled());
         menu->hide();
