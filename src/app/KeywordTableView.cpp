@@ -112,14 +112,15 @@ void KeywordTableView::buildContextMenu()
 {
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName("tableMenu");
-    m_copyAction = m_contextMenu->addAction(tr("Copy"), this, &KeywordTableView::copyHighlighted);
+    m_copyAction = m_contextMenu->addAction(tr("Copy highlighted rows"), this,
+                                            &KeywordTableView::copyHighlighted);
     m_copyAction->setShortcut(QKeySequence::Copy);
     m_contextMenu->addSeparator();
-    m_tickAction =
-        m_contextMenu->addAction(tr("Tick highlighted"), this, &KeywordTableView::tickHighlighted);
-    m_untickAction = m_contextMenu->addAction(tr("Untick highlighted"), this,
+    m_tickAction = m_contextMenu->addAction(tr("Tick highlighted rows"), this,
+                                            &KeywordTableView::tickHighlighted);
+    m_untickAction = m_contextMenu->addAction(tr("Untick highlighted rows"), this,
                                               &KeywordTableView::untickHighlighted);
-    m_deleteAction = m_contextMenu->addAction(tr("Delete highlighted…"), this,
+    m_deleteAction = m_contextMenu->addAction(tr("Delete highlighted rows"), this,
                                               &KeywordTableView::deleteHighlighted);
     m_deleteAction->setShortcut(QKeySequence::Delete);
     m_removeDuplicatesAction = m_contextMenu->addAction(tr("Remove duplicate keywords…"), this,
@@ -131,6 +132,13 @@ void KeywordTableView::buildContextMenu()
             if (!rows.empty())
                 emit gatherDataRequested(rows);
         });
+    m_contextMenu->addSeparator();
+    // Sorting without a mouse: the headers' clicks as menu items.
+    m_sortMenu = m_contextMenu->addMenu(tr("Sort by"));
+    m_sortMenu->setObjectName("sortMenu");
+    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+        m_sortActions << m_sortMenu->addAction(m_model->headerData(c, Qt::Horizontal).toString(),
+                                               this, [this, c] { emit sortRequested(c); });
     m_contextMenu->addSeparator();
     int engineIndex = 0;
     for (const char* engine : {"Google", "Yahoo", "MSN"}) {
@@ -276,8 +284,18 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     m_gatherDataAction->setEnabled(anyHighlighted && !m_rowsLocked);
     for (QAction* search : m_searchActions)
         search->setEnabled(m_menuRow >= 0);
+    // While a run holds the table its header takes no clicks; nor does this.
+    m_sortMenu->menuAction()->setEnabled(horizontalHeader()->sectionsClickable());
+    // The Menu key opens it at the current row, where the user looks, not
+    // at the pointer.
+    QPoint where = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        const QRect cell = visualRect(at);
+        where = viewport()->mapToGlobal(
+            at.isValid() && viewport()->rect().intersects(cell) ? cell.bottomLeft() : QPoint());
+    }
     // Not exec(): the menu must not hold a nested loop inside a run's wait.
-    m_contextMenu->popup(event->globalPos());
+    m_contextMenu->popup(where);
     event->accept();
 }
 

@@ -43,6 +43,9 @@ public:
     QAction* m_removeDuplicatesAction = nullptr;
     QAction* m_gatherDataAction = nullptr;
     QList<QAction*> m_searchActions; // Google, Yahoo, MSN
+    // "Sort by": one action per column, as a header click sorts.
+    QMenu* m_sortMenu = nullptr;
+    QList<QAction*> m_sortActions;
 
 public slots:
     void copyHighlighted();
@@ -54,6 +57,8 @@ public slots:
     void removeDuplicateKeywords();
 
 signals:
+    // "Sort by" this column from the menu: what a click on its header means.
+    void sortRequested(int column);
     // Rows went through one of the view's own commands.
     void rowsDeleted();
     // "Search … for this keyword": engine 0, 1, 2 (Google, Yahoo, MSN) for

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/RecoveryKeeper.h"
+#include "app/Translations.h"
 
 #include "Branding.h"
 #include "Look.h"
@@ -189,9 +190,11 @@ void MainWindow::buildWindow()
     auto* tableLayout = new QVBoxLayout(m_tableArea);
     tableLayout->setContentsMargins(0, 0, 0, 0);
     m_model = new KeywordTableModel(this);
+    m_model->setCountLocale(Translations::numberLocale());
     m_table = new KeywordTableView(m_model, m_messages, m_tableArea);
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &MainWindow::sortByColumn);
+    connect(m_table, &KeywordTableView::sortRequested, this, &MainWindow::sortByColumn);
     connect(m_table, &KeywordTableView::searchRequested, this, &MainWindow::searchForKeyword);
     connect(m_table, &KeywordTableView::gatherDataRequested, this, &MainWindow::gatherDataFor);
     connect(m_table, &KeywordTableView::rowsDeleted, this,
@@ -207,6 +210,11 @@ void MainWindow::buildWindow()
         makeButton(m_bottomBar, "bsSkinButton2", tr("Clear Selection"), 112, 100);
     m_deleteCheckedButton =
         makeButton(m_bottomBar, "bsSkinButton3", tr("Delete Selected"), 215, 100);
+    // These act on check marks, the table's own keys and menu on the
+    // highlight: the tooltips say which.
+    m_selectAllButton->setToolTip(tr("Tick every row: a check mark on each"));
+    m_clearSelectionButton->setToolTip(tr("Untick every row: no check mark left"));
+    m_deleteCheckedButton->setToolTip(tr("Delete the ticked rows (those with a check mark)"));
     m_deleteAllButton = makeButton(m_bottomBar, "bsSkinButton4", tr("Delete All"), 319, 99);
     m_link1Label = new LinkLabel("Google", m_bottomBar);
     m_link1Label->setObjectName("lblLink1URL");

@@ -89,10 +89,15 @@ void MainWindow::importKeywordList(const QString& path)
             read.isResults ? read.results : keywordRowsFromLines(read.lines, oldCount + 1);
         if (m_importStepHook)
             m_importStepHook(ImportStep::RowsBuilt);
+        const int rowsRead = rows.size();
         if (append)
             m_model->appendRows(std::move(rows));
         else
             m_model->replaceRows(std::move(rows));
+        // The status told of the last save; now it tells what came back.
+        if (read.isResults)
+            setStatusText(
+                readText(rowsRead, QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
     } catch (const std::bad_alloc&) {
         m_messages->showMessage(
             tr("The keyword list %1 is too large to import: there is not enough memory. "
@@ -142,6 +147,12 @@ bool MainWindow::exportResults()
             break;
         }
     request.fileName = suggestedResultsName(m_mainKeyword, QDate::currentDate(), m_lastExportForm);
+    request.nameForFilter = [&forms](const QString& name, const QString& filter) {
+        for (const auto& [entry, form] : forms)
+            if (entry == filter)
+                return withFormEnding(name, form);
+        return name;
+    };
     const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())
         return false;
@@ -160,7 +171,8 @@ bool MainWindow::exportResults()
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
-    setStatusText(savedText(m_model->count(), QFileInfo(path).fileName()).toUtf8());
+    setStatusText(
+        savedText(m_model->count(), QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
     m_recoveryKeeper->markSaved();
     return true;
 }

@@ -11,6 +11,13 @@ namespace zanthe {
 namespace {
 
 constexpr char ProgramCatalogue[] = "keyword-zanthe";
+
+// The language of the Translations object that installed one; empty: English.
+QString& installedLanguage()
+{
+    static QString language;
+    return language;
+}
 constexpr char BuiltInFolder[] = ":/translations";
 
 bool loadProgramCatalogue(QTranslator& translator, const QLocale& language)
@@ -41,6 +48,7 @@ Translations::Translations(const QLocale& locale)
         QCoreApplication::installTranslator(program.get());
         m_program = std::move(program);
         m_language = m_program->language();
+        installedLanguage() = m_language;
         // Qt's own texts in the same language, where Qt's translations are
         // installed (Debian: qt6-translations-l10n).
         auto qt = std::make_unique<QTranslator>();
@@ -53,8 +61,17 @@ Translations::Translations(const QLocale& locale)
     }
 }
 
+QLocale Translations::numberLocale()
+{
+    const QString& language = installedLanguage();
+    return language.isEmpty() ? QLocale(QLocale::English, QLocale::UnitedStates)
+                              : QLocale(language);
+}
+
 Translations::~Translations()
 {
+    if (m_program && installedLanguage() == m_language)
+        installedLanguage().clear();
     if (m_qt)
         QCoreApplication::removeTranslator(m_qt.get());
     if (m_program)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <memory>
 
-class QLocale;
 class QTranslator;
 
 namespace zanthe {
@@ -23,6 +23,11 @@ public:
 
     // The language installed ("de"), empty for English.
     QString language() const { return m_language; }
+
+    // The locale whose digit grouping the window's counts take: the
+    // language installed while a Translations object has one installed,
+    // English otherwise (1,811 in English, 1.811 in German).
+    static QLocale numberLocale();
 
     // Where an installed program finds its .qm files: share/keyword-zanthe/
     // translations beside its bin folder. The ones built into the program

@@ -36,10 +36,12 @@ AddKeywordsDialog::AddKeywordsDialog(MessageBox* messages, QWidget* parent)
     m_browseButton = button(this, "btnBrowse", tr("Browse"), 344, 77, 63, 21);
     m_okButton = button(this, "btnOk", tr("Ok"), 102, 107, 82, 21);
     m_cancelButton = button(this, "btnCancel", tr("Cancel"), 190, 107, 82, 21);
-    setTabOrder(m_keywordEdit, m_okButton);
-    setTabOrder(m_okButton, m_cancelButton);
-    setTabOrder(m_cancelButton, m_listEdit);
+    // Tab follows the layout: a blank typed after one Tab lands in the file
+    // field, never on a button.
+    setTabOrder(m_keywordEdit, m_listEdit);
     setTabOrder(m_listEdit, m_browseButton);
+    setTabOrder(m_browseButton, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
     m_keywordEdit->setFocus();
 
     m_keywordEdit->installEventFilter(this);

@@ -98,6 +98,14 @@ QString chooseFile(QWidget* parent, FileRequest& request)
     }
     if (!request.selectedFilter.isEmpty())
         dialog.selectNameFilter(request.selectedFilter);
+    auto* nameEdit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    if (request.mode == FileRequest::Mode::Save && request.nameForFilter && nameEdit)
+        // The chooser itself only swaps the last extension, which "CSV" and
+        // "CSV for Excel" share.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, nameEdit,
+                         [nameEdit, &request](const QString& filter) {
+                             nameEdit->setText(request.nameForFilter(nameEdit->text(), filter));
+                         });
     if (execModal(&dialog) != QDialog::Accepted)
         return {};
     request.selectedFilter = dialog.selectedNameFilter();

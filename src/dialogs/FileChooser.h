@@ -19,6 +19,9 @@ struct FileRequest {
     // The entry of `filter` shown first; the one chosen once the user has
     // answered.
     QString selectedFilter;
+    // Save: the name to show once the user picks another entry of `filter`,
+    // given the name shown and that entry; empty: the name stays.
+    std::function<QString(const QString& name, const QString& filter)> nameForFilter;
 };
 
 // The chosen file's full name, or an empty text when the user cancelled.

@@ -300,6 +300,34 @@ QString withCsvExtension(const QString& path, ResultsForm form)
     return path + ".csv";
 }
 
+namespace {
+constexpr QLatin1StringView ExcelMark(" (Excel)");
+} // namespace
+
+QString withFormEnding(const QString& name, ResultsForm form)
+{
+    if (name.isEmpty())
+        return name;
+    QString stem = name;
+    for (const QLatin1StringView ending :
+         {QLatin1StringView(".csv"), QLatin1StringView(".tsv"), QLatin1StringView(".txt")})
+        if (stem.endsWith(ending, Qt::CaseInsensitive)) {
+            stem.chop(ending.size());
+            break;
+        }
+    if (stem.endsWith(ExcelMark, Qt::CaseInsensitive))
+        stem.chop(ExcelMark.size());
+    switch (form) {
+    case ResultsForm::Csv:
+        return stem + ".csv";
+    case ResultsForm::ExcelCsv:
+        return stem + ExcelMark + ".csv";
+    case ResultsForm::TabSeparated:
+        return stem + ".tsv";
+    }
+    return name;
+}
+
 QString suggestedResultsName(const QByteArray& mainKeyword, const QDate& date, ResultsForm form)
 {
     QString name;
@@ -309,19 +337,24 @@ QString suggestedResultsName(const QByteArray& mainKeyword, const QDate& date, R
     name = name.simplified().left(80).trimmed();
     if (name.isEmpty() || name.startsWith('.'))
         name = "keywords";
-    return name + ' ' + date.toString(Qt::ISODate) +
-           (form == ResultsForm::TabSeparated ? ".tsv" : ".csv");
+    // Each form its own name, so that saving the table in two forms keeps both.
+    return withFormEnding(name + ' ' + date.toString(Qt::ISODate), form);
 }
 
-QString savedText(int rows, const QString& fileName)
+QString savedText(int rows, const QString& fileName, const QLocale& numbers)
 {
-    QString count = QString::number(rows);
-    for (qsizetype at = count.size() - 3; at > 0; at -= 3)
-        count.insert(at, ',');
     if (rows == 1)
         return QCoreApplication::translate("zanthe::CsvExport", "Saved 1 row to %1").arg(fileName);
     return QCoreApplication::translate("zanthe::CsvExport", "Saved %1 rows to %2")
-        .arg(count, fileName);
+        .arg(numbers.toString(rows), fileName);
+}
+
+QString readText(int rows, const QString& fileName, const QLocale& numbers)
+{
+    if (rows == 1)
+        return QCoreApplication::translate("zanthe::CsvExport", "Read 1 row from %1").arg(fileName);
+    return QCoreApplication::translate("zanthe::CsvExport", "Read %1 rows from %2")
+        .arg(numbers.toString(rows), fileName);
 }
 
 } // namespace zanthe

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 class QIODevice;
@@ -51,17 +52,27 @@ QByteArray plainCount(QByteArrayView cell);
 // commas, dots, apostrophes or no-break spaces, or nothing at all.
 bool isCountText(QByteArrayView cell);
 
+// The name with the ending of this form in place of any ending a form
+// gives (".csv", " (Excel).csv", ".tsv" or ".txt"): the chooser's name when
+// the user picks another form. An empty name stays empty.
+QString withFormEnding(const QString& name, ResultsForm form);
+
 // The save dialog's extension rule: ".csv" is appended to the whole name
 // unless it already ends in ".csv" in any letter case (for tab-separated
 // text: ".tsv" unless it ends in ".tsv" or ".txt").
 QString withCsvExtension(const QString& path, ResultsForm form = ResultsForm::Csv);
 
 // The name Save Results suggests: the main keyword (or "keywords" without
-// one) made safe for a file name, the date, ".csv" or ".tsv".
+// one) made safe for a file name, the date, and the form's ending: ".csv",
+// " (Excel).csv" or ".tsv".
 QString suggestedResultsName(const QByteArray& mainKeyword, const QDate& date,
                              ResultsForm form = ResultsForm::Csv);
 
-// "Saved 1,234 rows to NAME".
-QString savedText(int rows, const QString& fileName);
+// "Saved 1,234 rows to NAME", the count grouped as `numbers` groups digits.
+QString savedText(int rows, const QString& fileName,
+                  const QLocale& numbers = QLocale(QLocale::English, QLocale::UnitedStates));
+// "Read 52 rows from NAME": a results file read back.
+QString readText(int rows, const QString& fileName,
+                 const QLocale& numbers = QLocale(QLocale::English, QLocale::UnitedStates));
 
 } // namespace zanthe

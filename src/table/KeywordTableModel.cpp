@@ -39,6 +39,16 @@ QByteArray KeywordTableModel::headerText(int column)
     return Headers[static_cast<size_t>(column)];
 }
 
+void KeywordTableModel::setCountLocale(const QLocale& locale)
+{
+    if (locale == m_countLocale)
+        return;
+    m_countLocale = locale;
+    if (count() > 0)
+        emit dataChanged(index(0, Searches), index(count() - 1, ColumnCount - 1),
+                         {Qt::DisplayRole});
+}
+
 int KeywordTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : count();
@@ -50,6 +60,35 @@ int KeywordTableModel::columnCount(const QModelIndex& parent) const
 }
 
 namespace {
+// The number a count cell's text stands for when it is one the way a count
+// is written: digits without a leading zero, ungrouped or grouped by commas
+// in threes. Anything else (other separators, words, 19 digits and more) is
+// shown as it is.
+std::optional<qint64> wholeCount(QByteArrayView text)
+{
+    const qsizetype size = text.size();
+    if (size == 0 || size > 24 || text[0] < '0' || text[0] > '9' || (text[0] == '0' && size > 1))
+        return std::nullopt;
+    const qsizetype firstComma = text.indexOf(',');
+    const bool grouped = firstComma >= 0;
+    if (grouped && (firstComma == 0 || firstComma > 3 || (size - firstComma) % 4 != 0))
+        return std::nullopt;
+    qint64 value = 0;
+    int digits = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (grouped && i >= firstComma && (i - firstComma) % 4 == 0) {
+            if (c != ',')
+                return std::nullopt;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 18)
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // Cut at a character's start, so the prefix of UTF-8 stays UTF-8.
 QByteArray shownPrefix(const QByteArray& text)
 {
@@ -75,6 +114,12 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
                 noteKey(position, column == Keywords ? KeywordTipSlot : column - 1));
             if (note != m_notes.cend())
                 return *note;
+        }
+        if (role == Qt::DisplayRole && column >= Searches) {
+            // Only counts are regrouped; a cell that is no plain count shows
+            // its text below.
+            if (const auto count = wholeCount(m_rows.text(position, column - 1)))
+                return m_countLocale.toString(*count);
         }
         const QByteArray text = column == No ? m_rows.caption(position)
                                              : m_rows.text(position, column - 1).toByteArray();

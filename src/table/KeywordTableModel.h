@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -42,6 +43,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The digit grouping counts are shown with (the language the window
+    // speaks; English until told). A count cell whose text is a whole number
+    // (plain digits, or digits grouped by commas in threes) shows that
+    // number in this grouping; its bytes, the files and the sort keep the
+    // text as it is.
+    void setCountLocale(const QLocale& locale);
+    const QLocale& countLocale() const { return m_countLocale; }
 
     // Told of every change to the rows (the recovery copy); none when null.
     void setChangeListener(TableChangeListener* listener) { m_listener = listener; }
@@ -109,6 +118,7 @@ private:
     RowStore m_rows;
     QHash<qint64, QString> m_notes; // few: cells a run could not fill, phrases it found
     TableChangeListener* m_listener = nullptr;
+    QLocale m_countLocale{QLocale::English, QLocale::UnitedStates};
 };
 
 // Item-count texts of the status bar.

@@ -12,9 +12,11 @@
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -609,6 +611,36 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"results.csv"});
     }
 
+    // Each form suggests its own name; picking another form in the real
+    // chooser puts that form's ending on the name shown.
+    void chooserNameFollowsTheForm()
+    {
+        MainWindow w;
+        addRows(w, 1);
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QStringList shown;
+        ModalScript script({[&](QDialog* d) {
+            auto* chooser = qobject_cast<QFileDialog*>(d);
+            QVERIFY(chooser);
+            auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+            auto* forms = chooser->findChild<QComboBox*>("fileTypeCombo");
+            QVERIFY(name && forms);
+            shown << name->text();
+            for (int i = 0; i < 2; ++i) {
+                QTest::keyClick(forms, Qt::Key_Down);
+                shown << name->text();
+            }
+            QTest::keyClick(forms, Qt::Key_Up);
+            QTest::keyClick(forms, Qt::Key_Up);
+            shown << name->text();
+            d->reject();
+        }});
+        QVERIFY(!w.exportResults());
+        const QString stem = "keywords " + today;
+        QCOMPARE(shown,
+                 (QStringList{stem + ".csv", stem + " (Excel).csv", stem + ".tsv", stem + ".csv"}));
+    }
+
     // Every form Save Results offers reads back into a fresh window, rows,
     // numbers and counts in their columns, and saves again byte for byte.
     void resultsRoundTrip_data()
@@ -661,8 +693,10 @@ private slots:
             QCOMPARE(fileBytes(first), bytes);
         }
         MainWindow fresh;
+        fresh.setStatusText("Saved 9 rows to old.csv");
         fresh.importKeywordList(first);
         QCOMPARE(parts(fresh).model()->count(), 3);
+        QCOMPARE(parts(fresh).statusText()->text(), "Read 3 rows from " + name);
         QCOMPARE(column(fresh, 0), (QByteArrayList{"3", "12", "4"}));
         QCOMPARE(parts(fresh).itemCountText()->text(), QString("Total: 3"));
         setFileChooserHook([&](FileRequest& r) {

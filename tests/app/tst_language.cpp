@@ -9,6 +9,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "dialogs/SecurityImageDialog.h"
+#include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 
 #include <QLabel>
@@ -71,15 +72,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("bar");
         QTest::addColumn<QStringList>("qtButtons");
+        QTest::addColumn<QString>("count"); // a cell holding 1,811, as the table shows it
         const QStringList englishButtons{"Cancel", "OK"};
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "de" << GermanBar
-                                << QStringList{"Abbrechen", "OK"};
+                                << QStringList{"Abbrechen", "OK"} << "1.811";
         QTest::newRow("Austrian German") << QLocale(QLocale::German, QLocale::Austria) << "de"
-                                         << GermanBar << QStringList{"Abbrechen", "OK"};
+                                         << GermanBar << QStringList{"Abbrechen", "OK"} << "1.811";
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << ""
-                                 << EnglishBar << englishButtons;
+                                 << EnglishBar << englishButtons << "1,811";
+        // The window speaks English, so its numbers do too.
         QTest::newRow("a language without a translation")
-            << QLocale(QLocale::Swahili, QLocale::Kenya) << "" << EnglishBar << englishButtons;
+            << QLocale(QLocale::Swahili, QLocale::Kenya) << "" << EnglishBar << englishButtons
+            << "1,811";
     }
     void windowInTheLocalesLanguage()
     {
@@ -87,16 +91,24 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, bar);
         QFETCH(QStringList, qtButtons);
+        QFETCH(QString, count);
+        const auto shownCount = [](MainWindow& w) {
+            parts(w).model()->appendRow("1", {"golf", "1,811", {}, {}, {}});
+            const QAbstractItemModel* shown = parts(w).table()->model();
+            return shown->data(shown->index(0, KeywordTableModel::Searches)).toString();
+        };
         {
             const Translations translations(locale);
             QCOMPARE(translations.language().left(2), language);
             MainWindow w;
             QCOMPARE(barCaptions(w), bar);
             QCOMPARE(questionButtons(w), qtButtons);
+            QCOMPARE(shownCount(w), count);
         }
         // Gone with the object: the next window is English again.
         MainWindow after;
         QCOMPARE(barCaptions(after), EnglishBar);
+        QCOMPARE(shownCount(after), QString("1,811"));
     }
 
     // In German, whose texts are longer, every caption of the window and the

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QProgressBar>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 using namespace zanthe;
 using zanthe::test::parts;
@@ -494,6 +496,36 @@ private slots:
             QVERIFY(!parts(w).model()->isChecked(i));
         QCOMPARE(none.texts, QStringList());
         QCOMPARE(parts(w).itemCountText()->text(), QString("0 item listed"));
+    }
+
+    // The buttons of the bottom bar act on check marks, the table's keys and
+    // menu on the highlight: the tooltips tell the buttons' part.
+    void tickButtonsSayTheyWorkOnTicks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("Select All") << "bsSkinButton1"
+                                    << "Tick every row: a check mark on each";
+        QTest::newRow("Clear Selection") << "bsSkinButton2"
+                                         << "Untick every row: no check mark left";
+        QTest::newRow("Delete Selected") << "bsSkinButton3"
+                                         << "Delete the ticked rows (those with a check mark)";
+    }
+    void tickButtonsSayTheyWorkOnTicks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, tip);
+        MainWindow w;
+        auto* button = w.findChild<QPushButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), tip);
+        // What the tooltip event shows is that text.
+        QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::sendEvent(button, &event);
+        QTRY_COMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
     }
 
     void messageBoxKeys_data()

@@ -311,11 +311,12 @@ private slots:
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
                 texts << a->text();
-        QCOMPARE(texts, (QStringList{
-                            "Copy", "Tick highlighted", "Untick highlighted", "Delete highlighted…",
-                            "Remove duplicate keywords…", "Gather Data for the highlighted rows",
-                            "Search Google for this keyword", "Search Yahoo for this keyword",
-                            "Search MSN for this keyword"}));
+        QCOMPARE(texts,
+                 (QStringList{"Copy highlighted rows", "Tick highlighted rows",
+                              "Untick highlighted rows", "Delete highlighted rows",
+                              "Remove duplicate keywords…", "Gather Data for the highlighted rows",
+                              "Sort by", "Search Google for this keyword",
+                              "Search Yahoo for this keyword", "Search MSN for this keyword"}));
         // A right-click inside the highlight keeps it.
         QCOMPARE(highlighted(w), (QList<int>{1, 2}));
         chooseFromMenu(menu, parts(w).table()->m_tickAction);
@@ -439,26 +440,94 @@ private slots:
     }
 
     // With the program's own look the arrow is painted in the sorted
-    // section and in no other.
+    // section and in no other, pointing up for smallest first and down for
+    // largest first.
+    void sortArrowIsPainted_data()
+    {
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<bool>("pointsUp");
+        QTest::newRow("ascending") << 1 << true;
+        QTest::newRow("descending") << 2 << false;
+    }
     void sortArrowIsPainted()
     {
+        QFETCH(int, clicks);
+        QFETCH(bool, pointsUp);
         applyStyleSheet(builtInStyleSheet());
         const auto plain = qScopeGuard([] { applyStyleSheet({}); });
         MainWindow& w = window();
-        w.sortByColumn(KeywordTableModel::Google);
+        for (int i = 0; i < clicks; ++i)
+            w.sortByColumn(KeywordTableModel::Google);
+        QCOMPARE(w.sortAscending(), pointsUp);
         QHeaderView* header = parts(w).table()->horizontalHeader();
         const QImage picture = header->grab().toImage();
-        const auto arrowPixels = [&](int section) {
-            int n = 0;
+        // The arrow's width on each pixel row of a section, top to bottom.
+        const auto arrowRows = [&](int section) {
+            QList<int> widths;
             const int left = header->sectionViewportPosition(section);
-            for (int x = left; x < left + header->sectionSize(section); ++x)
-                for (int y = 0; y < picture.height(); ++y)
+            for (int y = 0; y < picture.height(); ++y) {
+                int n = 0;
+                for (int x = left; x < left + header->sectionSize(section); ++x)
                     n += picture.pixelColor(x, y) == QColor("#2f4f7a");
-            return n;
+                if (n > 0)
+                    widths << n;
+            }
+            return widths;
         };
-        QVERIFY(arrowPixels(KeywordTableModel::Google) >= 4);
-        QCOMPARE(arrowPixels(KeywordTableModel::Yahoo), 0);
-        QCOMPARE(arrowPixels(KeywordTableModel::Keywords), 0);
+        const QList<int> arrow = arrowRows(KeywordTableModel::Google);
+        QVERIFY(arrow.size() >= 3);
+        QVERIFY2(pointsUp ? arrow.first() < arrow.last() : arrow.first() > arrow.last(),
+                 qPrintable(QString("rows %1 … %2").arg(arrow.first()).arg(arrow.last())));
+        QVERIFY(arrowRows(KeywordTableModel::Yahoo).isEmpty());
+        QVERIFY(arrowRows(KeywordTableModel::Keywords).isEmpty());
+    }
+
+    // Sorting without a mouse: the Menu key opens the table's menu, whose
+    // "Sort by" lists the columns; an item sorts as a click on its header.
+    void sortFromTheMenu()
+    {
+        MainWindow& w = window(0);
+        addKeywords(w, {"b", "c", "a"});
+        KeywordTableView* table = parts(w).table();
+        // The menu event the platform makes of the Menu key.
+        const auto menuKey = [table] {
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(),
+                                  table->mapToGlobal(QPoint()));
+            QApplication::sendEvent(table, &key);
+        };
+        menuKey();
+        QMenu* menu = table->m_contextMenu;
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(table->m_sortMenu->menuAction()->isEnabled());
+        QStringList columns;
+        for (QAction* a : table->m_sortMenu->actions())
+            columns << a->text();
+        QCOMPARE(columns, (QStringList{"No", "Keywords", "Searches", "Google", "Yahoo", "Msn"}));
+        // Up from the top reaches the last items; Right opens "Sort by" on
+        // its first column; Down, Enter picks Keywords.
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (int i = 0; i < 20 && menu->activeAction() != table->m_sortMenu->menuAction(); ++i)
+            QTest::keyClick(menu, Qt::Key_Up);
+        QTest::keyClick(menu, Qt::Key_Right);
+        QVERIFY(QTest::qWaitForWindowExposed(table->m_sortMenu));
+        QCOMPARE(table->m_sortMenu->activeAction(), table->m_sortActions.at(0));
+        QTest::keyClick(table->m_sortMenu, Qt::Key_Down);
+        QTest::keyClick(table->m_sortMenu, Qt::Key_Return);
+        QCOMPARE(captions(w), (QByteArrayList{"3", "1", "2"}));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(),
+                 int(KeywordTableModel::Keywords));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        // Again: the other way, as a second click.
+        table->m_sortActions.at(KeywordTableModel::Keywords)->trigger();
+        QCOMPARE(captions(w), (QByteArrayList{"2", "1", "3"}));
+        QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        // While a run holds the table, the menu sorts nothing.
+        table->horizontalHeader()->setSectionsClickable(false);
+        menu->hide();
+        menuKey();
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!table->m_sortMenu->menuAction()->isEnabled());
+        menu->hide();
     }
 
     // Every number shows whole, the largest at the bottom included.

@@ -209,8 +209,29 @@ private slots:
         QVERIFY(d.m_keywordEdit->text().isEmpty() && d.m_listEdit->text().isEmpty());
         QCOMPARE(d.focusWidget(), d.m_keywordEdit);
         QCOMPARE(tabChain(d.m_keywordEdit, 6),
-                 QStringList({"edtAddKeyword", "btnOk", "btnCancel", "edtList", "btnBrowse",
+                 QStringList({"edtAddKeyword", "edtList", "btnBrowse", "btnOk", "btnCancel",
                               "edtAddKeyword"}));
+    }
+
+    // By keyboard alone: one Tab from the keyword field reaches the file
+    // field, so a name with blanks is typed there, and Enter adds it.
+    void addKeywordsByKeyboard()
+    {
+        const QString list = m_dir.filePath("my keywords.txt");
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("golf\n");
+        f.close();
+        AddKeywordsDialog d(m_messages);
+        ModalScript script({[&](QDialog*) {
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(d.focusWidget(), list);
+            QTest::keyClick(d.focusWidget(), Qt::Key_Return);
+        }});
+        QCOMPARE(execModal(&d), int(AddKeywordsDialog::ResultOk));
+        QVERIFY(script.messages.isEmpty());
+        QVERIFY(d.m_keywordEdit->text().isEmpty());
+        QCOMPARE(d.m_listEdit->text(), list);
     }
 
     void addKeywords_data()

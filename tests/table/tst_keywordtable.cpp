@@ -3,6 +3,7 @@
 #include "table/KeywordTableModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,6 +58,56 @@ private slots:
         // Every row has all five texts; unfilled ones are empty.
         QCOMPARE(m.data(m.index(1, KeywordTableModel::Msn)).toString(), QString());
         QCOMPARE(m.data(m.index(1, KeywordTableModel::No)).toString(), QString("2"));
+    }
+
+    // A count shows in the grouping of the language the window speaks; a
+    // text that is no plain count shows as it is, and the bytes stay.
+    void countsInTheWindowsGrouping_data()
+    {
+        QTest::addColumn<QByteArray>("cell");
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("shown");
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("grouped, English") << QByteArray("1,811") << english << "1,811";
+        QTest::newRow("grouped, German") << QByteArray("1,811") << german << "1.811";
+        QTest::newRow("billions, German")
+            << QByteArray("3,450,000,000") << german << "3.450.000.000";
+        QTest::newRow("plain digits, German") << QByteArray("69762") << german << "69.762";
+        QTest::newRow("plain digits, English") << QByteArray("69762") << english << "69,762";
+        QTest::newRow("small") << QByteArray("5") << german << "5";
+        QTest::newRow("zero") << QByteArray("0") << german << "0";
+        QTest::newRow("empty") << QByteArray() << german << "";
+        QTest::newRow("dots stay") << QByteArray("1.200") << english << "1.200";
+        QTest::newRow("groups of two stay") << QByteArray("12,34") << german << "12,34";
+        QTest::newRow("long first group stays") << QByteArray("1234,567") << german << "1234,567";
+        QTest::newRow("leading zero stays") << QByteArray("0123") << german << "0123";
+        QTest::newRow("words stay") << QByteArray("about 1,200") << german << "about 1,200";
+        QTest::newRow("trailing comma stays") << QByteArray("1,200,") << german << "1,200,";
+        QTest::newRow("19 digits stay")
+            << QByteArray("1234567890123456789") << german << "1234567890123456789";
+    }
+    void countsInTheWindowsGrouping()
+    {
+        QFETCH(QByteArray, cell);
+        QFETCH(QLocale, locale);
+        QFETCH(QString, shown);
+        KeywordTableModel m;
+        m.appendRow("1200", {"1,811", cell, cell, {}, cell});
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        m.setCountLocale(locale);
+        // English is the grouping until told; another one repaints.
+        QCOMPARE(changed.size(), locale.language() == QLocale::English ? 0 : 1);
+        for (const int column :
+             {KeywordTableModel::Searches, KeywordTableModel::Google, KeywordTableModel::Msn})
+            QCOMPARE(m.data(m.index(0, column)).toString(), shown);
+        // The keyword and the number are no counts; editing and the bytes
+        // see the text itself.
+        QCOMPARE(m.data(m.index(0, KeywordTableModel::Keywords)).toString(), QString("1,811"));
+        QCOMPARE(m.data(m.index(0, KeywordTableModel::No)).toString(), QString("1200"));
+        QCOMPARE(m.data(m.index(0, KeywordTableModel::Searches), Qt::EditRole).toString(),
+                 QString::fromLatin1(cell));
+        QCOMPARE(m.text(0, KeywordTableModel::SearchesText), cell);
     }
 
     void checkMarksAndEditing()
