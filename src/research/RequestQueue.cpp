@@ -59,8 +59,12 @@ bool RequestQueue::worthRetrying(const FetchFailure& failure)
     using Kind = FetchFailure::Kind;
     switch (failure.kind) {
     case Kind::Network:
+        // A refused certificate or proxy credentials come the same again.
+        return !failure.certificateRefused &&
+               failure.socketError != QAbstractSocket::ProxyAuthenticationRequiredError;
     case Kind::Protocol:
     case Kind::Cut:
+    case Kind::Incomplete:
     case Kind::Stalled:
     case Kind::TimedOut:
         return true;

@@ -45,7 +45,13 @@ public:
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     bool textKept() const { return m_keeping; }
-    void reuse(QByteArray text) { m_text.reuse(std::move(text)); }
+    void reuse(QByteArray text)
+    {
+        // Only a results page's worth: the memory of a large page would sit
+        // beside the next large one, which is read back into its own.
+        if (text.capacity() <= 2 * TextLimit)
+            m_text.reuse(std::move(text));
+    }
     QByteArray takeText()
     {
         m_keeping = false;
