@@ -58,7 +58,6 @@ struct ContentDecoder::Stage {
     bool bareDeflate = false; // deflate without the zlib wrapper
     BrotliDecoderState* brotli = nullptr;
     ZSTD_DStream* zstd = nullptr;
-    bool began = false;
     bool ended = false;
 };
 
@@ -141,7 +140,6 @@ bool ContentDecoder::feed(size_t index, const char* data, size_t size)
     // Bytes after a stream's end carry nothing of the page.
     if (s.ended || size == 0)
         return true;
-    s.began = true;
     char* const out = s.block.get();
     const auto handOn = [&](size_t produced) {
         return produced == 0 || feed(index + 1, out, produced);

@@ -49,7 +49,6 @@ private:
     bool feed(size_t index, const char* data, size_t size);
 
     std::vector<std::unique_ptr<Stage>> m_stages; // in decoding order
-    QByteArray m_out;                             // one output block per stage
     Sink m_sink = nullptr;
     void* m_context = nullptr;
     bool m_started = false;
