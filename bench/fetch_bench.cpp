@@ -322,8 +322,14 @@ qint64 pagePeak(const std::string& body, int pages)
 {
     httplib::Server server;
     server.set_keep_alive_max_count(1 << 30);
+    // Sent from `body` as it stands: a copy in the answer would count as
+    // the program's.
     server.Get("/big", [&body](const httplib::Request&, httplib::Response& res) {
-        res.set_content(body, "Text/html");
+        res.set_content_provider(body.size(), "Text/html",
+                                 [&body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(body.data() + offset,
+                                                       std::min<size_t>(length, 64 * 1024));
+                                 });
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread serverThread([&server] { server.listen_after_bind(); });

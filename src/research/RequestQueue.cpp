@@ -290,7 +290,8 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         emit answered(pending.request, page.page);
         if (!self || m_state != State::Running)
             return;
-        slot.lastText = std::move(page.page); // for the slot's next page but one
+        if (ScratchFile::worthReusing(page.page))
+            slot.lastText = std::move(page.page); // for the slot's next page but one
         emit progressed(m_done, planned());
         if (!self || m_state != State::Running)
             return;

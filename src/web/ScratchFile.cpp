@@ -47,9 +47,7 @@ public:
     bool textKept() const { return m_keeping; }
     void reuse(QByteArray text)
     {
-        // Only a results page's worth: the memory of a large page would sit
-        // beside the next large one, which is read back into its own.
-        if (text.capacity() <= 2 * TextLimit)
+        if (ScratchFile::worthReusing(text))
             m_text.reuse(std::move(text));
     }
     QByteArray takeText()
@@ -119,6 +117,12 @@ QIODevice* ScratchFile::device() const
 QString ScratchFile::fileName() const
 {
     return m_name;
+}
+
+bool ScratchFile::worthReusing(const QByteArray& text)
+{
+    // A large page is read back into memory of its own anyway.
+    return text.capacity() <= 2 * PageTextWriter::TextLimit;
 }
 
 void ScratchFile::reuseText(QByteArray text)
