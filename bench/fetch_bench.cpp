@@ -4,7 +4,8 @@
 // compression (the baseline a well-behaved client sets). Both write each page
 // afresh into a file of the same folder. Rows for the same queue without a
 // window, the bare fetcher and the window's single-fetch downloadPage show
-// where any difference lies. Each round runs one batch of each
+// where any difference lies; a last row gives the peak memory of a run that
+// reads pages of the size cap. Each round runs one batch of each
 // client, in a rotating order; after a warm-up round it prints the median
 // times, the bytes each put on the wire and the median ratios as Markdown
 // table rows, like bench/run.
@@ -296,6 +297,73 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
     return o;
 }
 
+// Resident memory in bytes: "VmRSS:" now, "VmHWM:" its peak.
+qint64 residentBytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf(key);
+    if (at < 0)
+        return -1;
+    const qsizetype end = text.indexOf('\n', at);
+    return text.mid(at + qstrlen(key), end - at - qstrlen(key))
+               .trimmed()
+               .split(' ')[0]
+               .toLongLong() *
+           1024;
+}
+
+// The peak of resident memory above the idle program while a run's queue
+// fetches `pages` pages of the size cap and reads each as page text, as
+// Gather Data does. -1 where the peak cannot be reset.
+qint64 pagePeak(const std::string& body, int pages)
+{
+    httplib::Server server;
+    server.set_keep_alive_max_count(1 << 30);
+    // Sent from `body` as it stands: a copy in the answer would count as
+    // the program's.
+    server.Get("/big", [&body](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(body.size(), "Text/html",
+                                 [&body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(body.data() + offset,
+                                                       std::min<size_t>(length, 64 * 1024));
+                                 });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serverThread([&server] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(port) + "/big";
+    qint64 peak = -1;
+    {
+        auto session = std::make_shared<zanthe::HttpSession>();
+        zanthe::RequestQueue queue(session, {});
+        for (int i = 0; i < pages; ++i)
+            queue.add(address, i);
+        int whole = 0;
+        QObject::connect(&queue, &zanthe::RequestQueue::answered,
+                         [&](const zanthe::RequestQueue::Request&, const QByteArray& text) {
+                             whole += text.size() >= qsizetype(body.size()) ? 1 : 0;
+                         });
+        QEventLoop wait;
+        QObject::connect(&queue, &zanthe::RequestQueue::finished, &wait, &QEventLoop::quit);
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly) && reset.write("5") == 1) {
+            reset.close();
+            const qint64 idle = residentBytes("VmRSS:");
+            queue.start();
+            if (queue.isRunning())
+                wait.exec();
+            peak = whole == pages ? residentBytes("VmHWM:") - idle : -1;
+        }
+    }
+    server.stop();
+    serverThread.join();
+    return peak;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -354,6 +422,18 @@ int main(int argc, char** argv)
                     double(o.windowBytes) / double(std::max<qint64>(1, o.curlBytes)));
         std::fflush(stdout);
     }
+    // Memory for pages of the size cap: results-page text, and bare line
+    // feeds, which page text doubles.
+    const qint64 cap = zanthe::PageSizeLimit;
+    const qint64 textPeak = pagePeak(makePage(int(cap)), 3);
+    const qint64 feedPeak = pagePeak(std::string(size_t(cap), '\n'), 3);
+    if (textPeak < 0 || feedPeak < 0)
+        ++failures;
+    std::printf("| Peak resident memory above the idle program while a run reads three pages of "
+                "the %lld MiB cap: results text / bare line feeds | %.1f MiB | %.1f MiB | %.2f× / "
+                "%.2f× the cap | ≤ 2.5× |\n",
+                cap >> 20, double(textPeak) / (1 << 20), double(feedPeak) / (1 << 20),
+                double(textPeak) / double(cap), double(feedPeak) / double(cap));
     curl_global_cleanup();
     if (failures > 0)
         std::printf("failed fetches: %d\n", failures);

@@ -14,7 +14,8 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 # Qt's own German texts; appstream and desktop-file-utils: the install test's checkers;
 # parallel: the command line's test of a list split across hosts.
 PACKAGES=(cmake make g++ pkg-config qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-          libicu-dev zlib1g-dev libcpp-httplib-dev libcurl4-openssl-dev fonts-dejavu-core xvfb xauth
+          libicu-dev zlib1g-dev libbrotli-dev libzstd-dev libcpp-httplib-dev libcurl4-openssl-dev
+          fonts-dejavu-core xvfb xauth
           appstream desktop-file-utils clang-format parallel)
 
 as_root() {

@@ -59,8 +59,12 @@ bool RequestQueue::worthRetrying(const FetchFailure& failure)
     using Kind = FetchFailure::Kind;
     switch (failure.kind) {
     case Kind::Network:
+        // A refused certificate or proxy credentials come the same again.
+        return !failure.certificateRefused &&
+               failure.socketError != QAbstractSocket::ProxyAuthenticationRequiredError;
     case Kind::Protocol:
     case Kind::Cut:
+    case Kind::Incomplete:
     case Kind::Stalled:
     case Kind::TimedOut:
         return true;
@@ -286,7 +290,8 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         emit answered(pending.request, page.page);
         if (!self || m_state != State::Running)
             return;
-        slot.lastText = std::move(page.page); // for the slot's next page but one
+        if (ScratchFile::worthReusing(page.page))
+            slot.lastText = std::move(page.page); // for the slot's next page but one
         emit progressed(m_done, planned());
         if (!self || m_state != State::Running)
             return;

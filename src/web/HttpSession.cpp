@@ -45,10 +45,12 @@ public:
     }
 };
 
-void initCurlOnce()
+CURLcode initCurlOnce()
 {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static CURLcode result = CURLE_OK;
+    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return result;
 }
 
 } // namespace
@@ -94,21 +96,43 @@ HttpSession::HttpSession()
     , m_cookies(new BoundedCookieJar(this))
     , m_userAgent(DefaultUserAgent)
 {
-    initCurlOnce();
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
 
+    const auto refused = [this](const char* what, const char* reason) {
+        if (m_setupError.isEmpty())
+            m_setupError =
+                QStringLiteral("%1 (%2)").arg(QString::fromLatin1(what), QString::fromUtf8(reason));
+    };
+    if (const CURLcode init = initCurlOnce(); init != CURLE_OK)
+        refused("curl_global_init", curl_easy_strerror(init));
+
+    // Shared TLS sessions and name lookups only save time: a share that
+    // cannot be set up leaves every transfer to its own.
     m_share = curl_share_init();
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    if (m_share) {
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
 
     m_multi = curl_multi_init();
-    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &SessionCallbacks::watchSocket);
-    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &SessionCallbacks::setTimer);
-    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
-    // Kept connections: a run talks to a handful of hosts.
+    if (!m_multi) {
+        refused("curl_multi_init", "out of memory");
+        return;
+    }
+    const auto set = [&](CURLMcode code, const char* option) {
+        if (code != CURLM_OK)
+            refused(option, curl_multi_strerror(code));
+    };
+    set(curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &SessionCallbacks::watchSocket),
+        "CURLMOPT_SOCKETFUNCTION");
+    set(curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this), "CURLMOPT_SOCKETDATA");
+    set(curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &SessionCallbacks::setTimer),
+        "CURLMOPT_TIMERFUNCTION");
+    set(curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this), "CURLMOPT_TIMERDATA");
+    // Kept connections: a run talks to a handful of hosts (a libcurl
+    // without the bound keeps its own default).
     curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 16L);
 }
 
@@ -217,24 +241,29 @@ QByteArray HttpSession::trustedCertificatesFile()
     return QFile::encodeName(m_trustedFile->fileName());
 }
 
-void HttpSession::add(CURL* easy, PageFetcher* fetcher)
+QString HttpSession::add(CURL* easy, PageFetcher* fetcher)
 {
-    curl_easy_setopt(easy, CURLOPT_SHARE, m_share);
+    if (const CURLcode shared = curl_easy_setopt(easy, CURLOPT_SHARE, m_share); shared != CURLE_OK)
+        return QStringLiteral("CURLOPT_SHARE (%1)")
+            .arg(QString::fromUtf8(curl_easy_strerror(shared)));
+    if (const CURLMcode added = curl_multi_add_handle(m_multi, easy); added != CURLM_OK)
+        return QStringLiteral("curl_multi_add_handle (%1)")
+            .arg(QString::fromUtf8(curl_multi_strerror(added)));
     m_fetchers << fetcher;
-    curl_multi_add_handle(m_multi, easy);
     // Sent now, not at the next turn of the event loop: on a kept
     // connection the request is on its way while the caller still works on
     // the page before it. What comes of it is told by act() as usual.
     if (m_depth == 0) {
         int running = 0;
         ++m_depth;
-        curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
+        const CURLMcode acted = curl_multi_socket_action(m_multi, CURL_SOCKET_TIMEOUT, 0, &running);
         --m_depth;
-        // One that ended at once (refused, say) is told from the event
-        // loop, never inside the caller's start.
-        if (running < m_fetchers.size())
+        // One that ended at once (refused, say), or a libcurl that failed,
+        // is told from the event loop, never inside the caller's start.
+        if (running < m_fetchers.size() || acted != CURLM_OK)
             QTimer::singleShot(0, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
     }
+    return {};
 }
 
 void HttpSession::remove(CURL* easy)
@@ -282,8 +311,13 @@ void HttpSession::act(int socket, int flags)
     const QPointer<HttpSession> self(this);
     int running = 0;
     ++m_depth;
-    curl_multi_socket_action(m_multi, socket, flags, &running);
+    const CURLMcode acted = curl_multi_socket_action(m_multi, socket, flags, &running);
     --m_depth;
+    // A socket libcurl has just let go of is no failure.
+    if (acted != CURLM_OK && acted != CURLM_BAD_SOCKET) {
+        failAll(acted);
+        return;
+    }
 
     // Ended transfers first: a progress handler that stops a fetch whose
     // page is already whole changes nothing.
@@ -314,6 +348,25 @@ void HttpSession::act(int socket, int flags)
     for (const QPointer<PageFetcher>& f : ended) {
         if (f)
             f->tellProgress();
+        if (f)
+            f->conclude();
+        if (!self)
+            return;
+    }
+}
+
+void HttpSession::failAll(int code)
+{
+    const QString detail = QStringLiteral("curl_multi_socket_action (%1)")
+                               .arg(QString::fromUtf8(curl_multi_strerror(CURLMcode(code))));
+    const QList<QPointer<PageFetcher>> running = m_fetchers;
+    for (const QPointer<PageFetcher>& f : running)
+        if (f) {
+            remove(f->m_easy);
+            f->clientFailed(detail);
+        }
+    const QPointer<HttpSession> self(this);
+    for (const QPointer<PageFetcher>& f : running) {
         if (f)
             f->conclude();
         if (!self)

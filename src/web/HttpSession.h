@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QString>
 
 #include <memory>
 
@@ -82,6 +83,10 @@ public:
     // Changes whenever trustedCertificates() does.
     int trustedGeneration() const { return m_trustedGeneration; }
 
+    // Why libcurl could not be set up for this session (empty when it was):
+    // every fetch on it then fails at once, naming this.
+    const QString& setupError() const { return m_setupError; }
+
     // Connections opened so far (tests and the benchmark count them).
     qint64 connectionsOpened() const { return m_connectionsOpened; }
 
@@ -92,12 +97,15 @@ private:
 
     friend struct SessionCallbacks;
 
-    void add(CURL* easy, PageFetcher* fetcher);
+    // Empty when the transfer is under way, else why libcurl refused it.
+    QString add(CURL* easy, PageFetcher* fetcher);
     void remove(CURL* easy);
     void watch(int socket, int what, Watch* current);
     // Lets libcurl work on `socket` (or on its timers), then tells the
     // fetchers what came of it.
     void act(int socket, int flags);
+    // libcurl failed as a whole (`code`): every transfer in it ends so.
+    void failAll(int code);
 
     CURLM* m_multi = nullptr;
     CURLSH* m_share = nullptr;
@@ -117,6 +125,7 @@ private:
     int m_trustedGeneration = 0;
     int m_depth = 0; // nesting of curl_multi_socket_action
     qint64 m_connectionsOpened = 0;
+    QString m_setupError;
 };
 
 } // namespace zanthe

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QTimer>
 
 #include <curl/curl.h>
 
@@ -71,6 +72,11 @@ QString describeFetchFailure(const FetchFailure& f)
         return QCoreApplication::translate("zanthe::PageFetcher",
                                            "The page's content coding could not be decoded: ") +
                f.detail;
+    case Kind::Incomplete:
+        return QCoreApplication::translate("zanthe::PageFetcher", "The page arrived incomplete");
+    case Kind::Client:
+        return QCoreApplication::translate("zanthe::PageFetcher", "The fetch could not be made: ") +
+               f.detail;
     case Kind::HttpStatus:
         // The server's own words, which say more than a number.
         return QCoreApplication::translate("zanthe::PageFetcher", "The server answered %1 %2")
@@ -91,8 +97,13 @@ QString describeFetchFailure(const FetchFailure& f)
         return QCoreApplication::translate("zanthe::PageFetcher",
                                            "The secure connection could not be set up: ") +
                f.detail;
-    case QAbstractSocket::ProxyConnectionRefusedError:
     case QAbstractSocket::ProxyConnectionClosedError:
+        if (f.detail.isEmpty())
+            return QCoreApplication::translate(
+                "zanthe::PageFetcher",
+                "The proxy failed: the connection ended before the whole page arrived.");
+        [[fallthrough]];
+    case QAbstractSocket::ProxyConnectionRefusedError:
     case QAbstractSocket::ProxyConnectionTimeoutError:
     case QAbstractSocket::ProxyNotFoundError:
     case QAbstractSocket::ProxyProtocolError:
@@ -174,32 +185,52 @@ PageFetcher::PageFetcher(std::shared_ptr<HttpSession> session, QObject* parent)
     , m_easy(curl_easy_init())
 {
     CURL* e = m_easy;
-    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    if (!e) {
+        m_setupError = QStringLiteral("curl_easy_init failed");
+        return;
+    }
+    QString& refused = m_setupError;
+    need(curl_easy_setopt(e, CURLOPT_PRIVATE, this), "CURLOPT_PRIVATE", refused);
+    need(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_errorText), "CURLOPT_ERRORBUFFER", refused);
+    need(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L), "CURLOPT_NOSIGNAL", refused);
     // Pages only: never a file:, ftp: or any other of libcurl's schemes,
     // neither asked for nor redirected to.
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    need(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"), "CURLOPT_PROTOCOLS_STR",
+         refused);
+    need(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"),
+         "CURLOPT_REDIR_PROTOCOLS_STR", refused);
     // Redirects are followed here, one request at a time, so each one gets
     // the cookies of its own host and path and an https page never leads to
     // an http one (MaxRedirects of them at most).
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(MaxRedirects));
+    need(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L), "CURLOPT_FOLLOWLOCATION", refused);
+    need(curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(MaxRedirects)), "CURLOPT_MAXREDIRS", refused);
     // The path as written: "//" and "/../" go out unchanged.
-    curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
-    // Every coding this libcurl decodes (gzip, deflate, br, zstd); a body it
-    // cannot decode fails the fetch.
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 1L);
+    need(curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L), "CURLOPT_PATH_AS_IS", refused);
+    // Every coding libcurl knows is asked for, but the body comes as sent and
+    // is decoded here: libcurl does not tell a coding stream cut short from
+    // a whole one, and a cut page must never be read.
+    need(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""), "CURLOPT_ACCEPT_ENCODING", refused);
+    need(curl_easy_setopt(e, CURLOPT_HTTP_CONTENT_DECODING, 0L), "CURLOPT_HTTP_CONTENT_DECODING",
+         refused);
+    // HTTP/2 where this libcurl has it; HTTP/1.1 does as well otherwise.
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FetchCallbacks::header);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FetchCallbacks::body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    need(curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L),
+         "CURLOPT_SUPPRESS_CONNECT_HEADERS", refused);
+    need(curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY)), "CURLOPT_PROXYAUTH", refused);
+    need(curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024), "CURLOPT_BUFFERSIZE", refused);
+    need(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FetchCallbacks::header),
+         "CURLOPT_HEADERFUNCTION", refused);
+    need(curl_easy_setopt(e, CURLOPT_HEADERDATA, this), "CURLOPT_HEADERDATA", refused);
+    need(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FetchCallbacks::body), "CURLOPT_WRITEFUNCTION",
+         refused);
+    need(curl_easy_setopt(e, CURLOPT_WRITEDATA, this), "CURLOPT_WRITEDATA", refused);
+}
+
+void PageFetcher::need(int code, const char* option, QString& refused)
+{
+    if (code != CURLE_OK && refused.isEmpty())
+        refused = QStringLiteral("%1 (%2)").arg(
+            QString::fromLatin1(option), QString::fromUtf8(curl_easy_strerror(CURLcode(code))));
 }
 
 PageFetcher::~PageFetcher()
@@ -273,6 +304,14 @@ bool PageFetcher::start(const QByteArray& url, QIODevice* out)
                              : FetchFailure::Kind::BadScheme;
         return false;
     }
+    const QString& broken = m_setupError.isEmpty() ? m_session->setupError() : m_setupError;
+    if (!broken.isEmpty()) {
+        // This libcurl cannot make the fetch as it must be made (a build
+        // without a setting the program relies on, say).
+        m_failure.kind = FetchFailure::Kind::Client;
+        m_failure.detail = broken;
+        return false;
+    }
     m_busy = true;
     m_out = out;
     m_begun = false;
@@ -314,55 +353,97 @@ void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
     m_ended = false;
     m_code = CURLE_OK;
     m_errorText[0] = '\0';
+    m_decoder.reset();
+    m_codingRefused = false;
 
-    curl_easy_setopt(e, CURLOPT_URL, url.constData());
-    curl_easy_setopt(e, CURLOPT_USERAGENT, m_session->userAgent().constData());
+    QString refused;
+    need(curl_easy_setopt(e, CURLOPT_URL, url.constData()), "CURLOPT_URL", refused);
+    need(curl_easy_setopt(e, CURLOPT_USERAGENT, m_session->userAgent().constData()),
+         "CURLOPT_USERAGENT", refused);
     curl_slist_free_all(m_headers);
     m_headers = nullptr;
-    m_headers = curl_slist_append(m_headers, "Accept: text/html, */*");
-    m_headers = curl_slist_append(m_headers, "Content-Type: text/html");
+    const auto header = [&](const QByteArray& line) {
+        curl_slist* more = curl_slist_append(m_headers, line.constData());
+        if (!more)
+            need(CURLE_OUT_OF_MEMORY, "CURLOPT_HTTPHEADER", refused);
+        else
+            m_headers = more;
+    };
+    header("Accept: text/html, */*");
+    header("Content-Type: text/html");
     const QByteArray cookies = m_session->cookieHeader(address);
     if (!cookies.isEmpty())
-        m_headers = curl_slist_append(m_headers, ("Cookie: " + cookies).constData());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headers);
+        header("Cookie: " + cookies);
+    need(curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headers), "CURLOPT_HTTPHEADER", refused);
 
     // The proxy is chosen here, with the environment's no_proxy, so that a
     // failure can be told apart as the proxy's.
     m_proxy = proxyFor(address);
     m_viaProxy = !m_proxy.isNone();
-    curl_easy_setopt(e, CURLOPT_PROXY, m_proxy.url().constData());
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "");
+    need(curl_easy_setopt(e, CURLOPT_PROXY, m_proxy.url().constData()), "CURLOPT_PROXY", refused);
+    need(curl_easy_setopt(e, CURLOPT_NOPROXY, ""), "CURLOPT_NOPROXY", refused);
 
     // The handle keeps its certificates between fetches, by a file's name
     // where it can: a copy of the system's store is no small thing to hand
     // over, and libcurl copies a blob again at every request.
     const QByteArray file = m_session->trustedCertificatesFile();
     if (m_trustedGeneration != m_session->trustedGeneration()) {
-        m_trustedGeneration = m_session->trustedGeneration();
         const QByteArray& trusted = m_session->trustedCertificates();
         curl_blob blob{const_cast<char*>(trusted.constData()), size_t(trusted.size()),
                        CURL_BLOB_COPY};
         const bool byBlob = file.isEmpty() && !trusted.isEmpty();
-        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, byBlob ? &blob : nullptr);
-        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, byBlob ? &blob : nullptr);
+        QString certificates;
+        need(curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, byBlob ? &blob : nullptr),
+             "CURLOPT_CAINFO_BLOB", certificates);
+        need(curl_easy_setopt(e, CURLOPT_PROXY_CAINFO_BLOB, byBlob ? &blob : nullptr),
+             "CURLOPT_PROXY_CAINFO_BLOB", certificates);
+        // Without a blob to set, a TLS library that takes none changes nothing.
+        if (!byBlob)
+            certificates.clear();
         const QByteArray& store = file.isEmpty() ? m_session->systemCertificatesFile() : file;
-        curl_easy_setopt(e, CURLOPT_CAINFO, store.isEmpty() ? nullptr : store.constData());
-        curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, store.isEmpty() ? nullptr : store.constData());
+        need(curl_easy_setopt(e, CURLOPT_CAINFO, store.isEmpty() ? nullptr : store.constData()),
+             "CURLOPT_CAINFO", certificates);
+        need(curl_easy_setopt(e, CURLOPT_PROXY_CAINFO,
+                              store.isEmpty() ? nullptr : store.constData()),
+             "CURLOPT_PROXY_CAINFO", certificates);
+        if (certificates.isEmpty())
+            m_trustedGeneration = m_session->trustedGeneration();
+        else if (refused.isEmpty())
+            refused = certificates;
     }
 
     // Limits: the size (announced, and counted as it is written), a minute
     // without a byte, the connection's set-up, the whole fetch.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_sizeLimit));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
-                     long(std::max(1.0, std::ceil(m_stallLimitMs / 1000.0))));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                     long(std::max(1, std::min(m_stallLimitMs, ConnectLimitMs))));
+    need(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_sizeLimit)),
+         "CURLOPT_MAXFILESIZE_LARGE", refused);
+    need(curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L), "CURLOPT_LOW_SPEED_LIMIT", refused);
+    need(curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME,
+                          long(std::max(1.0, std::ceil(m_stallLimitMs / 1000.0)))),
+         "CURLOPT_LOW_SPEED_TIME", refused);
+    need(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                          long(std::max(1, std::min(m_stallLimitMs, ConnectLimitMs)))),
+         "CURLOPT_CONNECTTIMEOUT_MS", refused);
     const qint64 left = std::max<qint64>(1, m_session->timeLimitMs() - m_clock.elapsed());
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(left));
+    need(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(left)), "CURLOPT_TIMEOUT_MS", refused);
 
-    m_inMulti = true;
-    m_session->add(e, this);
+    if (refused.isEmpty()) {
+        m_inMulti = true;
+        refused = m_session->add(e, this);
+    }
+    if (!refused.isEmpty()) {
+        // Never sent half set up; told from the event loop, as every end is.
+        clientFailed(refused);
+        QTimer::singleShot(0, this, [this] { conclude(); });
+    }
+}
+
+void PageFetcher::clientFailed(const QString& detail)
+{
+    m_inMulti = false;
+    m_ended = true;
+    if (m_failure.kind == FetchFailure::Kind::None)
+        m_failure.detail = detail;
+    fail(FetchFailure::Kind::Client);
 }
 
 size_t PageFetcher::headerLine(const char* data, size_t size)
@@ -376,6 +457,8 @@ size_t PageFetcher::headerLine(const char* data, size_t size)
         m_retryAfter.clear();
         m_redirecting = false;
         m_total = 0;
+        m_decoder.reset();
+        m_codingRefused = false;
         return size;
     }
     if (m_status >= 200 && hasHeader(line, "Set-Cookie"))
@@ -387,6 +470,8 @@ size_t PageFetcher::headerLine(const char* data, size_t size)
         m_retryAfter = headerValue(line, "Retry-After").left(64);
     else if (hasHeader(line, "Content-Length"))
         m_total = std::max<qint64>(0, headerValue(line, "Content-Length").toLongLong());
+    else if (hasHeader(line, "Content-Encoding") && !m_codingRefused)
+        m_codingRefused = !m_decoder.addCodings(headerValue(line, "Content-Encoding"));
     return size;
 }
 
@@ -397,30 +482,52 @@ size_t PageFetcher::bodyBytes(const char* data, size_t size)
         return size;
     if (!m_busy || m_failure.kind != FetchFailure::Kind::None)
         return CURL_WRITEFUNC_ERROR;
-    // libcurl checks an announced size; this one counts the decoded bytes.
-    if (m_received + qint64(size) > m_sizeLimit) {
-        fail(FetchFailure::Kind::TooLarge);
+    const bool written = m_codingRefused      ? false
+                         : m_decoder.active() ? m_decoder.write(data, qsizetype(size),
+                                                                &PageFetcher::decodedBytes, this)
+                                              : writeDecoded(data, qint64(size));
+    if (!written) {
+        // A failure of the limit or the write is set already; else the coding's.
+        if (m_failure.kind == FetchFailure::Kind::None) {
+            m_failure.detail = m_decoder.error();
+            fail(FetchFailure::Kind::Undecodable);
+        }
         return CURL_WRITEFUNC_ERROR;
     }
-    // A write cut short (a disk that just filled up) reports its reason
-    // only when the rest is tried again.
-    qint64 written = 0;
-    while (written < qint64(size)) {
-        const qint64 n = m_out->write(data + written, qint64(size) - written);
-        if (n <= 0)
-            break;
-        written += n;
-    }
-    if (written != qint64(size)) {
-        m_failure.detail = m_out->errorString();
-        fail(FetchFailure::Kind::WriteFailed);
-        return CURL_WRITEFUNC_ERROR;
-    }
-    m_received += qint64(size);
     curl_off_t wire = 0;
     curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &wire);
     m_wire = std::max<qint64>(qint64(wire), m_received > 0 ? 1 : 0);
     return size;
+}
+
+bool PageFetcher::decodedBytes(void* fetcher, const char* data, qsizetype size)
+{
+    return static_cast<PageFetcher*>(fetcher)->writeDecoded(data, size);
+}
+
+bool PageFetcher::writeDecoded(const char* data, qint64 size)
+{
+    // libcurl checks an announced size; this one counts the decoded bytes.
+    if (m_received + size > m_sizeLimit) {
+        fail(FetchFailure::Kind::TooLarge);
+        return false;
+    }
+    // A write cut short (a disk that just filled up) reports its reason
+    // only when the rest is tried again.
+    qint64 written = 0;
+    while (written < size) {
+        const qint64 n = m_out->write(data + written, size - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != size) {
+        m_failure.detail = m_out->errorString();
+        fail(FetchFailure::Kind::WriteFailed);
+        return false;
+    }
+    m_received += size;
+    return true;
 }
 
 void PageFetcher::tellProgress()
@@ -523,6 +630,12 @@ void PageFetcher::failFromCode(int code)
             m_failure.detail = detail;
             return;
         }
+        if (m_viaProxy) {
+            // The one connection is the proxy's: it went away mid-answer.
+            network(QAbstractSocket::ProxyConnectionClosedError);
+            m_failure.detail.clear();
+            return;
+        }
         m_failure.kind = Kind::Cut;
         m_failure.received = m_received;
         m_failure.expected = m_total > 0 ? m_total : -1;
@@ -543,14 +656,18 @@ void PageFetcher::failFromCode(int code)
         m_failure.kind = Kind::Protocol;
         m_failure.detail = detail;
         return;
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
+        // The certificate itself: the same one comes again.
+        network(QAbstractSocket::SslHandshakeFailedError);
+        m_failure.certificateRefused = true;
+        return;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
         network(QAbstractSocket::SslHandshakeFailedError);
         return;
     default:
@@ -610,6 +727,14 @@ void PageFetcher::conclude()
         m_failure.httpStatus = m_status;
         m_failure.httpReason = m_reason;
         m_failure.retryAfter = m_retryAfter;
+        finish(false);
+        return;
+    }
+    if (!m_decoder.complete()) {
+        // The framing ended, but a coding's stream did not: a page cut
+        // where the connection or Content-Length happened to end with it.
+        m_failure.received = m_received;
+        fail(Kind::Incomplete);
         finish(false);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDecoder.h"
 #include "ProxyAddress.h"
 #include "ScratchFile.h"
 
@@ -54,10 +55,15 @@ struct FetchFailure {
         InsecureRedirect, // from https to http
         TimedOut,         // the whole fetch took longer than the time limit
         Undecodable,      // a content coding that cannot be (or was not) decoded
+        Incomplete,       // a content coding's stream did not reach its end
+        Client,           // libcurl refused a setting or failed within (detail)
     };
     Kind kind = Kind::None;
     // For Network: what failed; the Proxy* errors name the proxy's failure.
     QAbstractSocket::SocketError socketError = QAbstractSocket::UnknownSocketError;
+    // For Network: the server's certificate was refused (not a handshake
+    // that broke off), so asking again gets the same certificate.
+    bool certificateRefused = false;
     int httpStatus = 0;
     QByteArray httpReason;
     qint64 received = 0;
@@ -174,7 +180,15 @@ private:
     ProxyAddress proxyFor(const QUrl& address) const;
     size_t headerLine(const char* data, size_t size);
     size_t bodyBytes(const char* data, size_t size);
+    // Writes decoded body bytes within the size limit; false, with the
+    // failure set, when the limit or the write stops them.
+    bool writeDecoded(const char* data, qint64 size);
+    static bool decodedBytes(void* fetcher, const char* data, qsizetype size);
     void failFromCode(int code);
+    // Notes the first libcurl setting that was refused, in `refused`.
+    static void need(int code, const char* option, QString& refused);
+    // libcurl failed as a whole (not this transfer): ends it with `detail`.
+    void clientFailed(const QString& detail);
 
     std::shared_ptr<HttpSession> m_session;
     CURL* m_easy = nullptr;
@@ -206,6 +220,9 @@ private:
     qint64 m_sizeLimit = PageSizeLimit;
     int m_stallLimitMs = StallLimitMs;
     FetchFailure m_failure;
+    ContentDecoder m_decoder; // of the answer under way
+    bool m_codingRefused = false;
+    QString m_setupError; // the first setting libcurl refused the handle
     char m_errorText[256] = {};
 };
 

@@ -45,7 +45,11 @@ public:
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
     bool textKept() const { return m_keeping; }
-    void reuse(QByteArray text) { m_text.reuse(std::move(text)); }
+    void reuse(QByteArray text)
+    {
+        if (ScratchFile::worthReusing(text))
+            m_text.reuse(std::move(text));
+    }
     QByteArray takeText()
     {
         m_keeping = false;
@@ -113,6 +117,12 @@ QIODevice* ScratchFile::device() const
 QString ScratchFile::fileName() const
 {
     return m_name;
+}
+
+bool ScratchFile::worthReusing(const QByteArray& text)
+{
+    // A large page is read back into memory of its own anyway.
+    return text.capacity() <= 2 * PageTextWriter::TextLimit;
 }
 
 void ScratchFile::reuseText(QByteArray text)

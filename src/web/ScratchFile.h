@@ -50,6 +50,9 @@ public:
     // Builds the page text into the memory of `text` (the last page's, once
     // its readers are done with it), so that no page needs memory afresh.
     void reuseText(QByteArray text);
+    // Whether a page text's memory is worth keeping for reuseText(): a
+    // results page's is; a large page's would only sit beside the next.
+    static bool worthReusing(const QByteArray& text);
     // The page text of what was written: built as it arrived while the body
     // is small, else read back from the file. Call after close(), once.
     PageReadBack pageText(const std::function<bool()>& keepGoing = nullptr);

@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "research/Endpoints.h"
+#include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
@@ -29,9 +30,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <brotli/encode.h>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <zlib.h>
+#include <zstd.h>
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
@@ -100,6 +103,41 @@ QByteArray gzip(const QByteArray& data, const QByteArray& comment = {})
     deflate(&z, Z_FINISH);
     out.truncate(qsizetype(z.total_out));
     deflateEnd(&z);
+    return out;
+}
+
+// `data` in the zlib format (HTTP's deflate), or as a bare deflate stream.
+QByteArray deflated(const QByteArray& data, bool bare = false)
+{
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, bare ? -15 : 15, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+QByteArray brotli(const QByteArray& data)
+{
+    size_t size = BrotliEncoderMaxCompressedSize(size_t(data.size()));
+    QByteArray out(qsizetype(size), '\0');
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                          size_t(data.size()), reinterpret_cast<const uint8_t*>(data.constData()),
+                          &size, reinterpret_cast<uint8_t*>(out.data()));
+    out.truncate(qsizetype(size));
+    return out;
+}
+
+QByteArray zstd(const QByteArray& data)
+{
+    QByteArray out(qsizetype(ZSTD_compressBound(size_t(data.size()))), '\0');
+    out.truncate(qsizetype(
+        ZSTD_compress(out.data(), size_t(out.size()), data.constData(), size_t(data.size()), 3)));
     return out;
 }
 
@@ -337,6 +375,16 @@ private slots:
             << head("200 OK", gz + length(CountPage.size())) << CountPage << close << none << 0LL
             << false << ConnectionError << QByteArray("could not be decoded") << none
             << QByteArray("old g");
+        // A compressed page cut short is never read, whatever framed it.
+        const QByteArray half = packed.left(packed.size() / 2);
+        QTest::newRow("gzip cut in half, until close")
+            << head("200 OK", gz) << half << close << none << 0LL << false << ConnectionError
+            << QByteArray("The page arrived incomplete") << CountPage << QByteArray("old g");
+        const QByteArray noTrailer = packed.chopped(8);
+        QTest::newRow("gzip without its trailer, announced")
+            << head("200 OK", gz + length(noTrailer.size())) << noTrailer << close << none << 0LL
+            << false << ConnectionError << QByteArray("The page arrived incomplete") << CountPage
+            << QByteArray("old g");
         QTest::newRow("unknown coding")
             << head("200 OK", "Content-Encoding: x-zanthe\r\n" + length(CountPage.size()))
             << CountPage << close << none << 0LL << false << ConnectionError
@@ -415,6 +463,110 @@ private slots:
         QCOMPARE(engineTexts(w).value(0), google);
         if (!ok)
             QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+    }
+
+    // Every coding is undone here and must reach its end: a body cut inside
+    // its coding fails as incomplete (and is asked again), whether the
+    // connection's close or a matching Content-Length ended it.
+    void codingEnds_data()
+    {
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("whole");
+        QByteArray page;
+        for (int i = 0; i < 40; ++i)
+            page += CountPage;
+        const QByteArray packed = gzip(page);
+        const struct {
+            const char* name;
+            QByteArray coding;
+            QByteArray body;
+        } codings[] = {
+            {"gzip", "gzip", packed},
+            {"deflate", "deflate", deflated(page)},
+            {"bare deflate", "deflate", deflated(page, true)},
+            {"br", "br", brotli(page)},
+            {"zstd", "zstd", zstd(page)},
+            {"gzip then br", "gzip, br", brotli(packed)},
+        };
+        for (const auto& c : codings) {
+            QTest::addRow("%s, whole", c.name) << c.coding << c.body << true;
+            QTest::addRow("%s, cut in half", c.name)
+                << c.coding << c.body.left(c.body.size() / 2) << false;
+        }
+        QTest::newRow("gzip without its trailer")
+            << QByteArray("gzip") << packed.chopped(8) << false;
+        // The outer coding ends, the inner one does not.
+        QTest::newRow("gzip then br, gzip cut")
+            << QByteArray("gzip, br") << brotli(packed.chopped(8)) << false;
+    }
+    void codingEnds()
+    {
+        QFETCH(QByteArray, coding);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, whole);
+        QByteArray page;
+        for (int i = 0; i < 40; ++i)
+            page += CountPage;
+        const QByteArray encoding = "Content-Encoding: " + coding + "\r\n";
+        const QList<QByteArray> framings = {encoding + length(body.size()), encoding,
+                                            encoding + "Transfer-Encoding: chunked\r\n"};
+        for (const QByteArray& framing : framings) {
+            const bool chunked = framing.contains("chunked");
+            FaultServer server(
+                {head("200 OK", framing), chunked ? chunk(body) + "0\r\n\r\n" : body, End::Close});
+            PageFetcher fetcher;
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            const bool ok = fetcher.get(server.base() + "/page", &out);
+            QVERIFY2(ok == whole, qPrintable(framing + ": " + fetcher.errorString()));
+            if (whole) {
+                QCOMPARE(out.data(), page);
+                QVERIFY(server.requests().value(0).contains("Accept-Encoding: "));
+                continue;
+            }
+            QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Incomplete);
+            QCOMPARE(fetcher.errorString(), QString("The page arrived incomplete"));
+            QVERIFY(RequestQueue::worthRetrying(fetcher.failure()));
+            QVERIFY(page.startsWith(out.data()));
+        }
+    }
+
+    // The size limit counts the decoded bytes: a small compressed body that
+    // unpacks past it fails as too large.
+    void codingBoundBySizeLimit()
+    {
+        const QByteArray bomb = zstd(QByteArray(8 * 1024 * 1024, 'a'));
+        FaultServer server(
+            {head("200 OK", "Content-Encoding: zstd\r\n" + length(bomb.size())), bomb, End::Close});
+        PageFetcher fetcher;
+        fetcher.setSizeLimit(1024 * 1024);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(!fetcher.get(server.base() + "/page", &out));
+        QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::TooLarge);
+        QVERIFY(out.data().size() <= 1024 * 1024);
+    }
+
+    // An address libcurl refuses to take ends the fetch with libcurl's
+    // reason; it never goes out as the address before it.
+    void refusedAddressNotSentAsTheLastOne()
+    {
+        FaultServer server({head("200 OK", length(2)), "ok", End::KeepAlive});
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(fetcher.get(server.base() + "/first", &out));
+        // Past the longest text libcurl takes for any setting (8 MB).
+        const QByteArray huge = server.base() + "/?q=" + QByteArray(9 * 1000 * 1000, 'a');
+        QVERIFY(!fetcher.get(huge, &out));
+        QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Client);
+        QVERIFY2(fetcher.errorString().startsWith("The fetch could not be made: CURLOPT_URL"),
+                 qPrintable(fetcher.errorString()));
+        QCOMPARE(server.requests().size(), 1);
+        // The fetcher goes on with the next address.
+        QVERIFY(fetcher.get(server.base() + "/third", &out));
+        QCOMPARE(server.requests().size(), 2);
     }
 
     // A Stop click during a Gather Data run against a server that streams
@@ -708,19 +860,26 @@ private slots:
         QTest::addColumn<QByteArray>("proxyAnswer"); // empty: nothing listens there
         QTest::addColumn<QByteArray>("scheme");
         QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<bool>("retried"); // asking again could help
         const QByteArray auth =
             "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic "
             "realm=\"p\"\r\nContent-Length: 0\r\n\r\n";
-        QTest::newRow("407, plain page") << auth << QByteArray("http") << QByteArray("407");
-        QTest::newRow("407, tunnel for https") << auth << QByteArray("https") << QByteArray("407");
+        QTest::newRow("407, plain page")
+            << auth << QByteArray("http") << QByteArray("407") << false;
+        QTest::newRow("407, tunnel for https")
+            << auth << QByteArray("https") << QByteArray("407") << false;
         QTest::newRow("refused") << QByteArray() << QByteArray("http")
-                                 << QByteArray("Connection refused");
+                                 << QByteArray("Connection refused") << true;
+        QTest::newRow("dies mid-answer")
+            << head("200 OK", length(1000)) + "<html>" << QByteArray("http")
+            << QByteArray("the connection ended before the whole page arrived") << true;
     }
     void proxyFailureNamed()
     {
         QFETCH(QByteArray, proxyAnswer);
         QFETCH(QByteArray, scheme);
         QFETCH(QByteArray, reason);
+        QFETCH(bool, retried);
         FaultServer proxy({proxyAnswer, {}, End::Close});
         const QByteArray port =
             proxyAnswer.isEmpty() ? QByteArray("1") : proxy.base().split(':').last();
@@ -734,7 +893,8 @@ private slots:
                  qPrintable(fetcher.errorString()));
         QVERIFY2(fetcher.errorString().contains(QString::fromLatin1(reason)),
                  qPrintable(fetcher.errorString()));
-        QVERIFY(out.data().isEmpty());
+        QVERIFY(out.data().isEmpty() || QByteArray("<html>").startsWith(out.data()));
+        QCOMPARE(RequestQueue::worthRetrying(fetcher.failure()), retried);
     }
 
     // A host that no_proxy lists is reached around the proxy.

@@ -1,6 +1,7 @@
 #include "LoopbackHttp.h"
 #include "TestSupport.h"
 
+#include "research/RequestQueue.h"
 #include "web/PageFetcher.h"
 
 #include <QBuffer>
@@ -262,6 +263,9 @@ private slots:
         // stall limit, as Stalled.
         QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Network);
         QCOMPARE(fetcher.failure().socketError, QAbstractSocket::SslHandshakeFailedError);
+        // The same certificate would come again: not asked twice.
+        QVERIFY(fetcher.failure().certificateRefused);
+        QVERIFY(!RequestQueue::worthRetrying(fetcher.failure()));
         QVERIFY2(fetcher.errorString().startsWith("The secure connection could not be set up"),
                  qPrintable(fetcher.errorString()));
         QVERIFY(out.data().isEmpty());
