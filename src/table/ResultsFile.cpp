@@ -143,6 +143,7 @@ ResultsRead readResults(const QByteArray& bytes)
     QByteArrayList fields;
     QString error;
     reader.next(fields, error); // the header, checked above
+    const bool guarded = isGuardedForm(*form);
     ResultsRead read;
     while (!reader.atEnd()) {
         const qsizetype line = reader.line();
@@ -169,6 +170,9 @@ ResultsRead readResults(const QByteArray& bytes)
                                                       "it has %1 fields where %2 are expected")
                               .arg(fields.size())
                               .arg(int(KeywordTableModel::ColumnCount)));
+        if (guarded)
+            for (QByteArray& field : fields)
+                field = unguardFormula(field);
         if (!isDecimalNumber(fields[0]))
             return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                       "its number \"%1\" is not a number")

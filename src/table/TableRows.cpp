@@ -1,6 +1,7 @@
 #include "TableRows.h"
 
 #include "ByteText.h"
+#include "CsvExport.h"
 
 #include <QSet>
 
@@ -19,8 +20,11 @@ std::vector<int> validPositions(std::vector<int> positions, int count)
     return positions;
 }
 
-QString oneCell(QString text)
+// The cell guarded as the spreadsheet forms guard theirs, then kept to one
+// cell.
+QString oneCell(const QString& shown)
 {
+    QString text = toDisplay(guardFormula(shown.toUtf8()));
     for (QChar& c : text)
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';
