@@ -22,9 +22,12 @@ std::vector<int> validPositions(std::vector<int> positions, int count)
 
 // The cell guarded as the spreadsheet forms guard theirs, then kept to one
 // cell.
-QString oneCell(const QString& shown)
+QString oneCell(QString text)
 {
-    QString text = toDisplay(guardFormula(shown.toUtf8()));
+    // Only a cell that starts like a formula, or with an apostrophe, can get
+    // a guard: the others, nearly all, are not converted.
+    if (!text.isEmpty() && QStringView(u"'=+-@\t\r").contains(text.front()))
+        text = toDisplay(guardFormula(text.toUtf8()));
     for (QChar& c : text)
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';
