@@ -172,7 +172,8 @@ ResultsRead readResults(const QByteArray& bytes)
                               .arg(int(KeywordTableModel::ColumnCount)));
         if (guarded)
             for (QByteArray& field : fields)
-                field = unguardFormula(field);
+                if (field.startsWith('\'')) // only such a field can carry a guard
+                    field = unguardFormula(field);
         if (!isDecimalNumber(fields[0]))
             return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                       "its number \"%1\" is not a number")
