@@ -2,13 +2,15 @@
 
 #include "table/ByteText.h"
 
+#include <utility>
+
 namespace zanthe {
 
 namespace {
 
 // Options that take a value, as "--out FILE" or "--out=FILE".
 void takeValue(const QStringList& arguments, qsizetype& i, const QString& name, QString& value,
-               QString& error)
+               QString& error, const QString& what = QStringLiteral("a file name"))
 {
     const QString& argument = arguments.at(i);
     if (argument.startsWith(name + QLatin1Char('='))) {
@@ -16,11 +18,32 @@ void takeValue(const QStringList& arguments, qsizetype& i, const QString& name, 
     } else if (i + 1 < arguments.size()) {
         value = arguments.at(++i);
     } else {
-        error = QStringLiteral("%1 needs a file name").arg(name);
+        error = QStringLiteral("%1 needs %2").arg(name, what);
         return;
     }
     if (value.isEmpty())
-        error = QStringLiteral("%1 needs a file name").arg(name);
+        error = QStringLiteral("%1 needs %2").arg(name, what);
+}
+
+// The names --format takes, in the order --help lists them.
+constexpr std::pair<const char*, ResultsForm> FormNames[] = {{"csv", ResultsForm::Csv},
+                                                             {"excel", ResultsForm::ExcelCsv},
+                                                             {"tsv", ResultsForm::TabSeparated}};
+
+void takeFormat(const QStringList& arguments, qsizetype& i, ResultsForm& form, QString& error)
+{
+    QString value;
+    takeValue(arguments, i, QStringLiteral("--format"), value, error,
+              QStringLiteral("csv, excel or tsv"));
+    if (value.isEmpty())
+        return;
+    for (const auto& [name, named] : FormNames)
+        if (value == QLatin1String(name)) {
+            form = named;
+            return;
+        }
+    if (error.isEmpty())
+        error = QStringLiteral("--format takes csv, excel or tsv, not %1").arg(value);
 }
 
 bool isValueOption(const QString& argument, const QString& name)
@@ -57,6 +80,8 @@ CliParse parseCliArguments(const QStringList& arguments)
             takeValue(arguments, i, QStringLiteral("--out"), o.out, error);
             if (o.out == QLatin1String("-"))
                 o.out.clear(); // as a pipeline names standard output
+        } else if (isValueOption(a, QStringLiteral("--format"))) {
+            takeFormat(arguments, i, o.format, error);
         } else if (isValueOption(a, QStringLiteral("--services"))) {
             takeValue(arguments, i, QStringLiteral("--services"), o.services, error);
         } else if (error.isEmpty()) {
@@ -122,6 +147,10 @@ QString cliUsage()
         "Options:\n"
         "  --out RESULTS    write the results there (atomically) rather than to stdout;\n"
         "                   a regular file or a new name only (\"-\" is stdout)\n"
+        "  --format FORM    how the results are written, as the window's Save Results\n"
+        "                   writes them: csv (the default), excel (CSV for Excel) or tsv\n"
+        "                   (tab-separated text); excel and tsv guard cells that a\n"
+        "                   spreadsheet would run as formulas with a leading '\n"
         "  --broad          broad search: keywords without quotes (counts)\n"
         "  --resume         RESULTS exists: ask only its missing counts and rewrite it\n"
         "  --services FILE  the services file (default: the user's\n"
@@ -137,7 +166,8 @@ QString cliUsage()
         "\n"
         "Exit status:\n"
         "  0    done\n"
-        "  1    a request's tries were spent; the results hold what was done\n"
+        "  1    a request's tries were spent, or suggest could read none of the answers;\n"
+        "       the results hold what was done\n"
         "  2    a usage or input error (nothing asked), or the results could not be written\n"
         "  130  stopped by SIGINT or SIGTERM; the results hold what was done\n");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "table/CsvExport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,8 @@ struct CliOptions {
     QByteArray seed;  // suggest: the phrase suggestions start from
     QString out;      // empty (or "-" on the command line): the results go to stdout
     QString services; // empty: services.ini beside the program
+    // --format: the form Save Results writes (csv, excel, tsv)
+    ResultsForm format = ResultsForm::Csv;
     bool broad = false;
     bool resume = false;
     bool quiet = false;

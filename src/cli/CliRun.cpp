@@ -235,8 +235,17 @@ void CliRun::startSuggestions()
             m_suggestionRun->giveUp();
         },
         Qt::QueuedConnection);
+    // Skipped answers and dropped sources, named as the window's status bar
+    // names them; errors, so shown also when quiet.
+    connect(m_suggestionRun, &SuggestionRun::statusChanged, this, [this](const QByteArray& text) {
+        m_progress.message(prefixed(toDisplay(text)), true);
+    });
     connect(m_suggestionRun, &SuggestionRun::finished, this, [this] {
-        runEnded(m_suggestionRun->outcome().end, m_suggestionRun->queue().failure());
+        const SuggestionRun::Outcome& outcome = m_suggestionRun->outcome();
+        if (outcome.end == RequestQueue::End::Done && outcome.status != runText(RunCompletedText))
+            m_progress.message(prefixed(toDisplay(outcome.status)), true);
+        m_nothingRead = outcome.end == RequestQueue::End::Done && outcome.nothingRead;
+        runEnded(outcome.end, m_suggestionRun->queue().failure());
     });
     m_suggestionRun->start();
 }
@@ -270,6 +279,9 @@ void CliRun::runEnded(RequestQueue::End end, const RequestQueue::Failure& failur
                   .arg(failure.where(), toDisplay(failure.request.url)));
     } else if (end == RequestQueue::End::Stopped || m_interrupted) {
         status = Interrupted;
+    } else if (m_nothingRead) {
+        status = NothingRead;
+        error(QStringLiteral("suggest: none of the answers could be read"));
     }
     if (m_challenged) {
         // As when the table service is the only source: nothing to write.
@@ -299,7 +311,7 @@ void CliRun::runEnded(RequestQueue::End end, const RequestQueue::Failure& failur
 bool CliRun::writeOut(QString& error)
 {
     if (!m_options.out.isEmpty()) {
-        const CsvWriteResult saved = saveCsvFile(m_options.out, m_table);
+        const CsvWriteResult saved = saveCsvFile(m_options.out, m_table, m_options.format);
         if (!saved.ok)
             error = QStringLiteral("cannot write %1: %2").arg(m_options.out, saved.error);
         return saved.ok;
@@ -309,7 +321,7 @@ bool CliRun::writeOut(QString& error)
         error = QStringLiteral("cannot write to stdout: %1").arg(out.errorString());
         return false;
     }
-    const CsvWriteResult written = zanthe::writeResults(&out, m_table, ResultsForm::Csv);
+    const CsvWriteResult written = zanthe::writeResults(&out, m_table, m_options.format);
     if (written.ok && !out.flush()) {
         error = QStringLiteral("cannot write to stdout: %1").arg(out.errorString());
         return false;

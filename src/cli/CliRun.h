@@ -29,6 +29,9 @@ class CliRun final : public QObject {
     Q_OBJECT
 public:
     enum ExitStatus { Done = 0, TriesSpent = 1, InputError = 2, Interrupted = 130 };
+    // suggest could read none of the answers it was given: the run gave
+    // nothing to trust, as when tries are spent.
+    static constexpr ExitStatus NothingRead = TriesSpent;
     // While a run with --out goes on, the file is rewritten this often, so a
     // machine that goes down costs at most this much of a long run.
     static constexpr int CheckpointMs = 60000;
@@ -71,6 +74,7 @@ private:
     bool m_onlyMissing = false;
     bool m_interrupted = false;
     bool m_challenged = false;
+    bool m_nothingRead = false;
     bool m_ended = false;
 };
 

@@ -140,7 +140,9 @@ OpenSearchAnswer readJsonPhrases(const QByteArray& body, const JsonPath& path)
             return answer;
         }
         const QByteArray phrase = value.toString().toUtf8();
-        if (!phrase.trimmed().isEmpty())
+        if (phrase.size() > MaxPhraseBytes)
+            ++answer.tooLong;
+        else if (!phrase.trimmed().isEmpty())
             answer.phrases << phrase;
     }
     answer.ok = true;

@@ -37,8 +37,8 @@ inline constexpr int MaxJsonPathSteps = 32;
 JsonPath parseJsonPath(QByteArrayView text);
 
 // The phrases of a JSON answer where `path` says, in document order, blank
-// ones left out. An answer the path does not fit (not JSON, a step that finds
-// nothing, a phrase that is not text) is not ok and says why.
+// ones left out and those longer than MaxPhraseBytes counted in tooLong. An answer the path does
+// not fit (not JSON, a step that finds nothing, a phrase that is not text) is not ok and says why.
 OpenSearchAnswer readJsonPhrases(const QByteArray& body, const JsonPath& path);
 
 } // namespace zanthe

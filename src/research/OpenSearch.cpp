@@ -79,7 +79,9 @@ OpenSearchAnswer parseOpenSearchAnswer(const QByteArray& body)
             return answer;
         }
         const QByteArray phrase = item.toString().toUtf8();
-        if (!phrase.trimmed().isEmpty())
+        if (phrase.size() > MaxPhraseBytes)
+            ++answer.tooLong;
+        else if (!phrase.trimmed().isEmpty())
             answer.phrases << phrase;
     }
     answer.ok = true;

@@ -41,10 +41,12 @@ QByteArray openSearchRequestUrl(const QByteArray& serviceUrl, const QByteArray& 
                                 const QByteArray& query);
 
 // An OpenSearch suggestions answer: ["query", ["phrase", ...], ...]. Members
-// after the phrase list (descriptions, addresses) are ignored.
+// after the phrase list (descriptions, addresses) are ignored; phrases
+// longer than MaxPhraseBytes are left out and counted.
 struct OpenSearchAnswer {
     bool ok = false;
     QByteArrayList phrases; // UTF-8, in the order sent, blank ones left out
+    int tooLong = 0;        // phrases left out as longer than MaxPhraseBytes
     QString error;          // why the answer is not of that shape
 };
 OpenSearchAnswer parseOpenSearchAnswer(const QByteArray& body);

@@ -148,6 +148,8 @@ void SuggestionRun::autocompleteArrived(const RequestQueue::Request& request,
                                    .toUtf8());
         return;
     }
+    ++m_answersRead;
+    m_tooLong += answer.tooLong;
     for (const QByteArray& phrase : answer.phrases)
         addPhrase(phrase, sourceIndex, queryIndex < m_firstLevelQueries);
 }
@@ -251,9 +253,12 @@ void SuggestionRun::tablePageArrived(const QByteArray& page, bool answered)
         emit challengeAsked(page, answered);
         return;
     }
-    if (parseSuggestionTable(page, m_table, [this](int rowCount) { emit rowsAdded(rowCount); }) ==
-        0)
+    int tooLong = 0;
+    if (parseSuggestionTable(
+            page, m_table, [this](int rowCount) { emit rowsAdded(rowCount); }, &tooLong) == 0 &&
+        tooLong == 0)
         m_noTable = true;
+    m_tooLong += tooLong;
 }
 
 void SuggestionRun::queueEnded(RequestQueue::End end)
@@ -274,6 +279,7 @@ void SuggestionRun::queueEnded(RequestQueue::End end)
             m_outcome.status = tr(NoTableText).toUtf8();
         else
             m_outcome.status = runText(RunCompletedText);
+        m_outcome.nothingRead = !m_sources.isEmpty() && m_answersRead == 0;
         break;
     case RequestQueue::End::Stopped:
         m_outcome.status = runText(RunAbortedText);
@@ -289,6 +295,8 @@ void SuggestionRun::queueEnded(RequestQueue::End end)
         break;
     }
     }
+    if (m_tooLong > 0)
+        m_outcome.status += ' ' + tr(TooLongText).arg(m_tooLong).toUtf8();
     emit finished();
 }
 

@@ -32,7 +32,8 @@ class KeywordTableModel;
 // a source whose request fails is dropped and the others go on. The
 // result-table service is asked once, with a security image in between when
 // it asks for one: challengeAsked() then waits for answerChallenge() or
-// giveUp(). Works without widgets.
+// giveUp(). A phrase longer than MaxPhraseBytes, from any source, is no row:
+// the end's sentence counts them. Works without widgets.
 class SuggestionRun final : public QObject {
     Q_OBJECT
 public:
@@ -46,11 +47,16 @@ public:
         RequestQueue::End end = RequestQueue::End::Done;
         QByteArray status; // the status bar's sentence
         QString failure;   // after a failure: where, why, what was kept
+        // An autocomplete run that ended without one answer it could read,
+        // from any source: nothing it found can be trusted to be complete.
+        bool nothingRead = false;
     };
     // The name a keyword tooltip gives [Suggest] among the sources.
     static constexpr const char* MainSourceName = "Suggest";
     static constexpr const char* NoTableText = QT_TRANSLATE_NOOP(
         "zanthe::SuggestionRun", "No suggestions on the page: its results table was not found.");
+    static constexpr const char* TooLongText =
+        QT_TRANSLATE_NOOP("zanthe::SuggestionRun", "Phrases longer than 1 KiB skipped: %1.");
 
     SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
                   QObject* parent = nullptr);
@@ -116,6 +122,8 @@ private:
     QByteArrayList m_skipped;
     QList<QPair<qsizetype, QByteArray>> m_skippedAnswers; // source, query
     QStringList m_sourceFailures;
+    int m_answersRead = 0;
+    int m_tooLong = 0; // phrases over MaxPhraseBytes, left out
     bool m_gaveUp = false;
     bool m_noTable = false;
     int m_rowsAtStart = 0;

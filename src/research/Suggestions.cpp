@@ -24,7 +24,8 @@ QByteArray answerRequestUrl(const QByteArray& serviceBase, const QByteArray& ans
            "&random=" + encodeQueryValue(randomValue) + "&seed=" + encodeQueryValue(seedValue);
 }
 
-int parseSuggestionTable(const QByteArray& page, KeywordTableModel& table, const RowAdded& rowAdded)
+int parseSuggestionTable(const QByteArray& page, KeywordTableModel& table, const RowAdded& rowAdded,
+                         int* tooLong)
 {
     // The footer test is case-sensitive; the marker searches below are not.
     if (!page.contains("</tfoot>"))
@@ -39,10 +40,15 @@ int parseSuggestionTable(const QByteArray& page, KeywordTableModel& table, const
         const int number = table.count() + 1;
         // The phrase is the text of the next link after the count cell.
         const QByteArray phrase = stripHtml(extractBetween("\">", "</a>", 0, cursor));
-        table.appendRow(QByteArray::number(number), {phrase, count, {}, {}, {}});
-        ++added;
-        if (rowAdded)
-            rowAdded(table.count());
+        if (phrase.size() > MaxPhraseBytes) {
+            if (tooLong)
+                ++*tooLong;
+        } else {
+            table.appendRow(QByteArray::number(number), {phrase, count, {}, {}, {}});
+            ++added;
+            if (rowAdded)
+                rowAdded(table.count());
+        }
         count = stripHtml(extractBetween("<tr><td>", "</td>", 0, cursor));
     }
     return added;

@@ -24,14 +24,21 @@ QByteArray suggestionRequestUrl(const QByteArray& serviceBase, const QByteArray&
 QByteArray answerRequestUrl(const QByteArray& serviceBase, const QByteArray& answer,
                             const QByteArray& randomValue, const QByteArray& seedValue);
 
+// A phrase longer than this is no keyword: wherever phrases arrive it is
+// skipped and counted, so that a hostile answer cannot make a row of
+// megabytes.
+inline constexpr qsizetype MaxPhraseBytes = 1024;
+
 // Called after each appended row with the table's new row count.
 using RowAdded = std::function<void(int rowCount)>;
 
 // Appends one row per result row of a suggestion results page: numbered on
 // from the table's row count, with the phrase, the count text as shown and
 // three empty texts. Reading starts after the table's footer and stops at the
-// first count cell that is missing or empty. Returns how many rows it added.
+// first count cell that is missing or empty. A row whose phrase is longer
+// than MaxPhraseBytes is left out and counted in `tooLong` (when given).
+// Returns how many rows it added.
 int parseSuggestionTable(const QByteArray& page, KeywordTableModel& table,
-                         const RowAdded& rowAdded = {});
+                         const RowAdded& rowAdded = {}, int* tooLong = nullptr);
 
 } // namespace zanthe

@@ -160,6 +160,43 @@ void appendTabField(QByteArray& line, QByteArrayView value)
 
 } // namespace
 
+namespace {
+
+// True when the cell, after any apostrophes, starts with a character that
+// a spreadsheet may take as the start of a formula.
+bool opensFormula(QByteArrayView cell)
+{
+    qsizetype i = 0;
+    while (i < cell.size() && cell[i] == '\'')
+        ++i;
+    if (i == cell.size())
+        return false;
+    const char c = cell[i];
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+} // namespace
+
+QByteArray guardFormula(QByteArrayView cell)
+{
+    if (!opensFormula(cell))
+        return cell.toByteArray();
+    QByteArray guarded;
+    guarded.reserve(cell.size() + 1);
+    guarded += '\'';
+    guarded += cell;
+    return guarded;
+}
+
+QByteArray unguardFormula(QByteArrayView cell)
+{
+    // Only a guard adds an apostrophe before apostrophes and such a
+    // character: a cell of that shape without one never leaves guardFormula.
+    if (cell.startsWith('\'') && opensFormula(cell))
+        return cell.sliced(1).toByteArray();
+    return cell.toByteArray();
+}
+
 QByteArray plainCount(QByteArrayView cell)
 {
     if (cell.isEmpty() || !isCountText(cell))
@@ -204,13 +241,16 @@ CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, R
         return writeCsv(device, model);
     QString error;
     const bool excel = form == ResultsForm::ExcelCsv;
+    // Both forms here are read by spreadsheets: every cell is guarded.
     const auto put = [form](QByteArray& line, QByteArrayView value, bool first) {
         if (!first)
             line += form == ResultsForm::TabSeparated ? '\t' : ',';
+        const QByteArray guarded = opensFormula(value) ? guardFormula(value) : QByteArray();
+        const QByteArrayView cell = guarded.isEmpty() ? value : QByteArrayView(guarded);
         if (form == ResultsForm::TabSeparated)
-            appendTabField(line, value);
+            appendTabField(line, cell);
         else
-            appendField(line, value);
+            appendField(line, cell);
     };
     QByteArray block = excel ? QByteArray("\xef\xbb\xbf") : QByteArray();
     for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)

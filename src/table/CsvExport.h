@@ -19,8 +19,25 @@ QByteArray csvLine(const QByteArrayList& fields);
 // The forms Save Results writes. Csv: the table's bytes as they are, every
 // field quoted. ExcelCsv: what a spreadsheet reads right: UTF-8 after a
 // byte-order mark, counts as plain digits. TabSeparated: fields joined by
-// tabs, quoted only where they hold a tab, a quote or a line break.
+// tabs, quoted only where they hold a tab, a quote or a line break. The two
+// forms meant for spreadsheets guard their cells with guardFormula().
 enum class ResultsForm { Csv, ExcelCsv, TabSeparated };
+
+// True for the forms whose cells go through guardFormula().
+constexpr bool isGuardedForm(ResultsForm form)
+{
+    return form != ResultsForm::Csv;
+}
+
+// A cell as a spreadsheet must take it as text, never as a formula: one
+// that starts with '=', '+', '-', '@', a tab or a carriage return gets a
+// leading apostrophe, and so does one that starts with apostrophes before
+// one of those (which keeps the guard reversible). Counts start with a digit
+// and stay as they are.
+QByteArray guardFormula(QByteArrayView cell);
+// The cell guardFormula() was given: unguardFormula(guardFormula(x)) == x
+// for all bytes x.
+QByteArray unguardFormula(QByteArrayView cell);
 
 struct CsvWriteResult {
     bool ok = false;

@@ -162,6 +162,7 @@ ResultsRead readResults(const QByteArray& bytes)
     QByteArrayList fields;
     QString error;
     reader.next(fields, error); // the header, checked above
+    const bool guarded = isGuardedForm(*form);
     ResultsRead read;
     while (!reader.atEnd()) {
         const qsizetype line = reader.line();
@@ -188,6 +189,10 @@ ResultsRead readResults(const QByteArray& bytes)
                                                       "it has %1 fields where %2 are expected")
                               .arg(fields.size())
                               .arg(int(KeywordTableModel::ColumnCount)));
+        if (guarded)
+            for (QByteArray& field : fields)
+                if (field.startsWith('\'')) // only such a field can carry a guard
+                    field = unguardFormula(field);
         if (!isDecimalNumber(fields[0]))
             return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                       "its number \"%1\" is not a number")

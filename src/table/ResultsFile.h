@@ -27,10 +27,11 @@ struct ResultsRead {
 // Reads a results file back: RFC 4180 records (fields in double quotes or
 // not, a doubled quote inside a quoted field, commas, tabs and line breaks
 // inside quotes, CR LF or LF line ends), each row's number, keyword and
-// counts into their columns, as bytes. A row with the wrong number of
-// fields, a quote left open, a field over MaxResultsFieldBytes or a number
-// column that holds no number makes the whole file unreadable, naming the
-// line; nothing is half read.
+// counts into their columns, as bytes; in the forms meant for spreadsheets
+// each field without its formula guard (unguardFormula). A row with the
+// wrong number of fields, a quote left open, a field over
+// MaxResultsFieldBytes or a number column that holds no number makes the
+// whole file unreadable, naming the line; nothing is half read.
 ResultsRead readResults(const QByteArray& bytes);
 
 } // namespace zanthe

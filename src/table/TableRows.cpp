@@ -1,6 +1,7 @@
 #include "TableRows.h"
 
 #include "ByteText.h"
+#include "CsvExport.h"
 
 #include <QSet>
 
@@ -19,8 +20,14 @@ std::vector<int> validPositions(std::vector<int> positions, int count)
     return positions;
 }
 
+// The cell guarded as the spreadsheet forms guard theirs, then kept to one
+// cell.
 QString oneCell(QString text)
 {
+    // Only a cell that starts like a formula, or with an apostrophe, can get
+    // a guard: the others, nearly all, are not converted.
+    if (!text.isEmpty() && QStringView(u"'=+-@\t\r").contains(text.front()))
+        text = toDisplay(guardFormula(text.toUtf8()));
     for (QChar& c : text)
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';

@@ -23,8 +23,9 @@ int removeRowsAt(KeywordTableModel& model, std::vector<int> positions);
 
 // The rows at the given positions, in table order, as tab-separated text for
 // a spreadsheet: the header line first, each cell as the table shows it, a
-// line end after every line. Tabs and line breaks inside a cell become blanks
-// so that each cell stays one cell.
+// line end after every line. A cell that a spreadsheet would take for a
+// formula is guarded (guardFormula); tabs and line breaks inside a cell then
+// become blanks so that each cell stays one cell.
 QString rowsAsTabSeparated(const KeywordTableModel& model, std::vector<int> positions);
 
 } // namespace zanthe

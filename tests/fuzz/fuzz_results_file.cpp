@@ -1,8 +1,11 @@
 // The results reader on any bytes: it never crashes, and what it accepts
 // goes back out and in again unchanged. The same bytes, cut into cells,
-// make a table that every form writes and the reader takes back.
+// make a table that every form writes and the reader takes back: the
+// formula guard of the spreadsheet forms undoes exactly, so each cell comes
+// back as the form wrote it, byte for byte.
 #include "FuzzSupport.h"
 
+#include "table/ByteText.h"
 #include "table/CsvExport.h"
 #include "table/KeywordTableModel.h"
 #include "table/ResultsFile.h"
@@ -52,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(again.ok);
             FUZZ_CHECK(sameRows(again.rows, read.rows));
         }
+        // The spreadsheet form decodes once: its second save is its first.
+        const QByteArray excel = written(model, ResultsForm::ExcelCsv);
+        const ResultsRead once = readResults(excel);
+        FUZZ_CHECK(once.ok);
+        KeywordTableModel again;
+        again.appendRows(once.rows);
+        FUZZ_CHECK(written(again, ResultsForm::ExcelCsv) == excel);
     } else {
         FUZZ_CHECK(read.error.startsWith("line "));
         FUZZ_CHECK(read.rows.isEmpty());
@@ -60,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // As cells: rows of six fields split at 0x01 and 0x02; numbers and
     // counts made valid, as the table would hold them.
     KeywordTableModel model;
+    RowStore asExcel; // the cells as the spreadsheet form holds them: UTF-8, plain counts
     int number = 1;
     for (const QByteArray& line : bytes.split('\x02')) {
         QByteArrayList cells = line.split('\x01');
@@ -71,7 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (t > 0 && !isCountText(cell))
                 cell = QByteArray::number(cell.size());
             texts[size_t(t)] = cell;
+            // The guard is undone exactly, and a guarded cell never starts
+            // as a formula.
+            const QByteArray guarded = guardFormula(cell);
+            FUZZ_CHECK(unguardFormula(guarded) == cell);
+            FUZZ_CHECK(guarded.isEmpty() || !QByteArrayView("=+-@\t\r").contains(guarded[0]));
         }
+        std::array<QByteArray, 5> excelTexts;
+        for (int t = 0; t < 5; ++t)
+            excelTexts[size_t(t)] =
+                toDisplay(t == 0 ? texts[0] : plainCount(texts[size_t(t)])).toUtf8();
+        asExcel.append(KeywordRow{QByteArray::number(number), excelTexts, false});
         model.appendRow(QByteArray::number(number++), texts);
     }
     for (const ResultsForm form :
@@ -81,8 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ResultsRead back = readResults(out);
         FUZZ_CHECK(back.ok);
         FUZZ_CHECK(back.rows.size() == model.count());
-        if (form != ResultsForm::ExcelCsv)
-            FUZZ_CHECK(sameRows(back.rows, model.rows()));
+        FUZZ_CHECK(sameRows(back.rows, form == ResultsForm::ExcelCsv ? asExcel : model.rows()));
         KeywordTableModel again;
         again.appendRows(back.rows);
         FUZZ_CHECK(written(again, form) == out);

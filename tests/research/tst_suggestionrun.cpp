@@ -208,6 +208,43 @@ private slots:
         QCOMPARE(run.queue().done(), requests);
     }
 
+    // A phrase over 1 KiB is no keyword, from either kind of answer: it is
+    // left out and counted in the run's end line. Bytes count, not
+    // characters; a phrase of exactly 1 KiB stays.
+    void longPhrases_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("opensearch") << int(SuggestFormat::OpenSearch);
+        QTest::newRow("json") << int(SuggestFormat::Json);
+    }
+    void longPhrases()
+    {
+        QFETCH(int, format);
+        const QByteArray fits = QByteArray("\xc3\xbc").repeated(MaxPhraseBytes / 2);
+        const QByteArray over = QByteArray("\xc3\xbc").repeated(MaxPhraseBytes / 2) + 'x';
+        const QByteArray huge(4 << 20, 'h');
+        const Answers answers{{"golf", {"golf one", over, fits, huge}}};
+        LoopbackHttp server;
+        const bool json = SuggestFormat(format) == SuggestFormat::Json;
+        server.on("/s", json ? phraseObjects(answers) : openSearch(answers));
+        KeywordTableModel table;
+        SuggestionRun::Settings settings;
+        settings.serviceBase = server.base() + "/s";
+        settings.service.format = SuggestFormat(format);
+        settings.service.key = json ? "query" : "q";
+        settings.service.path = "[].phrase";
+        settings.service.expand = SuggestExpand::None;
+        settings.seed = "golf";
+        SuggestionRun run(table, std::make_shared<HttpSession>(), settings);
+        const Ran ran = runToEnd(run);
+
+        QCOMPARE(ran.outcome.end, RequestQueue::End::Done);
+        QCOMPARE(keywords(table), (QByteArrayList{"golf one", fits}));
+        QCOMPARE(ran.outcome.status,
+                 QByteArray(RunCompletedText) + " Phrases longer than 1 KiB skipped: 2.");
+        QVERIFY(!ran.outcome.nothingRead);
+    }
+
     // With several sources one that fails is dropped after its first failed
     // request and named at the end; the others' phrases all arrive. An
     // answer of another shape costs only that answer.

@@ -89,6 +89,57 @@ private slots:
         QCOMPARE(second.data(), first.data());
     }
 
+    // Cells a spreadsheet would run as formulas: guarded in the spreadsheet
+    // forms, as they are in plain CSV, and every form reads back to the
+    // table's bytes and saves again byte for byte.
+    void formulaCells_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::newRow("CSV") << int(ResultsForm::Csv)
+                             << QByteArray("\"1\",\"=1+1\",\"1,234\",\"\",\"\",\"\"\r\n"
+                                           "\"2\",\"'-2\",\"\",\"\",\"\",\"\"\r\n"
+                                           "\"3\",\"\tx\",\"\",\"\",\"\",\"\"\r\n"
+                                           "\"4\",\"'x\",\"\",\"\",\"\",\"\"\r\n");
+        QTest::newRow("Excel") << int(ResultsForm::ExcelCsv)
+                               << QByteArray("\"1\",\"'=1+1\",\"1234\",\"\",\"\",\"\"\r\n"
+                                             "\"2\",\"''-2\",\"\",\"\",\"\",\"\"\r\n"
+                                             "\"3\",\"'\tx\",\"\",\"\",\"\",\"\"\r\n"
+                                             "\"4\",\"'x\",\"\",\"\",\"\",\"\"\r\n");
+        QTest::newRow("tabs") << int(ResultsForm::TabSeparated)
+                              << QByteArray("1\t'=1+1\t1,234\t\t\t\r\n"
+                                            "2\t''-2\t\t\t\t\r\n"
+                                            "3\t\"'\tx\"\t\t\t\t\r\n"
+                                            "4\t'x\t\t\t\t\r\n");
+    }
+    void formulaCells()
+    {
+        QFETCH(int, form);
+        QFETCH(QByteArray, rows);
+        KeywordTableModel model;
+        const QByteArrayList keywords = {"=1+1", "'-2", "\tx", "'x"};
+        for (int i = 0; i < keywords.size(); ++i)
+            model.appendRow(QByteArray::number(i + 1),
+                            {keywords[i], i == 0 ? "1,234" : "", {}, {}, {}});
+        QBuffer first;
+        first.open(QIODevice::WriteOnly);
+        QVERIFY(writeResults(&first, model, ResultsForm(form)).ok);
+        QVERIFY2(first.data().endsWith(rows), first.data().constData());
+
+        const ResultsRead read = readResults(first.data());
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.rows.size(), keywords.size());
+        for (int i = 0; i < keywords.size(); ++i)
+            QCOMPARE(read.rows.text(i, KeywordTableModel::KeywordText),
+                     QByteArrayView(keywords[i]));
+        KeywordTableModel again;
+        again.appendRows(read.rows);
+        QBuffer second;
+        second.open(QIODevice::WriteOnly);
+        QVERIFY(writeResults(&second, again, ResultsForm(form)).ok);
+        QCOMPARE(second.data(), first.data());
+    }
+
     // Damage names its line and reads nothing.
     void damage_data()
     {

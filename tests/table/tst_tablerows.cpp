@@ -107,12 +107,17 @@ private slots:
         m.appendRow("2", {"tab\there", "", "", "", ""});
         m.appendRow("3", {"two\r\nlines", "5", "", "", ""});
         m.appendRow("4", {"caf\xe9", "", "", "", ""}); // Latin-1, shown as such
-        QCOMPARE(rowsAsTabSeparated(m, {3, 0, 2, 1, 0}),
+        // Formulas go to the spreadsheet guarded, as Save Results writes them.
+        m.appendRow("5", {"=1+1", "", "", "", ""});
+        m.appendRow("6", {"\t@x", "", "", "", ""});
+        QCOMPARE(rowsAsTabSeparated(m, {3, 0, 5, 2, 1, 4, 0}),
                  QString("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\n"
                          "1\tgolf clubs\t1,200\t33\t\t9\n"
                          "2\ttab here\t\t\t\t\n"
                          "3\ttwo  lines\t5\t\t\t\n"
-                         "4\tcafé\t\t\t\t\n"));
+                         "4\tcafé\t\t\t\t\n"
+                         "5\t'=1+1\t\t\t\t\n"
+                         "6\t' @x\t\t\t\t\n"));
         QCOMPARE(rowsAsTabSeparated(m, {}),
                  QString("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\n"));
     }
