@@ -71,10 +71,14 @@ void RecoveryKeeper::start(const QString& folder)
         sayUnprotected(store->error());
         return;
     }
-    // Read on this thread before the journal takes the store to its own.
-    if (store->hasCopy() && !offerRestore(*store))
-        return;
+    const bool hadCopy = store->hasCopy();
+    // The journal's thread first: a restore may leave too little memory to
+    // start one.
     m_journal = std::make_unique<RecoveryJournal>(std::move(store), m_model);
+    if (hadCopy && !offerRestore()) {
+        m_journal.reset();
+        return;
+    }
     m_journal->setMainKeyword(m_mainKeyword);
     connect(m_journal.get(), &RecoveryJournal::writeFailed, this,
             &RecoveryKeeper::reportWriteFailure);
@@ -144,10 +148,22 @@ void RecoveryKeeper::reportWriteFailure(const QString& error)
                             MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
 }
 
-bool RecoveryKeeper::offerRestore(RecoveryStore& store)
+bool RecoveryKeeper::offerRestore()
 {
-    RecoveryStore* copy = &store;
-    RecoveryRead read = copy->read();
+    // The store is the journal's writing thread's: it reads and moves the
+    // copy there while this one waits.
+    RecoveryRead read;
+    m_journal->withStore([&read](RecoveryStore& s) { read = s.read(); });
+    const QString path = store()->copyPath();
+    QString why;
+    const auto moveAside = [this, &why](const QString& kind) {
+        QString aside;
+        m_journal->withStore([&](RecoveryStore& s) {
+            aside = s.moveAside(QDateTime::currentDateTime(), kind);
+            why = s.error();
+        });
+        return aside;
+    };
     // Rows none of which could be read, with changes that could not be
     // either: kept aside like a copy that cannot be read.
     if (read.ok && read.rows.isEmpty() && read.unreadChanges > 0) {
@@ -155,11 +171,9 @@ bool RecoveryKeeper::offerRestore(RecoveryStore& store)
         read.error = tr("its change log is damaged");
     }
     if (!read.ok) {
-        const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
+        const QString aside = moveAside("unreadable");
         if (aside.isEmpty()) {
             // Left where it is and never overwritten: this session keeps no copy.
-            const QString why = copy->error();
-            const QString path = copy->copyPath();
             sayUnprotected(tr("%1 can be neither read nor moved aside").arg(path));
             m_messages->showMessage(
                 tr("The recovery copy %1 could not be read (%2), nor moved aside (%3). "
@@ -175,7 +189,7 @@ bool RecoveryKeeper::offerRestore(RecoveryStore& store)
         return true;
     }
     if (read.rows.isEmpty()) {
-        copy->remove();
+        m_journal->withStore([](RecoveryStore& s) { s.remove(); });
         return true;
     }
     QString question =
@@ -192,10 +206,8 @@ bool RecoveryKeeper::offerRestore(RecoveryStore& store)
     if (answer != MessageBox::ResultYes) {
         // Kept under a dated name (the last five), so one wrong click loses
         // nothing.
-        if (copy->moveAside(QDateTime::currentDateTime(), "declined").isEmpty()) {
+        if (moveAside("declined").isEmpty()) {
             // Never overwritten then: this session keeps no copy.
-            const QString why = copy->error();
-            const QString path = copy->copyPath();
             sayUnprotected(tr("the declined copy %1 could not be moved aside: %2").arg(path, why));
             return false;
         }
@@ -208,7 +220,7 @@ bool RecoveryKeeper::offerRestore(RecoveryStore& store)
         // Whatever part went in goes again, and the copy is kept aside, so
         // the next start does not fail the same way.
         read.rows.clear();
-        const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
+        const QString aside = moveAside("unreadable");
         m_model->clear();
         m_messages->showMessage(tr("The recovery copy of the last session could not be read: %1.\n"
                                    "It was kept as %2.")

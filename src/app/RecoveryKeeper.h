@@ -55,9 +55,9 @@ signals:
 
 private:
     void contentChanged();
-    // Offers the copy in `store` back; false when this session may keep
-    // no copy there (the old one could not be moved aside).
-    bool offerRestore(RecoveryStore& store);
+    // Offers the copy an earlier session left back; false when this
+    // session may keep no copy (the old one could not be moved aside).
+    bool offerRestore();
     void reportWriteFailure(const QString& error);
     void sayUnprotected(const QString& reason);
 

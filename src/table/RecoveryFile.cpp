@@ -317,17 +317,20 @@ std::array<qsizetype, RowStore::TextCount> textBytesOf(PieceReader in, qsizetype
 
 // What restoring a copy takes at most, from its row lines alone. The rows
 // go straight into the table's own storage, sized from the start: their
-// texts and, per row, what a restore was measured to peak at beyond them:
-// a number, a check mark, a 16-byte span in each column that holds any
-// text, and the order a sort in the change log leaves (with its scratch).
-// Texts the change log writes may grow a column by as much again.
+// texts and, per row, what a restore was measured to peak at beyond them
+// (a million rows: 48 bytes a row with one column of texts, 112 with all
+// five): a number, a check mark and the table's own share, and a 16-byte
+// span in each column that holds any text. Texts the change log writes
+// may grow a column by as much again.
 qint64 restoreBytesNeeded(QIODevice& base, qint64 baseSize, qint64 logSize)
 {
-    constexpr qint64 BytesPerRow = 8 + 1 + 2 * 4;
+    constexpr qint64 BytesPerRow = 33;
     constexpr qint64 SpanBytes = 16;
     constexpr qsizetype LongestNumber = 18;
     const qint64 pieces = 4 * PieceReader::PieceBytes + 2 * logSize;
     const qint64 count = claimedRowCount(base); // leaves the device after its line
+    if (count == 0) // no rows, or a first line damaged: no more than its bytes
+        return baseSize + pieces;
     qint64 textBytes = 0;
     std::array<bool, FieldCount> inUse{};
     PieceReader in(&base, base.pos(), baseSize);

@@ -70,6 +70,13 @@ void RecoveryJournal::onWriter(std::function<void()> work)
     QMetaObject::invokeMethod(m_writer, std::move(work), Qt::QueuedConnection);
 }
 
+void RecoveryJournal::withStore(const std::function<void(RecoveryStore&)>& work)
+{
+    RecoveryStore* store = m_store.get();
+    QMetaObject::invokeMethod(
+        m_writer, [&work, store] { work(*store); }, Qt::BlockingQueuedConnection);
+}
+
 void RecoveryJournal::keep()
 {
     if (m_keeping)

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace zanthe {
@@ -35,6 +36,9 @@ public:
 
     // Its paths and hasCopy() only: the rest belongs to the writing thread.
     RecoveryStore* store() const { return m_store.get(); }
+    // Runs `work` on the store on the writing thread and waits for it (a
+    // restore before the journal keeps anything).
+    void withStore(const std::function<void(RecoveryStore&)>& work);
 
     // From now on the table is kept: a new base now, its changes after.
     void keep();

@@ -543,7 +543,7 @@ private slots:
         QTest::addColumn<QByteArray>("lock"); // "<held>": a running window's
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("taken");
-        QTest::addColumn<QString>("holder"); // who keeps the copy, when not taken
+        QTest::addColumn<QString>("keeper"); // who keeps the copy, when not taken
         const QString thisMachine =
             "another running copy of the program keeps its recovery copy in ";
         const QByteArray here = QSysInfo::machineHostName().toUtf8();
@@ -567,7 +567,7 @@ private slots:
         QFETCH(QByteArray, lock);
         QFETCH(int, ageSeconds);
         QFETCH(bool, taken);
-        QFETCH(QString, holder);
+        QFETCH(QString, keeper);
         const QString lockPath = QDir(recoveryFolder()).filePath("recovery.lock");
         std::unique_ptr<MainWindow> holder;
         if (lock == "<held>") {
@@ -598,7 +598,7 @@ private slots:
         } else {
             QVERIFY(answers.texts.isEmpty());
             QCOMPARE(parts(w).statusText()->text(),
-                     "Unsaved results are not protected: " + holder + recoveryFolder());
+                     "Unsaved results are not protected: " + keeper + recoveryFolder());
         }
     }
 

@@ -266,10 +266,12 @@ private slots:
         QCOMPARE(whole.rows[0].texts[0], QByteArray("tee"));
         QCOMPARE(whole.rows[1].texts[2], QByteArray("12,000"));
         QVERIFY(whole.rows[1].checked);
-        for (qsizetype cut = 0; cut < log.size(); ++cut) {
+        // A batch is whole once its checksum is (its last line end may be
+        // missing): the log without its last byte is the whole log.
+        QCOMPARE(readRecovery(base, log.chopped(1)).rows[0].texts[0], QByteArray("tee"));
+        for (qsizetype cut = 0; cut < log.size() - 1; ++cut) {
             const RecoveryRead read = readRecovery(base, log.first(cut));
             QVERIFY2(read.ok, qPrintable(QString("cut at %1: %2").arg(cut).arg(read.error)));
-            // A batch is whole once its checksum is (its last line end may be missing).
             QCOMPARE(read.rows[0].texts[2], QByteArray(cut >= firstEnds - 1 ? "12,000" : ""));
             QCOMPARE(read.rows[0].texts[0], QByteArray("golf")); // never half a batch
             QCOMPARE(read.unreadChanges, 0);
