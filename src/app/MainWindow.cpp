@@ -144,7 +144,13 @@ MainWindow::MainWindow(QWidget* parent)
     applyStartState();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The keeper goes first: its last write needs the table, and any word
+    // about it must not reach a window that is half gone.
+    delete m_recoveryKeeper;
+    m_recoveryKeeper = nullptr;
+}
 
 void MainWindow::buildWindow()
 {

@@ -38,7 +38,13 @@ RecoveryKeeper::RecoveryKeeper(KeywordTableModel* model, MessageBox* messages, Q
             });
 }
 
-RecoveryKeeper::~RecoveryKeeper() = default;
+RecoveryKeeper::~RecoveryKeeper()
+{
+    // The journal's last write happens now; a failure of it is only
+    // printed, as the window the message would belong to is going.
+    m_closing = true;
+    m_journal.reset();
+}
 
 QString RecoveryKeeper::defaultFolder()
 {
@@ -66,13 +72,17 @@ void RecoveryKeeper::start(const QString& folder)
         return;
     }
     const bool hadCopy = store->hasCopy();
+    // The journal's thread first: a restore may leave too little memory to
+    // start one.
     m_journal = std::make_unique<RecoveryJournal>(std::move(store), m_model);
+    if (hadCopy && !offerRestore()) {
+        m_journal.reset();
+        return;
+    }
     m_journal->setMainKeyword(m_mainKeyword);
     connect(m_journal.get(), &RecoveryJournal::writeFailed, this,
             &RecoveryKeeper::reportWriteFailure);
-    if (hadCopy)
-        offerRestore();
-    if (m_unsaved && m_journal)
+    if (m_unsaved)
         m_journal->keep();
 }
 
@@ -126,6 +136,8 @@ void RecoveryKeeper::reportWriteFailure(const QString& error)
     m_failureShown = true;
     const QString reason = tr("the recovery copy could not be written: %1").arg(error);
     printToStderr(reason);
+    if (m_closing)
+        return;
     if (!m_unprotectedShown) {
         m_unprotectedShown = true;
         emit unprotected(reason);
@@ -136,49 +148,70 @@ void RecoveryKeeper::reportWriteFailure(const QString& error)
                             MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
 }
 
-void RecoveryKeeper::offerRestore()
+bool RecoveryKeeper::offerRestore()
 {
-    RecoveryStore* copy = store();
-    RecoveryRead read = copy->read();
+    // The store is the journal's writing thread's: it reads and moves the
+    // copy there while this one waits.
+    RecoveryRead read;
+    m_journal->withStore([&read](RecoveryStore& s) { read = s.read(); });
+    const QString path = store()->copyPath();
+    QString why;
+    const auto moveAside = [this, &why](const QString& kind) {
+        QString aside;
+        m_journal->withStore([&](RecoveryStore& s) {
+            aside = s.moveAside(QDateTime::currentDateTime(), kind);
+            why = s.error();
+        });
+        return aside;
+    };
+    // Rows none of which could be read, with changes that could not be
+    // either: kept aside like a copy that cannot be read.
+    if (read.ok && read.rows.isEmpty() && read.unreadChanges > 0) {
+        read.ok = false;
+        read.error = tr("its change log is damaged");
+    }
     if (!read.ok) {
-        const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
+        const QString aside = moveAside("unreadable");
         if (aside.isEmpty()) {
             // Left where it is and never overwritten: this session keeps no copy.
-            const QString why = copy->error();
-            const QString path = copy->copyPath();
-            m_journal.reset();
             sayUnprotected(tr("%1 can be neither read nor moved aside").arg(path));
             m_messages->showMessage(
                 tr("The recovery copy %1 could not be read (%2), nor moved aside (%3). "
                    "It is left as it is, and this session keeps no recovery copy.")
                     .arg(path, read.error, why),
                 MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
-            return;
+            return false;
         }
         m_messages->showMessage(tr("The recovery copy of the last session could not be read: %1.\n"
                                    "It was kept as %2.")
                                     .arg(read.error, aside),
                                 MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
-        return;
+        return true;
     }
     if (read.rows.isEmpty()) {
-        copy->remove();
-        return;
+        m_journal->withStore([](RecoveryStore& s) { s.remove(); });
+        return true;
     }
-    const int answer = m_messages->showMessage(
-        tr("Restore the %1 keywords that were not saved last time?").arg(read.rows.size()),
-        MessageBox::Kind::Information, MessageBox::Buttons::YesNo);
+    QString question =
+        tr("Restore the %1 keywords that were not saved last time?").arg(read.rows.size());
+    if (read.unreadChanges == 1)
+        question += '\n' + tr("The last change to them could not be read (the copy's change log "
+                              "is damaged): they are as they were before it.");
+    else if (read.unreadChanges > 1)
+        question += '\n' + tr("The last %1 changes to them could not be read (the copy's change "
+                              "log is damaged): they are as they were before them.")
+                               .arg(read.unreadChanges);
+    const int answer = m_messages->showMessage(question, MessageBox::Kind::Information,
+                                               MessageBox::Buttons::YesNo);
     if (answer != MessageBox::ResultYes) {
         // Kept under a dated name (the last five), so one wrong click loses
         // nothing.
-        if (copy->moveAside(QDateTime::currentDateTime(), "declined").isEmpty()) {
+        if (moveAside("declined").isEmpty()) {
             // Never overwritten then: this session keeps no copy.
-            const QString why = copy->error();
-            const QString path = copy->copyPath();
-            m_journal.reset();
             sayUnprotected(tr("the declined copy %1 could not be moved aside: %2").arg(path, why));
+            return false;
         }
-        return;
+        return true;
     }
     try {
         // Read in the table's own form: moved in, not copied.
@@ -187,15 +220,16 @@ void RecoveryKeeper::offerRestore()
         // Whatever part went in goes again, and the copy is kept aside, so
         // the next start does not fail the same way.
         read.rows.clear();
-        const QString aside = copy->moveAside(QDateTime::currentDateTime(), "unreadable");
+        const QString aside = moveAside("unreadable");
         m_model->clear();
         m_messages->showMessage(tr("The recovery copy of the last session could not be read: %1.\n"
                                    "It was kept as %2.")
                                     .arg(tr("there is not enough memory to restore it"), aside),
                                 MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
-        return;
+        return true;
     }
     emit restored(read.mainKeyword);
+    return true;
 }
 
 } // namespace zanthe

@@ -21,6 +21,8 @@ class RecoveryKeeper final : public QObject {
     Q_OBJECT
 public:
     RecoveryKeeper(KeywordTableModel* model, MessageBox* messages, QObject* parent = nullptr);
+    // Writes what is left before the window goes, so a window destroys its
+    // keeper first, while the table and the message box are there.
     ~RecoveryKeeper() override;
 
     static QString defaultFolder();
@@ -53,7 +55,9 @@ signals:
 
 private:
     void contentChanged();
-    void offerRestore();
+    // Offers the copy an earlier session left back; false when this
+    // session may keep no copy (the old one could not be moved aside).
+    bool offerRestore();
     void reportWriteFailure(const QString& error);
     void sayUnprotected(const QString& reason);
 
@@ -64,6 +68,7 @@ private:
     bool m_failureShown = false;
     bool m_unprotectedShown = false;
     bool m_anotherCopyRunning = false;
+    bool m_closing = false; // being destroyed: no more messages
     QByteArray m_mainKeyword;
 };
 

@@ -12,6 +12,8 @@
 #include <QIODevice>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSysInfo>
+#include <QThread>
 
 #include "Sorting.h"
 
@@ -19,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +114,28 @@ void dropUnreadableStaleLock(const QString& path)
     ::close(fd);
 }
 
+// Only its owner may read the copy, its change log and its lock, whatever
+// the umask.
+constexpr mode_t PrivateFile = S_IRUSR | S_IWUSR;
+constexpr mode_t PrivateFolder = S_IRWXU;
+
+// Why a write into `folder` failed, `savedErrno` taken right after it: a
+// full disk by name (the device's own text is often "Unknown error").
+QString writeError(const QString& folder, const QString& error, int savedErrno)
+{
+    struct statvfs disk {};
+    const bool full =
+        savedErrno == ENOSPC || savedErrno == EDQUOT ||
+        (::statvfs(QFile::encodeName(folder).constData(), &disk) == 0 && disk.f_bavail == 0);
+    if (full)
+        return QCoreApplication::translate("zanthe::RecoveryStore",
+                                           "The disk holding the recovery copy is full");
+    if (error.isEmpty())
+        return QCoreApplication::translate("zanthe::RecoveryStore",
+                                           "the recovery copy could not be written");
+    return error;
+}
+
 RecoveryRead failed(const QString& why)
 {
     RecoveryRead read;
@@ -138,16 +163,6 @@ qint64 claimedRowCount(QIODevice& base)
     if (!line.startsWith("rows ") || !parseCount(line.mid(5).trimmed(), count))
         return 0;
     return count;
-}
-
-// What restoring a copy takes at most. The rows go straight into the
-// table's own storage, read a piece at a time: its texts (no more than the
-// files' bytes, with room for a column's buffer to grow into as it fills)
-// and at most a number, a check mark and six spans a row, plus the pieces.
-qint64 restoreBytesNeeded(qint64 fileBytes, qint64 claimedRows)
-{
-    constexpr qint64 BytesPerRow = 8 + 1 + 6 * 16;
-    return 2 * fileBytes + BytesPerRow * claimedRows + 4 * PieceReader::PieceBytes;
 }
 
 // The memory this process may still take: the machine's memory and swap,
@@ -298,6 +313,39 @@ std::array<qsizetype, RowStore::TextCount> textBytesOf(PieceReader in, qsizetype
         in.skip(row.total + 1);
     }
     return bytes;
+}
+
+// What restoring a copy takes at most, from its row lines alone. The rows
+// go straight into the table's own storage, sized from the start: their
+// texts and, per row, what a restore was measured to peak at beyond them
+// (a million rows: 48 bytes a row with one column of texts, 112 with all
+// five): a number, a check mark and the table's own share, and a 16-byte
+// span in each column that holds any text. Texts the change log writes
+// may grow a column by as much again.
+qint64 restoreBytesNeeded(QIODevice& base, qint64 baseSize, qint64 logSize)
+{
+    constexpr qint64 BytesPerRow = 33;
+    constexpr qint64 SpanBytes = 16;
+    constexpr qsizetype LongestNumber = 18;
+    const qint64 pieces = 4 * PieceReader::PieceBytes + 2 * logSize;
+    const qint64 count = claimedRowCount(base); // leaves the device after its line
+    if (count == 0) // no rows, or a first line damaged: no more than its bytes
+        return baseSize + pieces;
+    qint64 textBytes = 0;
+    std::array<bool, FieldCount> inUse{};
+    PieceReader in(&base, base.pos(), baseSize);
+    RowHeader row;
+    for (qint64 n = 0; n < count; ++n) {
+        if (!readRowHeader(in, row)) // damaged: the read says how, unless it cannot fit
+            return baseSize + (BytesPerRow + FieldCount * SpanBytes) * count + pieces;
+        inUse[0] = inUse[0] || row.lengths[0] > LongestNumber;
+        for (int f = 1; f < FieldCount; ++f)
+            inUse[size_t(f)] = inUse[size_t(f)] || row.lengths[size_t(f)] > 0;
+        textBytes += row.total;
+        in.skip(row.total + 1);
+    }
+    const qint64 spans = SpanBytes * std::count(inUse.begin(), inUse.end(), true);
+    return textBytes + (BytesPerRow + spans) * count + pieces;
 }
 
 // L bytes and a "\n" after a change's line; false when they are not there.
@@ -487,54 +535,156 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
     return true;
 }
 
+// "batch L", or "batch L N" with the number of changes the batch holds.
+bool parseBatchLine(QByteArrayView line, qsizetype& length, qsizetype& changes)
+{
+    const Words words = splitWords(line);
+    changes = 1;
+    return words.at[0] == "batch" && (words.count == 2 || words.count == 3) &&
+           parseCount(words.at[1], length) &&
+           (words.count == 2 || parseCount(words.at[2], changes));
+}
+
+enum class BatchState { Whole, Cut, Damaged };
+
+// Whether `length` bytes from `start` are followed by the end line of their
+// checksum; `next` is where the batch after them begins.
+BatchState checkBatch(QIODevice* log, qint64 start, qint64 length, qint64 logSize, qint64& next)
+{
+    if (length > logSize - start)
+        return BatchState::Cut;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    PieceReader summed(log, start, start + length, &hash);
+    summed.skipToEnd();
+    if (summed.failed())
+        return BatchState::Cut;
+    // The end line: whole once its checksum matches, whatever the byte after
+    // it (a damaged line end costs nothing).
+    const QByteArray expected = "end " + hash.result().toHex();
+    PieceReader after(log, start + length, logSize);
+    QByteArrayView end;
+    if (!after.take(std::min<qint64>(after.remaining(), expected.size() + 1), end))
+        return BatchState::Cut;
+    if (!end.startsWith(expected))
+        return end.size() < expected.size() && expected.startsWith(end) ? BatchState::Cut
+                                                                        : BatchState::Damaged;
+    next = after.position();
+    return BatchState::Whole;
+}
+
+bool isEndLine(QByteArrayView line)
+{
+    constexpr qsizetype HexBytes = 64;
+    if (line.size() != 4 + HexBytes || !line.startsWith("end "))
+        return false;
+    return std::all_of(line.begin() + 4, line.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The changes in whole batches from `from` on. Past damage the lengths
+// cannot be trusted, so a batch is found wherever a batch line is followed
+// by the checksum of what it states. `sawEnd`: whether any end line came
+// at all (a batch cut by a kill has none after it).
+qsizetype wholeChangesFrom(QIODevice* log, qint64 from, qint64 logSize, bool& sawEnd)
+{
+    qsizetype changes = 0;
+    PieceReader scan(log, from, logSize);
+    QByteArrayView line;
+    while (scan.remaining() > 0 && scan.line(line)) {
+        qsizetype length = 0;
+        qsizetype count = 0;
+        qint64 next = 0;
+        if (isEndLine(line)) {
+            sawEnd = true;
+        } else if (parseBatchLine(line, length, count) &&
+                   checkBatch(log, scan.position(), length, logSize, next) == BatchState::Whole) {
+            sawEnd = true;
+            changes += count;
+            scan = PieceReader(log, next, logSize);
+        }
+    }
+    return changes;
+}
+
+// The check that closes a change log's first line: a line damaged in its
+// base's name is told apart from one that names another base.
+QByteArray headerCheck(QByteArrayView id)
+{
+    return checksum(QByteArray(ChangesMagic) + ' ' + id.toByteArray()).first(16);
+}
+
 // The base with its change log replayed, each read a piece at a time from
-// the first `baseSize` and `logSize` bytes of the two devices.
+// the first `baseSize` and `logSize` bytes of the two devices. Damage in the
+// log keeps the base and the whole batches before it; the changes that
+// could not be read are counted.
 RecoveryRead readCopy(QIODevice* base, qint64 baseSize, QIODevice* changeLog, qint64 logSize)
 {
     QByteArray id;
     RecoveryRead read = readBase(base, baseSize, &id);
     if (!read.ok || !changeLog || logSize == 0)
         return read;
-    const QByteArray header = QByteArray(ChangesMagic) + ' ' + id + '\n';
-    // Left over from before this base, or cut before its header was whole.
-    if (!changeLog->seek(0) || changeLog->read(header.size()) != header)
+    // "KEYWORD ZANTHE CHANGES 1 ID CHECK\n"; logs written before the check
+    // end after the id.
+    const QByteArray named = QByteArray(ChangesMagic) + ' ' + id;
+    const QByteArray header = named + ' ' + headerCheck(id) + '\n';
+    const QByteArray oldHeader = named + '\n';
+    if (!changeLog->seek(0))
         return read;
-    PieceReader log(changeLog, header.size(), logSize);
-    QByteArrayView line;
-    for (int batch = 1; log.remaining() > 0; ++batch) {
-        const QString damaged = QCoreApplication::translate("zanthe::RecoveryStore",
-                                                            "its change log is damaged at batch %1")
-                                    .arg(batch);
-        // A batch cut short is the last thing in the file: a kill during
-        // its append, which loses only that batch.
-        if (!log.line(line))
+    const QByteArray first = changeLog->read(header.size());
+    const qsizetype idAt = named.size() - id.size();
+    const QByteArray firstId = first.size() >= named.size() ? first.sliced(idAt, id.size()) : "";
+    qint64 at = 0;
+    if (first.startsWith(oldHeader)) {
+        at = oldHeader.size();
+    } else if (first.size() == header.size() && firstId == id) {
+        at = header.size(); // this base's name is whole: damage after it costs nothing
+    } else {
+        // Another base's log, left over from before this base was written,
+        // is ignored: its changes are in this base.
+        const bool wellFormed = first.size() == header.size() && first.startsWith(ChangesMagic) &&
+                                first.endsWith(' ' + headerCheck(firstId) + '\n');
+        const bool wellFormedOld =
+            first.size() >= oldHeader.size() && first.startsWith(ChangesMagic) &&
+            first[oldHeader.size() - 1] == '\n' && isEndLine("end " + firstId);
+        if (wellFormed || wellFormedOld || first.size() < header.size())
+            return read;
+        bool sawEnd = false;
+        read.unreadChanges = wholeChangesFrom(changeLog, 0, logSize, sawEnd);
+        return read;
+    }
+    for (int batch = 1; at < logSize; ++batch) {
+        PieceReader in(changeLog, at, logSize);
+        QByteArrayView line;
+        // A batch line cut short is the last thing in the file: a kill
+        // during its append, which loses only that batch.
+        if (!in.line(line))
             return read;
         qsizetype length = 0;
-        if (!line.startsWith("batch ") || !parseCount(line.sliced(6), length))
-            return failed(damaged);
-        if (length > log.remaining())
-            return read;
-        // Checked whole before any of it is applied, a piece at a time.
-        const qint64 start = log.position();
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        PieceReader summed(changeLog, start, start + length, &hash);
-        summed.skipToEnd();
-        if (summed.failed())
-            return read;
-        log.skip(length);
-        if (!log.line(line))
-            return read;
-        if (line != "end " + hash.result().toHex()) {
-            if (log.remaining() == 0)
-                return read; // the last batch, written only in part
-            return failed(damaged);
+        qsizetype changes = 1;
+        qint64 next = 0;
+        const BatchState state = parseBatchLine(line, length, changes)
+                                     ? checkBatch(changeLog, in.position(), length, logSize, next)
+                                     : BatchState::Damaged;
+        if (state == BatchState::Whole) {
+            PieceReader applied(changeLog, in.position(), in.position() + length);
+            if (!applyChanges(applied, read.rows, read.mainKeyword))
+                return failed(
+                    QCoreApplication::translate("zanthe::RecoveryStore",
+                                                "its change log does not fit its rows at batch %1")
+                        .arg(batch));
+            at = next;
+            continue;
         }
-        PieceReader changes(changeLog, start, start + length);
-        if (!applyChanges(changes, read.rows, read.mainKeyword))
-            return failed(
-                QCoreApplication::translate("zanthe::RecoveryStore",
-                                            "its change log does not fit its rows at batch %1")
-                    .arg(batch));
+        // Nothing after damage is applied: each change was made to the rows
+        // as the ones before it left them.
+        bool sawEnd = false;
+        const qsizetype later = wholeChangesFrom(changeLog, in.position(), logSize, sawEnd);
+        // A batch cut short with nothing whole after it is the one a kill
+        // interrupted: it never reached the disk as a whole.
+        if (state == BatchState::Cut && !sawEnd)
+            return read;
+        read.unreadChanges = changes + later;
+        return read;
     }
     return read;
 }
@@ -621,6 +771,7 @@ RecoveryRead readRecovery(const QByteArray& base, const QByteArray& changeLog)
 
 void RecoveryChanges::rowsAppended(const RowStore& rows, int first)
 {
+    ++m_count;
     m_bytes += "a " + QByteArray::number(rows.size() - first) + '\n';
     for (int i = first; i < rows.size(); ++i) {
         appendRow(m_bytes, rows, i);
@@ -629,6 +780,7 @@ void RecoveryChanges::rowsAppended(const RowStore& rows, int first)
 
 void RecoveryChanges::textWritten(int position, int textIndex, QByteArrayView text)
 {
+    ++m_count;
     m_bytes += "t " + QByteArray::number(position) + ' ' + QByteArray::number(textIndex) + ' ' +
                QByteArray::number(text.size()) + '\n';
     m_bytes += text;
@@ -637,6 +789,7 @@ void RecoveryChanges::textWritten(int position, int textIndex, QByteArrayView te
 
 void RecoveryChanges::captionWritten(int position, QByteArrayView caption)
 {
+    ++m_count;
     m_bytes +=
         "c " + QByteArray::number(position) + ' ' + QByteArray::number(caption.size()) + '\n';
     m_bytes += caption;
@@ -667,28 +820,33 @@ void RecoveryChanges::ranges(const std::vector<int>& positions)
 
 void RecoveryChanges::checksSet(const std::vector<int>& positions, bool checked)
 {
+    ++m_count;
     m_bytes += checked ? "k 1 " : "k 0 ";
     ranges(positions);
 }
 
 void RecoveryChanges::allChecksSet(bool checked)
 {
+    ++m_count;
     m_bytes += checked ? "K 1\n" : "K 0\n";
 }
 
 void RecoveryChanges::checkedRowsRemoved()
 {
+    ++m_count;
     m_bytes += "x\n";
 }
 
 void RecoveryChanges::rowsRemoved(const std::vector<int>& positions)
 {
+    ++m_count;
     m_bytes += "r ";
     ranges(positions);
 }
 
 void RecoveryChanges::mainKeywordSet(QByteArrayView keyword)
 {
+    ++m_count;
     m_bytes += "m " + QByteArray::number(keyword.size()) + '\n';
     m_bytes += keyword;
     m_bytes += '\n';
@@ -696,18 +854,42 @@ void RecoveryChanges::mainKeywordSet(QByteArrayView keyword)
 
 void RecoveryChanges::sorted(int column, bool ascending)
 {
+    ++m_count;
     m_bytes += "s " + QByteArray::number(column) + (ascending ? " 1\n" : " 0\n");
 }
 
 RecoveryStore::RecoveryStore(const QString& folder)
     : m_folder(folder)
+    , m_owner(QThread::currentThread())
 {}
+
+void RecoveryStore::checkThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == m_owner.load(), "RecoveryStore",
+               "used from a thread other than the one it was handed to");
+}
+
+void RecoveryStore::handTo(QThread* thread)
+{
+    checkThread();
+    m_owner.store(thread);
+}
 
 RecoveryStore::~RecoveryStore() = default;
 
 bool RecoveryStore::open()
 {
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder)) {
+    checkThread();
+    // The last folder private from the start; one an earlier version made
+    // is made private too.
+    const QByteArray folderName = QFile::encodeName(m_folder);
+    const bool made = !m_folder.isEmpty() && QDir().mkpath(QFileInfo(m_folder).absolutePath()) &&
+                      (::mkdir(folderName.constData(), PrivateFolder) == 0 || errno == EEXIST);
+    struct stat folderInfo {};
+    if (made && ::stat(folderName.constData(), &folderInfo) == 0 && S_ISDIR(folderInfo.st_mode) &&
+        folderInfo.st_uid == ::geteuid() && (folderInfo.st_mode & 0777) != PrivateFolder)
+        ::chmod(folderName.constData(), PrivateFolder);
+    if (!made || !QFileInfo(m_folder).isDir()) {
         m_error =
             QCoreApplication::translate("zanthe::RecoveryStore", "the folder %1 cannot be made")
                 .arg(m_folder);
@@ -728,17 +910,32 @@ bool RecoveryStore::open()
     // taken, however old, as that program holds its native lock.
     lock->setStaleLockTime(StaleLockMs);
     if (!lock->tryLock(0)) {
-        m_heldByAnotherCopy = lock->error() == QLockFile::LockFailedError;
-        m_error = lock->error() == QLockFile::LockFailedError
-                      ? QCoreApplication::translate(
-                            "zanthe::RecoveryStore",
-                            "another running copy of the program keeps its recovery copy in %1")
-                            .arg(m_folder)
-                      : QCoreApplication::translate("zanthe::RecoveryStore",
-                                                    "the lock file in %1 cannot be made")
-                            .arg(m_folder);
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        const bool held = lock->error() == QLockFile::LockFailedError;
+        const bool elsewhere = held && lock->getLockInfo(&pid, &host, &app) && !host.isEmpty() &&
+                               host != QSysInfo::machineHostName();
+        // Only a copy on this machine has a window that could overlap.
+        m_heldByAnotherCopy = held && !elsewhere;
+        if (elsewhere)
+            m_error = QCoreApplication::translate(
+                          "zanthe::RecoveryStore",
+                          "a copy of the program on another machine (%1) keeps its recovery "
+                          "copy in %2")
+                          .arg(host, m_folder);
+        else if (held)
+            m_error = QCoreApplication::translate(
+                          "zanthe::RecoveryStore",
+                          "another running copy of the program keeps its recovery copy in %1")
+                          .arg(m_folder);
+        else
+            m_error = QCoreApplication::translate("zanthe::RecoveryStore",
+                                                  "the lock file in %1 cannot be made")
+                          .arg(m_folder);
         return false;
     }
+    ::chmod(QFile::encodeName(lockPath).constData(), PrivateFile);
     m_lock = std::move(lock);
     m_error.clear();
     return true;
@@ -766,6 +963,7 @@ bool RecoveryStore::hasCopy() const
 
 RecoveryRead RecoveryStore::read() const
 {
+    checkThread();
     const QFileInfo baseInfo(copyPath());
     const QFileInfo logInfo(changeLogPath());
     for (const QFileInfo& info : {baseInfo, logInfo})
@@ -782,7 +980,7 @@ RecoveryRead RecoveryStore::read() const
         return failed(error);
     if (logInfo.exists() && !openRegular(log, changeLogPath(), logSize, error))
         return failed(error);
-    const qint64 needed = restoreBytesNeeded(baseSize + logSize, claimedRowCount(base));
+    const qint64 needed = restoreBytesNeeded(base, baseSize, logSize);
     const qint64 room = memoryRoom();
     if (needed > room)
         return failed(QCoreApplication::translate(
@@ -810,6 +1008,7 @@ RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows,
 
 RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray& mainKeyword)
 {
+    checkThread();
     if (!isOpen())
         return {false, QCoreApplication::translate("zanthe::RecoveryStore",
                                                    "the recovery folder is not open")};
@@ -819,28 +1018,32 @@ RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray&
     // flush whose error commit() would not see.
     QSaveFile base(copyPath());
     if (!base.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, base.errorString()};
+        return {false, writeError(m_folder, base.errorString(), errno)};
+    ::fchmod(base.handle(), PrivateFile);
     QByteArray id;
     const RecoveryWriteResult written = writeRecoveryBase(&base, rows, mainKeyword, &id);
     if (!written.ok) {
+        const int why = errno;
         base.cancelWriting();
-        return written;
+        return {false, writeError(m_folder, written.error, why)};
     }
     if (!base.commit())
-        return {false, base.errorString()};
+        return {false, writeError(m_folder, base.errorString(), errno)};
 
     // A fresh change log naming this base. Until it is in place the old
     // one names the old base and is ignored, so the copy is the base alone.
     QSaveFile log(changeLogPath());
-    const QByteArray header = QByteArray(ChangesMagic) + ' ' + id + '\n';
+    const QByteArray header = QByteArray(ChangesMagic) + ' ' + id + ' ' + headerCheck(id) + '\n';
     if (!log.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, log.errorString()};
+        return {false, writeError(m_folder, log.errorString(), errno)};
+    ::fchmod(log.handle(), PrivateFile);
     if (log.write(header) != header.size()) {
+        const int why = errno;
         log.cancelWriting();
-        return {false, log.errorString()};
+        return {false, writeError(m_folder, log.errorString(), why)};
     }
     if (!log.commit())
-        return {false, log.errorString()};
+        return {false, writeError(m_folder, log.errorString(), errno)};
     m_changeLog.setFileName(changeLogPath());
     if (!m_changeLog.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return {false, m_changeLog.errorString()};
@@ -848,31 +1051,31 @@ RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray&
     return {true, {}};
 }
 
-RecoveryWriteResult RecoveryStore::append(const QByteArray& changes)
+RecoveryWriteResult RecoveryStore::append(const QByteArray& changes, qsizetype changeCount)
 {
+    checkThread();
     if (!m_changeLog.isOpen())
         return {false, QCoreApplication::translate("zanthe::RecoveryStore",
                                                    "there is no recovery copy to add to")};
     const qint64 before = m_changeLog.size();
-    QByteArray batch = "batch " + QByteArray::number(changes.size()) + '\n';
+    QByteArray batch = "batch " + QByteArray::number(changes.size()) + ' ' +
+                       QByteArray::number(changeCount) + '\n';
     batch += changes;
     batch += "end " + checksum(changes) + '\n';
     if (m_changeLog.write(batch) != batch.size() || ::fdatasync(m_changeLog.handle()) != 0) {
-        const QString why = m_changeLog.errorString();
+        const QString why = writeError(m_folder, m_changeLog.errorString(), errno);
         // Cut back to the last whole batch; if even that fails, the log
         // takes no more batches, so nothing is added after a broken one.
         if (!m_changeLog.resize(before))
             m_changeLog.close();
-        return {false, why.isEmpty()
-                           ? QCoreApplication::translate("zanthe::RecoveryStore",
-                                                         "the change log could not be written")
-                           : why};
+        return {false, why};
     }
     return {true, {}};
 }
 
 bool RecoveryStore::remove()
 {
+    checkThread();
     m_changeLog.close();
     m_baseId.clear();
     bool none = true;
@@ -888,6 +1091,7 @@ bool RecoveryStore::remove()
 
 QString RecoveryStore::moveAside(const QDateTime& when, const QString& kind)
 {
+    checkThread();
     m_changeLog.close();
     m_baseId.clear();
     const QString stamp = when.toString("yyyy-MM-dd-HHmmss");

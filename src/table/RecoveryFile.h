@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 class QIODevice;
 class QLockFile;
+class QThread;
 
 namespace zanthe {
 
@@ -33,13 +35,18 @@ namespace zanthe {
 // The change log (recovery.kzj) holds what changed since that base, so a
 // tick, a cell or a sort costs a few bytes instead of a new base:
 //
-//   KEYWORD ZANTHE CHANGES 1 <the base's SHA256-HEX>\n
-//   per batch: "batch L\n", L bytes of changes, "end SHA256-HEX\n"
+//   KEYWORD ZANTHE CHANGES 1 <the base's SHA256-HEX> <CHECK>\n
+//   per batch: "batch L N\n", L bytes of N changes, "end SHA256-HEX\n"
 //
+// CHECK: the first 16 hex digits of the SHA-256 of the text before its space, so a
+// line damaged in the base's name is told from one naming another base.
+// (Logs written before it have neither CHECK nor N: one change a batch.)
 // A change log that names another base is left over from before that base
 // was written and is ignored. A batch cut short at the end of the file is
 // one a kill interrupted: it is ignored, and with it at most the last
-// moment's changes. Any other damage refuses the copy.
+// moment's changes. Other damage keeps the base and the whole batches
+// before it, and counts the changes that could not be read; a whole batch
+// that does not fit its rows refuses the copy.
 //
 // Changes, one after another inside a batch (P: position from 0; V: 0/1):
 //   "a N\n" and N rows as in the base   rows appended
@@ -61,6 +68,9 @@ struct RecoveryRead {
     RowStore rows;          // in the table's own form, ready to be moved in
     QByteArray mainKeyword; // the research the rows belong to
     QString error;          // why the copy cannot be used, when !ok
+    // Changes in a damaged change log that could not be read: the rows are
+    // as the changes before them left them.
+    qsizetype unreadChanges = 0;
 };
 
 QByteArray recoveryBytes(const RowStore& rows);
@@ -81,8 +91,14 @@ class RecoveryChanges final {
 public:
     bool isEmpty() const { return m_bytes.isEmpty(); }
     qsizetype size() const { return m_bytes.size(); }
+    // How many changes the bytes hold.
+    qsizetype count() const { return m_count; }
     const QByteArray& bytes() const { return m_bytes; }
-    void clear() { m_bytes.clear(); }
+    void clear()
+    {
+        m_bytes.clear();
+        m_count = 0;
+    }
 
     void rowsAppended(const RowStore& rows, int first);
     void textWritten(int position, int textIndex, QByteArrayView text);
@@ -101,12 +117,16 @@ public:
 private:
     void ranges(const std::vector<int>& positions);
     QByteArray m_bytes;
+    qsizetype m_count = 0;
 };
 
 // The recovery copy of one running program in one folder. Only the running
 // copy of the program that holds the folder's lock reads or writes it.
-// After open(), the writing calls may come from one other thread (the one
-// that writes), one at a time.
+// One thread at a time uses a store: the one that made it, until that one
+// hands it to another (the journal's writing thread). Every call that
+// touches the files checks this in debug builds; the paths and hasCopy()
+// may be asked from anywhere. The folder is its owner's alone (0700), and
+// so are the copy, its change log and its lock (0600).
 class RecoveryStore final {
 public:
     explicit RecoveryStore(const QString& folder);
@@ -117,9 +137,13 @@ public:
     // Makes the folder and takes its lock. False (with error()) when another
     // running program holds it or the folder cannot be used.
     bool open();
+    // From now on only `thread` uses the store; called from the one using
+    // it now.
+    void handTo(QThread* thread);
     bool isOpen() const;
     QString error() const { return m_error; }
-    // True when open() failed because another running program holds the lock.
+    // True when open() failed because another running program on this
+    // machine holds the lock.
     bool heldByAnotherCopy() const { return m_heldByAnotherCopy; }
 
     QString folder() const { return m_folder; }
@@ -136,9 +160,9 @@ public:
     RecoveryWriteResult write(const RowStore& rows, const QByteArray& mainKeyword = {});
     RecoveryWriteResult write(const std::vector<KeywordRow>& rows,
                               const QByteArray& mainKeyword = {});
-    // Appends one batch of changes to the copy written last, on disk before
-    // it returns.
-    RecoveryWriteResult append(const QByteArray& changes);
+    // Appends one batch of `changeCount` changes to the copy written last,
+    // on disk before it returns.
+    RecoveryWriteResult append(const QByteArray& changes, qsizetype changeCount = 1);
     // Removes the copy; true when none is left.
     bool remove();
     // Renames the copy with the time in its name (`kind`: "unreadable",
@@ -149,6 +173,7 @@ public:
 
 private:
     void dropAsideBeyondFive(const QString& kind);
+    void checkThread() const;
 
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
@@ -157,6 +182,7 @@ private:
     // The change log being appended to, and the base it follows.
     QFile m_changeLog;
     QByteArray m_baseId;
+    std::atomic<QThread*> m_owner;
 };
 
 } // namespace zanthe

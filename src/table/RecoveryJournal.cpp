@@ -33,6 +33,8 @@ RecoveryJournal::RecoveryJournal(std::unique_ptr<RecoveryStore> store, KeywordTa
     m_thread.setObjectName("recovery copy");
     m_writer = new QObject;
     m_writer->moveToThread(&m_thread);
+    // From here on the store is the writing thread's alone.
+    m_store->handTo(&m_thread);
     m_thread.start(QThread::LowPriority);
 #ifdef Q_OS_LINUX
     // Qt's thread priorities do nothing under Linux's default scheduler; a
@@ -52,9 +54,12 @@ RecoveryJournal::~RecoveryJournal()
         m_model->setChangeListener(nullptr);
     if (m_keeping)
         sync();
-    // Whatever is queued (a removal) is done before the thread ends.
+    // Whatever is queued (a removal) is done before the thread ends; the
+    // store comes back to the thread that destroys it.
+    QThread* here = QThread::currentThread();
+    RecoveryStore* store = m_store.get();
     QMetaObject::invokeMethod(
-        m_writer, [] {}, Qt::BlockingQueuedConnection);
+        m_writer, [store, here] { store->handTo(here); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
     delete m_writer;
@@ -63,6 +68,13 @@ RecoveryJournal::~RecoveryJournal()
 void RecoveryJournal::onWriter(std::function<void()> work)
 {
     QMetaObject::invokeMethod(m_writer, std::move(work), Qt::QueuedConnection);
+}
+
+void RecoveryJournal::withStore(const std::function<void(RecoveryStore&)>& work)
+{
+    RecoveryStore* store = m_store.get();
+    QMetaObject::invokeMethod(
+        m_writer, [&work, store] { work(*store); }, Qt::BlockingQueuedConnection);
 }
 
 void RecoveryJournal::keep()
@@ -146,9 +158,10 @@ void RecoveryJournal::flush()
     }
     m_changesSinceBase += m_pending.size();
     QByteArray changes = m_pending.bytes();
+    const qsizetype count = m_pending.count();
     m_pending.clear();
-    onWriter([this, store, changes = std::move(changes)] {
-        const RecoveryWriteResult result = store->append(changes);
+    onWriter([this, store, changes = std::move(changes), count] {
+        const RecoveryWriteResult result = store->append(changes, count);
         if (!result.ok)
             QMetaObject::invokeMethod(this, [this, result] { appended(result); });
     });

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace zanthe {
@@ -25,13 +26,19 @@ class KeywordTableModel;
 class RecoveryJournal final : public QObject, public TableChangeListener {
     Q_OBJECT
 public:
-    // `store` is open; the journal follows `model` from now on.
+    // `store` is open and used by this thread; from now on the journal's
+    // writing thread alone uses it (see RecoveryStore::handTo), and the
+    // journal follows `model`.
     RecoveryJournal(std::unique_ptr<RecoveryStore> store, KeywordTableModel* model,
                     QObject* parent = nullptr);
     // Hands what is pending to the disk and waits for it.
     ~RecoveryJournal() override;
 
+    // Its paths and hasCopy() only: the rest belongs to the writing thread.
     RecoveryStore* store() const { return m_store.get(); }
+    // Runs `work` on the store on the writing thread and waits for it (a
+    // restore before the journal keeps anything).
+    void withStore(const std::function<void(RecoveryStore&)>& work);
 
     // From now on the table is kept: a new base now, its changes after.
     void keep();
@@ -72,7 +79,7 @@ private:
     void onWriter(std::function<void()> work);
 
     QPointer<KeywordTableModel> m_model;
-    std::unique_ptr<RecoveryStore> m_store; // written only by the writing thread
+    std::unique_ptr<RecoveryStore> m_store; // handed to m_thread
     QThread m_thread;
     QObject* m_writer = nullptr; // lives in m_thread
     QTimer m_flushTimer;

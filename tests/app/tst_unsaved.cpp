@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -497,7 +498,8 @@ private slots:
             QTRY_COMPARE(answers.texts.size(), 1);
             QVERIFY2(answers.texts[0].startsWith("The recovery copy " +
                                                  QDir(folder).filePath("recovery.kzr") +
-                                                 " could not be written: "),
+                                                 " could not be written: The disk holding the "
+                                                 "recovery copy is full\n"),
                      qPrintable(answers.texts[0]));
             QVERIFY(parts(w).statusText()->text().startsWith(
                 "Unsaved results are not protected: the recovery copy could not be written: "));
@@ -541,24 +543,31 @@ private slots:
         QTest::addColumn<QByteArray>("lock"); // "<held>": a running window's
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("keeper"); // who keeps the copy, when not taken
+        const QString thisMachine =
+            "another running copy of the program keeps its recovery copy in ";
         const QByteArray here = QSysInfo::machineHostName().toUtf8();
-        QTest::newRow("empty, from a power cut") << QByteArray() << 60 << true;
-        QTest::newRow("garbled") << QByteArray("\x01\xff garbage\n") << 60 << true;
+        QTest::newRow("empty, from a power cut") << QByteArray() << 60 << true << QString();
+        QTest::newRow("garbled") << QByteArray("\x01\xff garbage\n") << 60 << true << QString();
         QTest::newRow("this machine, program gone")
             << QByteArray::number(deadPid()) + "\nkeyword-zanthe\n" + here + '\n'
-            << 0 << true;
+            << 0 << true << QString();
         QTest::newRow("another machine, long ago")
-            << QByteArray("4242\nkeyword-zanthe\nelsewhere.invalid\n") << 24 * 3600 << true;
+            << QByteArray("4242\nkeyword-zanthe\nelsewhere.invalid\n") << 24 * 3600 << true
+            << QString();
         QTest::newRow("another machine, just now")
-            << QByteArray("4242\nkeyword-zanthe\nelsewhere.invalid\n") << 0 << false;
+            << QByteArray("4242\nkeyword-zanthe\nelsewhere.invalid\n") << 0 << false
+            << "a copy of the program on another machine (elsewhere.invalid) keeps its recovery "
+               "copy in ";
         QTest::newRow("held by a running window, long ago")
-            << QByteArray("<held>") << 24 * 3600 << false;
+            << QByteArray("<held>") << 24 * 3600 << false << thisMachine;
     }
     void staleLock()
     {
         QFETCH(QByteArray, lock);
         QFETCH(int, ageSeconds);
         QFETCH(bool, taken);
+        QFETCH(QString, keeper);
         const QString lockPath = QDir(recoveryFolder()).filePath("recovery.lock");
         std::unique_ptr<MainWindow> holder;
         if (lock == "<held>") {
@@ -589,10 +598,123 @@ private slots:
         } else {
             QVERIFY(answers.texts.isEmpty());
             QCOMPARE(parts(w).statusText()->text(),
-                     "Unsaved results are not protected: another running copy of the program "
-                     "keeps its recovery copy in " +
-                         recoveryFolder());
+                     "Unsaved results are not protected: " + keeper + recoveryFolder());
         }
+    }
+
+    // Under umask 022 the copy is its owner's alone: the folder 0700 (one an
+    // earlier version made too), the copy, its change log and its lock 0600.
+    void privateFiles_data()
+    {
+        QTest::addColumn<bool>("folderExists"); // made 0755 by an earlier version
+        QTest::newRow("new folder") << false;
+        QTest::newRow("folder made before") << true;
+    }
+    void privateFiles()
+    {
+        QFETCH(bool, folderExists);
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
+        if (folderExists)
+            QVERIFY(QDir().mkpath(recoveryFolder()));
+        const auto mode = [](const QString& path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                           : 01000u;
+        };
+        MainWindow w;
+        w.startRecovery(recoveryFolder());
+        addRows(w, {"golf"});
+        w.recoveryKeeper()->sync();
+        QCOMPARE(mode(recoveryFolder()), 0700u);
+        for (const char* name : {"recovery.kzr", "recovery.kzj", "recovery.lock"})
+            QCOMPARE(mode(QDir(recoveryFolder()).filePath(name)), 0600u);
+    }
+
+    // The restore question says how many changes a damaged change log lost;
+    // rows that are whole come back as the changes before them left them.
+    void restoreSaysWhatWasLost_data()
+    {
+        QTest::addColumn<int>("damagedBatch"); // of three, 1 and 2 and 1 changes
+        QTest::addColumn<QString>("question");
+        const QString restore = "Restore the 2 keywords that were not saved last time?\n";
+        QTest::newRow("last batch") << 3
+                                    << restore + "The last change to them could not be read (the "
+                                                 "copy's change log is damaged): they are as they "
+                                                 "were before it.";
+        QTest::newRow("second batch") << 2
+                                      << restore + "The last 3 changes to them could not be read "
+                                                   "(the copy's change log is damaged): they are "
+                                                   "as they were before them.";
+    }
+    void restoreSaysWhatWasLost()
+    {
+        QFETCH(int, damagedBatch);
+        QFETCH(QString, question);
+        const QString logPath = QDir(recoveryFolder()).filePath("recovery.kzj");
+        qsizetype damageAt = 0;
+        {
+            RecoveryStore earlier(recoveryFolder());
+            QVERIFY(earlier.open());
+            QVERIFY(earlier
+                        .write({KeywordRow{"1", {"golf", "", "", "", ""}, false},
+                                KeywordRow{"2", {"tee", "", "", "", ""}, false}})
+                        .ok);
+            RecoveryChanges batches[3];
+            batches[0].textWritten(0, 2, "12,000");
+            batches[1].checksSet({0}, true);
+            batches[1].textWritten(1, 2, "5");
+            batches[2].checksSet({1}, true);
+            for (int b = 0; b < 3; ++b) {
+                if (b == damagedBatch - 1)
+                    damageAt = QFileInfo(logPath).size() + 16; // inside its changes
+                QVERIFY(earlier.append(batches[b].bytes(), batches[b].count()).ok);
+            }
+        }
+        QByteArray log = fileBytes(logPath);
+        log[damageAt] = char(log[damageAt] ^ 0x01);
+        writeFile(logPath, log);
+
+        MainWindow w;
+        ButtonAnswerer answers{QMessageBox::Yes};
+        w.startRecovery(recoveryFolder());
+        QCOMPARE(answers.texts, QStringList{question});
+        QCOMPARE(parts(w).model()->text(0, KeywordTableModel::GoogleText), QByteArray("12,000"));
+        QCOMPARE(parts(w).model()->isChecked(0), damagedBatch == 3);
+    }
+
+    // A window destroyed while its last change cannot be written: the
+    // keeper goes first, the failure is printed, and no message box comes
+    // up for a window that is gone.
+    void closingWithAFailingWrite()
+    {
+        ButtonAnswerer answers{QMessageBox::Ok};
+        {
+            auto w = std::make_unique<MainWindow>();
+            w->startRecovery(recoveryFolder());
+            addRows(*w, {"golf"});
+            w->recoveryKeeper()->sync();
+            QVERIFY(w->recoveryStore()->hasCopy());
+            // No file of this process may grow from here on (a full disk
+            // without a mount): the change log cannot take the next batch.
+            const QString log = QDir(recoveryFolder()).filePath("recovery.kzj");
+            const rlim_t size = rlim_t(QFileInfo(log).size());
+            rlimit old{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limited{size, old.rlim_max};
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            const auto restore = qScopeGuard([&] {
+                ::setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldSignal);
+            });
+            parts(*w).model()->setText(0, KeywordTableModel::GoogleText, "12,000");
+            w.reset(); // before the change was flushed
+        }
+        QCOMPARE(answers.texts, QStringList());
+        const RecoveryRead left = copyIn(recoveryFolder());
+        QVERIFY2(left.ok, qPrintable(left.error));
+        QCOMPARE(keywordsOf(left.rows), QByteArrayList{"golf"});
     }
 
     // Wherever no copy can be kept, the window says so in its status bar.
@@ -702,6 +824,8 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("restored");
         QTest::newRow("200,000 rows, about 9 MB: restored") << 200000 << true;
+        // Estimated at twice the file and 105 bytes a row, this one was refused.
+        QTest::newRow("600,000 rows, about 28 MB: restored") << 600000 << true;
         QTest::newRow("2,000,000 rows, about 90 MB: refused") << 2000000 << false;
     }
     void copyUnderMemoryLimit()

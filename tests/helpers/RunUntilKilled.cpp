@@ -16,7 +16,7 @@
 //   zanthe-run-until-killed --restore-limited FOLDER MIB: starts the window
 //     on the recovery copy in FOLDER with no more than MIB MiB of address
 //     space beyond what it uses once built; prints each message's text and
-//     "started ROWS" once the start is over.
+//     "started ROWS" once the start is over (the limit ends there).
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
 #include "dialogs/ModalSeam.h"
@@ -107,11 +107,18 @@ int main(int argc, char** argv)
         const rlim_t used =
             statm.readAll().split(' ').value(0).toULongLong() * rlim_t(::sysconf(_SC_PAGESIZE));
         const rlim_t room = used + (rlim_t(QByteArray(argv[3]).toULongLong()) << 20);
-        const rlimit limit{room, room};
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = room; // the hard limit as it was, so it can be lifted again
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             return 3;
         w.startRecovery(QString::fromLocal8Bit(argv[2]));
         std::printf("started %d\n", w.findChild<QAbstractItemView*>()->model()->rowCount());
+        std::fflush(stdout);
+        // The restore is what is limited; the copy the window writes as it
+        // closes is not.
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_AS, &limit);
         return 0;
     }
     ZantheApplication app(argc, argv);

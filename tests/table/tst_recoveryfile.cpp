@@ -239,8 +239,8 @@ private slots:
     }
 
     // A change log cut anywhere (a kill during an append) gives the base
-    // with the batches that are whole; a damaged batch before the last
-    // refuses the copy; a log that names another base is ignored.
+    // with the batches that are whole; a byte changed anywhere never loses
+    // a change in silence; a log that names another base is ignored.
     void damagedChangeLog()
     {
         QTemporaryDir dir;
@@ -255,9 +255,9 @@ private slots:
         RecoveryChanges second;
         second.checksSet({0}, true);
         second.sorted(KeywordTableModel::Keywords, false);
-        QVERIFY(store.append(first.bytes()).ok);
+        QVERIFY(store.append(first.bytes(), first.count()).ok);
         const qsizetype firstEnds = fileBytes(store.changeLogPath()).size();
-        QVERIFY(store.append(second.bytes()).ok);
+        QVERIFY(store.append(second.bytes(), second.count()).ok);
         const QByteArray log = fileBytes(store.changeLogPath());
 
         const RecoveryRead whole = readRecovery(base, log);
@@ -266,16 +266,27 @@ private slots:
         QCOMPARE(whole.rows[0].texts[0], QByteArray("tee"));
         QCOMPARE(whole.rows[1].texts[2], QByteArray("12,000"));
         QVERIFY(whole.rows[1].checked);
-        for (qsizetype cut = 0; cut < log.size(); ++cut) {
+        // A batch is whole once its checksum is (its last line end may be
+        // missing): the log without its last byte is the whole log.
+        QCOMPARE(readRecovery(base, log.chopped(1)).rows[0].texts[0], QByteArray("tee"));
+        for (qsizetype cut = 0; cut < log.size() - 1; ++cut) {
             const RecoveryRead read = readRecovery(base, log.first(cut));
             QVERIFY2(read.ok, qPrintable(QString("cut at %1: %2").arg(cut).arg(read.error)));
-            QCOMPARE(read.rows[0].texts[2], QByteArray(cut >= firstEnds ? "12,000" : ""));
+            QCOMPARE(read.rows[0].texts[2], QByteArray(cut >= firstEnds - 1 ? "12,000" : ""));
             QCOMPARE(read.rows[0].texts[0], QByteArray("golf")); // never half a batch
+            QCOMPARE(read.unreadChanges, 0);
         }
-        for (qsizetype at = header.size(); at < firstEnds; ++at) {
-            QByteArray changed = log;
-            changed[at] = char(changed[at] ^ 0x01);
-            QVERIFY2(!readRecovery(base, changed).ok, qPrintable(QString("byte %1").arg(at)));
+        for (qsizetype at = 0; at < log.size(); ++at) {
+            for (const char bit : {0x01, 0x20}) {
+                QByteArray changed = log;
+                changed[at] = char(changed[at] ^ bit);
+                const RecoveryRead read = readRecovery(base, changed);
+                const QString where = QString("bit %1 of byte %2").arg(int(bit)).arg(at);
+                QVERIFY2(read.ok, qPrintable(where + ": " + read.error));
+                QCOMPARE(read.rows.size(), 2);
+                const bool complete = read.rows[0].texts[0] == "tee" && read.rows[1].checked;
+                QVERIFY2(complete || read.unreadChanges > 0, qPrintable(where));
+            }
         }
         QVERIFY(store.write(rows).ok);                // a new base: the old log names the old one
         QVERIFY(fileBytes(store.copyPath()) == base); // same rows, same base
@@ -283,6 +294,66 @@ private slots:
         QVERIFY(other.ok);
         QCOMPARE(other.rows.size(), 1);
         QCOMPARE(other.rows[0].texts[0], QByteArray("other"));
+    }
+
+    // Damage in the change log keeps the base and the batches before it, and
+    // counts the changes it could not read, those of whole batches after
+    // it included; a batch a kill cut short at the end costs nothing to say.
+    void changeLogDamage_data()
+    {
+        QTest::addColumn<QString>("damage"); // what is done to the log
+        QTest::addColumn<int>("applied");    // whole batches replayed
+        QTest::addColumn<int>("unread");
+        QTest::newRow("header: a bit of the base's name") << "flip:header:30" << 0 << 4;
+        QTest::newRow("header: its check") << "flip:header:100" << 3 << 0;
+        QTest::newRow("first batch: a bit of its changes") << "flip:1:4" << 0 << 4;
+        QTest::newRow("first batch: length past the end") << "length:1" << 0 << 4;
+        QTest::newRow("second batch: a bit of its changes") << "flip:2:4" << 1 << 3;
+        QTest::newRow("second batch: length past the end") << "length:2" << 1 << 3;
+        QTest::newRow("last batch: a bit of its changes") << "flip:3:4" << 2 << 1;
+        QTest::newRow("last batch: length past the end") << "length:3" << 2 << 1;
+        QTest::newRow("last batch cut short") << "cut:3" << 2 << 0;
+    }
+    void changeLogDamage()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, applied);
+        QFETCH(int, unread);
+        QTemporaryDir dir;
+        RecoveryStore store(dir.filePath("copy"));
+        QVERIFY(store.open());
+        QVERIFY(store.write({row("1", "golf", false), row("2", "tee", false)}).ok);
+        // Three batches of 1, 2 and 1 changes, each ticking one more row.
+        std::vector<qsizetype> starts{fileBytes(store.changeLogPath()).size()};
+        RecoveryChanges batches[3];
+        batches[0].textWritten(0, 2, "12,000");
+        batches[1].checksSet({0}, true);
+        batches[1].textWritten(1, 2, "5");
+        batches[2].checksSet({1}, true);
+        for (const RecoveryChanges& b : batches) {
+            QVERIFY(store.append(b.bytes(), b.count()).ok);
+            starts.push_back(fileBytes(store.changeLogPath()).size());
+        }
+        QByteArray log = fileBytes(store.changeLogPath());
+        const QStringList how = damage.split(':');
+        const int batch = how.value(1).toInt();
+        if (how[0] == "flip") {
+            const qsizetype at = how[1] == "header"
+                                     ? how[2].toInt()
+                                     : starts[size_t(batch - 1)] + how[2].toInt() + 12;
+            log[at] = char(log[at] ^ 0x01);
+        } else if (how[0] == "length") { // "batch L N": L made a million bytes longer
+            log.insert(starts[size_t(batch - 1)] + 6, "1000000");
+        } else {
+            log.chop(5);
+        }
+        const RecoveryRead read = readRecovery(fileBytes(store.copyPath()), log);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.unreadChanges, unread);
+        QCOMPARE(read.rows[0].texts[2], QByteArray(applied >= 1 ? "12,000" : ""));
+        QCOMPARE(read.rows[0].checked, applied >= 2);
+        QCOMPARE(read.rows[1].texts[2], QByteArray(applied >= 2 ? "5" : ""));
+        QCOMPARE(read.rows[1].checked, applied >= 3);
     }
 
     // A change that does not fit the rows (a position past the end) refuses
