@@ -36,8 +36,16 @@ QString browserLauncher()
     return {};
 }
 
+bool isWebAddress(const QByteArray& address)
+{
+    const QByteArray start = address.left(8).toLower();
+    return start.startsWith("http://") || start == "https://";
+}
+
 bool openInBrowser(const QByteArray& address)
 {
+    if (!isWebAddress(address))
+        return false;
     const QString launcher = browserLauncher();
     if (launcher.isEmpty())
         return false;
