@@ -1,6 +1,7 @@
 #include "Browser.h"
 
 #include "ProgramConstants.h"
+#include "research/Endpoints.h"
 #include "table/ByteText.h"
 
 #include <QFileInfo>
@@ -34,12 +35,6 @@ QString browserLauncher()
             return program;
     }
     return {};
-}
-
-bool isWebAddress(const QByteArray& address)
-{
-    const QByteArray start = address.left(8).toLower();
-    return start.startsWith("http://") || start == "https://";
 }
 
 bool openInBrowser(const QByteArray& address)

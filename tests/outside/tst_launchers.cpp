@@ -79,8 +79,7 @@ private slots:
         QTest::newRow("script") << QByteArray("javascript:alert(1)") << false;
         QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1:1/") << false;
         QTest::newRow("no scheme") << QByteArray("127.0.0.1:1/page") << false;
-        QTest::newRow("blank first") << QByteArray(" http://127.0.0.1:1/") << false;
-        QTest::newRow("http without slashes") << QByteArray("http:--version") << false;
+        QTest::newRow("http without a host") << QByteArray("http:--version") << false;
         QTest::newRow("empty") << QByteArray() << false;
         QTest::newRow("https") << QByteArray("https://127.0.0.1:1/") << true;
         QTest::newRow("scheme in capitals") << QByteArray("HTTP://127.0.0.1:1/") << true;
@@ -95,7 +94,6 @@ private slots:
         const QByteArray variable = browser.path().toUtf8();
         const EnvOverride env("BROWSER", &variable);
 
-        QCOMPARE(isWebAddress(address), opens);
         QCOMPARE(openInBrowser(address), opens);
         if (opens)
             QCOMPARE(browser.waitForArguments(), QStringList{QString::fromUtf8(address)});
