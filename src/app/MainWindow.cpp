@@ -9,6 +9,7 @@
 #include "dialogs/MessageBox.h"
 #include "outside/BrandingConfig.h"
 #include "research/CountRun.h"
+#include "research/Endpoints.h"
 #include "research/RunProgress.h"
 #include "research/SuggestionRun.h"
 #include "table/ByteText.h"
@@ -124,9 +125,11 @@ LinkLabel::LinkLabel(const QString& caption, QWidget* parent)
     QFont f = font();
     f.setUnderline(true);
     setFont(f);
-    // The label opens its own address; an empty one opens nothing.
+    // The label opens its own address; an empty one opens nothing, nor one
+    // that is no web address (the desktop could take it for an option or a
+    // local file).
     connect(this, &ClickLabel::clicked, this, [this] {
-        if (!m_address.isEmpty())
+        if (isWebAddress(m_address))
             QDesktopServices::openUrl(QUrl::fromEncoded(m_address));
     });
 }
@@ -268,9 +271,13 @@ void MainWindow::buildWindow()
     column->addWidget(m_statusBar);
 
     connect(m_mainKeywordButton, &QPushButton::clicked, this, &MainWindow::enterMainKeyword);
-    connect(m_gatherKeywordsButton, &QPushButton::clicked, this, &MainWindow::gatherKeywords);
+    // A run button's click is decided by when it began (RunGuard).
+    for (auto [button, run] : {std::pair{m_gatherKeywordsButton, Run::Suggestions},
+                               std::pair{m_gatherDataButton, Run::Counts}}) {
+        connect(button, &QPushButton::pressed, this, [this, run] { m_runs.buttonPressed(run); });
+        connect(button, &QPushButton::clicked, this, [this, run] { runButtonClicked(run); });
+    }
     connect(m_addKeywordsButton, &QPushButton::clicked, this, &MainWindow::addKeywords);
-    connect(m_gatherDataButton, &QPushButton::clicked, this, &MainWindow::gatherData);
     connect(m_saveResultsButton, &QPushButton::clicked, this, &MainWindow::saveResults);
     connect(m_helpButton, &QPushButton::clicked, this, &MainWindow::openHelp);
     connect(m_checkUpdatesButton, &QPushButton::clicked, this, &MainWindow::checkUpdates);
@@ -616,10 +623,23 @@ void MainWindow::stopFetching()
         m_suggestionRun->stop();
 }
 
+void MainWindow::runButtonClicked(Run run)
+{
+    // A click that began on Stop, or just after the button stopped reading
+    // Stop, was aimed at the run that has ended since: it starts nothing.
+    if (!m_runs.stoppable(run) && !m_runs.clickMayStart(run))
+        return;
+    if (run == Run::Counts)
+        gatherData();
+    else
+        gatherKeywords();
+}
+
 bool MainWindow::stopRun(Run run)
 {
     if (!m_runs.stoppable(run))
         return false;
+    m_runs.stopShownEnded(run);
     // Every transfer and wait of the run is dropped: it ends now.
     stopFetching();
     if (currentRun() == run) {
@@ -678,6 +698,8 @@ void MainWindow::endRun()
     // run's end having said what came of it.
     m_runAddressSoon.reset();
     showRunDisplayNow();
+    if (currentRun() != Run::None)
+        m_runs.stopShownEnded(currentRun());
     m_runs.end();
     showGatherDataRunning(false);
     showGatherKeywordsRunning(false);

@@ -230,6 +230,9 @@ private:
     // The Stop click of either run, while `run` is under way and its Stop
     // is unused; false otherwise.
     bool stopRun(Run run);
+    // A click on a run's own button: Stop, a new run, or nothing when it
+    // began too close to the Stop it was meant for.
+    void runButtonClicked(Run run);
     // Stops the run under way and drops the fetch it waits for.
     void stopFetching();
     void showGatherDataRunning(bool running);

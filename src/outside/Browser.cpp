@@ -1,6 +1,7 @@
 #include "Browser.h"
 
 #include "ProgramConstants.h"
+#include "research/Endpoints.h"
 #include "table/ByteText.h"
 
 #include <QFileInfo>
@@ -38,6 +39,8 @@ QString browserLauncher()
 
 bool openInBrowser(const QByteArray& address)
 {
+    if (!isWebAddress(address))
+        return false;
     const QString launcher = browserLauncher();
     if (launcher.isEmpty())
         return false;

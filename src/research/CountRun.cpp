@@ -72,6 +72,7 @@ void CountRun::start()
 {
     m_settings.rows = allRows(m_table, m_settings.rows);
     m_requestsLeft.assign(size_t(m_table.count()), 0);
+    m_unanswered.assign(size_t(m_table.count()), 0);
     // Row by row, engine by engine; each host keeps its own line, so the
     // engines are asked side by side.
     for (const int row : m_settings.rows) {
@@ -85,6 +86,7 @@ void CountRun::start()
             m_queue->add(searchUrl(m_settings.endpoints, engine, keyword, m_settings.broadSearch),
                          qint64(row) * TagsPerRow + qint64(e));
             m_rowsPlanned += m_requestsLeft[size_t(row)]++ == 0 ? 1 : 0;
+            m_unanswered[size_t(row)] |= quint8(1u << e);
         }
     }
     emit rowsProgressed(0, m_rowsPlanned);
@@ -107,6 +109,8 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
     const SearchEngine& engine = m_settings.engines[e];
     const QByteArray count = readEngineCount(page, engine);
     ++m_pages[e];
+    if (size_t(row) < m_unanswered.size())
+        m_unanswered[size_t(row)] &= quint8(~(1u << e));
     m_table.setText(row, engine.text, count);
     if (count.isEmpty()) {
         ++m_pagesWithout[e];
@@ -121,6 +125,9 @@ void CountRun::queueEnded(RequestQueue::End end)
     m_outcome = {};
     m_outcome.end = end;
     m_outcome.noCountNotice = noCountText();
+    // The failed cell's own note (below) replaces this one.
+    if (end != RequestQueue::End::Done)
+        noteCellsNotReached();
     switch (end) {
     case RequestQueue::End::Done:
         m_outcome.status = m_outcome.noCountNotice.isEmpty() ? runText(RunCompletedText)
@@ -141,6 +148,20 @@ void CountRun::queueEnded(RequestQueue::End end)
     }
     }
     emit finished();
+}
+
+void CountRun::noteCellsNotReached()
+{
+    // An empty cell or an old count would otherwise pass for this run's
+    // answer. The bits are the engines' text indexes, as the table keeps them.
+    std::vector<quint8> cells(m_unanswered.size(), 0);
+    for (size_t row = 0; row < m_unanswered.size(); ++row) {
+        for (size_t e = 0; m_unanswered[row] != 0 && e < m_settings.engines.size(); ++e) {
+            if (m_unanswered[row] & (1u << e))
+                cells[row] |= quint8(1u << m_settings.engines[e].text);
+        }
+    }
+    m_table.markCells(cells, tr(NotAskedNote));
 }
 
 QString CountRun::failureText() const

@@ -45,6 +45,8 @@ public:
 
     static constexpr const char* NoCountNote =
         QT_TRANSLATE_NOOP("zanthe::CountRun", "No count on the page: the markers were not found");
+    static constexpr const char* NotAskedNote =
+        QT_TRANSLATE_NOOP("zanthe::CountRun", "Not asked: the run ended before this row");
 
     CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
              QObject* parent = nullptr);
@@ -77,6 +79,8 @@ private:
     const SearchEngine* engineOfHost(const QByteArray& host) const;
     void pageArrived(const RequestQueue::Request& request, const QByteArray& page);
     void queueEnded(RequestQueue::End end);
+    // Notes every planned cell without an answer, but the one that failed.
+    void noteCellsNotReached();
     QString failureText() const;
     QString noCountText() const;
 
@@ -86,6 +90,7 @@ private:
     std::array<int, 3> m_pages{};        // answered per engine
     std::array<int, 3> m_pagesWithout{}; // of those, without a count
     std::vector<int> m_requestsLeft;     // per table row, until it is done
+    std::vector<quint8> m_unanswered;    // per table row, a bit per engine still to answer
     int m_rowsPlanned = 0;
     int m_rowsDone = 0;
     Outcome m_outcome;

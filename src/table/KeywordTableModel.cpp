@@ -109,11 +109,13 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::ToolTipRole: {
-        if (role == Qt::ToolTipRole && column >= Keywords && !m_notes.isEmpty()) {
-            const auto note = m_notes.constFind(
-                noteKey(position, column == Keywords ? KeywordTipSlot : column - 1));
+        if (role == Qt::ToolTipRole && column >= Keywords && hasNotes()) {
+            const int slot = column == Keywords ? KeywordTipSlot : column - 1;
+            const auto note = m_notes.constFind(noteKey(position, slot));
             if (note != m_notes.cend())
                 return *note;
+            if (isMarked(position, slot))
+                return m_markNote;
         }
         if (role == Qt::DisplayRole && column >= Searches) {
             // Only counts are regrouped; a cell that is no plain count shows
@@ -237,6 +239,7 @@ void KeywordTableModel::replaceRows(RowStore rows)
 {
     beginResetModel();
     m_notes.clear();
+    m_marked.clear();
     m_rows = std::move(rows);
     if (m_listener)
         m_listener->rowsReplaced();
@@ -250,7 +253,11 @@ void KeywordTableModel::setText(int position, int textIndex, const QByteArray& t
     m_rows.setText(requireRow(position), textIndex, text);
     if (m_listener)
         m_listener->textWritten(position, textIndex, text);
-    const bool hadNote = !m_notes.isEmpty() && m_notes.remove(noteKey(position, textIndex)) > 0;
+    bool hadNote = !m_notes.isEmpty() && m_notes.remove(noteKey(position, textIndex)) > 0;
+    if (isMarked(position, textIndex)) {
+        m_marked[size_t(position)] &= quint8(~(1u << textIndex));
+        hadNote = true;
+    }
     const QModelIndex cell = index(position, textIndex + 1);
     if (hadNote)
         emit dataChanged(cell, cell,
@@ -274,7 +281,31 @@ void KeywordTableModel::setCellNote(int position, int textIndex, const QString& 
 
 QString KeywordTableModel::cellNote(int position, int textIndex) const
 {
-    return m_notes.value(noteKey(position, textIndex));
+    const auto note = m_notes.constFind(noteKey(position, textIndex));
+    if (note != m_notes.cend())
+        return *note;
+    return isMarked(position, textIndex) ? m_markNote : QString();
+}
+
+void KeywordTableModel::markCells(const std::vector<quint8>& cells, const QString& note)
+{
+    constexpr quint8 textBits = (1u << RowStore::TextCount) - 1;
+    int first = -1;
+    int last = -1;
+    for (int position = 0; position < std::min(int(cells.size()), count()); ++position) {
+        const quint8 bits = cells[size_t(position)] & textBits;
+        if (bits == 0)
+            continue;
+        if (m_marked.size() < size_t(count()))
+            m_marked.resize(size_t(count()), 0);
+        m_marked[size_t(position)] |= bits;
+        first = first < 0 ? position : first;
+        last = position;
+    }
+    if (first < 0)
+        return;
+    m_markNote = note;
+    emit dataChanged(index(first, Keywords), index(last, Msn), {Qt::ToolTipRole, CellNoteRole});
 }
 
 void KeywordTableModel::setKeywordTip(int position, const QString& tip)
@@ -296,6 +327,15 @@ QString KeywordTableModel::keywordTip(int position) const
 
 void KeywordTableModel::moveNotes(const std::function<int(int)>& newPosition)
 {
+    if (!m_marked.empty()) {
+        std::vector<quint8> moved(std::max(m_marked.size(), size_t(count())), 0);
+        for (size_t from = 0; from < m_marked.size(); ++from) {
+            const int to = m_marked[from] != 0 ? newPosition(int(from)) : -1;
+            if (to >= 0)
+                moved[size_t(to)] = m_marked[from];
+        }
+        m_marked = std::move(moved);
+    }
     if (m_notes.isEmpty())
         return;
     QHash<qint64, QString> moved;
@@ -369,7 +409,7 @@ int KeywordTableModel::removeChecked()
     // One pass and one reset: removing each run of rows on its own shifts
     // the tail and updates the view once per run.
     beginResetModel();
-    if (!m_notes.isEmpty()) {
+    if (hasNotes()) {
         std::vector<int> newPosition(size_t(count()), -1);
         int kept = 0;
         for (int i = 0; i < count(); ++i) {
@@ -404,7 +444,7 @@ void KeywordTableModel::removeAt(const std::vector<int>& positions)
     if (positions.empty())
         return;
     beginResetModel();
-    if (!m_notes.isEmpty()) {
+    if (hasNotes()) {
         std::vector<int> newPosition(size_t(count()), 0);
         for (const int position : positions)
             newPosition[size_t(position)] = -1;
@@ -429,6 +469,7 @@ void KeywordTableModel::clear()
         return;
     beginResetModel();
     m_notes.clear();
+    m_marked.clear();
     m_rows.clear();
     if (m_listener)
         m_listener->rowsReplaced();
@@ -440,7 +481,7 @@ void KeywordTableModel::applyOrder(std::vector<int> order, std::optional<SortedB
     Q_ASSERT(order.size() == size_t(count()));
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
-    if (!before.isEmpty() || !m_notes.isEmpty()) {
+    if (!before.isEmpty() || hasNotes()) {
         std::vector<int> newPosition(order.size());
         for (size_t i = 0; i < order.size(); ++i)
             newPosition[static_cast<size_t>(order[i])] = static_cast<int>(i);

@@ -74,6 +74,11 @@ public:
     // Why a run tried the cell and could not fill it; the note moves with its
     // row and goes with it (never saved: it belongs to this sitting).
     void setCellNote(int position, int textIndex, const QString& note);
+    // One note on many cells at once (those a run never reached, say), kept
+    // as a bit per cell so that a million rows cost a byte each: `cells`
+    // holds, per position, bit i for text i. Adds to the cells marked
+    // before; a cell's own note (setCellNote) shows in its place.
+    void markCells(const std::vector<quint8>& cells, const QString& note);
     QString cellNote(int position, int textIndex) const;
     // The keyword cell's tooltip (the sources that gave the phrase, say): a
     // word about the row, not a fault, so the cell is not drawn muted. It
@@ -115,8 +120,16 @@ private:
     static constexpr int KeywordTipSlot = 5;
     // Moves every note to its row's new position (-1: the row is gone).
     void moveNotes(const std::function<int(int)>& newPosition);
+    bool hasNotes() const { return !m_notes.isEmpty() || !m_marked.empty(); }
+    bool isMarked(int position, int textIndex) const
+    {
+        return size_t(position) < m_marked.size() && textIndex < RowStore::TextCount &&
+               (m_marked[size_t(position)] >> textIndex & 1) != 0;
+    }
     RowStore m_rows;
     QHash<qint64, QString> m_notes; // few: cells a run could not fill, phrases it found
+    std::vector<quint8> m_marked;   // markCells: per position, a bit per text; empty when none
+    QString m_markNote;
     TableChangeListener* m_listener = nullptr;
     QLocale m_countLocale{QLocale::English, QLocale::UnitedStates};
 };

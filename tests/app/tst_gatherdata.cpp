@@ -410,6 +410,8 @@ private slots:
         DialogAnswers answers;
         MainWindow& w = window();
         addRows(w, {"a", "b", "c"});
+        qint64 now = 1000;
+        WindowParts::setRunClock(w, [&now] { return now; });
         bool clicked = false;
         WhenReady stop([&] { return m_server->http.targets().contains("/google/slow"); },
                        [&] {
@@ -437,9 +439,69 @@ private slots:
 
         // Back to normal: the next click starts a run again.
         answers.ok = false;
+        now += RunGuard::StopEchoMs;
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
         QCOMPARE(answers.searchDialogs, 2);
+    }
+
+    // A click near a run's end was aimed at its Stop: one that began while
+    // the button read Stop (posted as the last count arrived, handled after
+    // the end) or less than 500 ms after it stopped reading Stop starts no
+    // run. The press decides, not the release.
+    void clickNearRunEnd_data()
+    {
+        QTest::addColumn<int>("pressMs"); // after the end; -1: posted as the last count arrives
+        QTest::addColumn<int>("releaseMs");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("posted as the last count arrives") << -1 << -1 << false;
+        QTest::newRow("at the end") << 0 << 0 << false;
+        QTest::newRow("499 ms after") << 499 << 499 << false;
+        QTest::newRow("pressed 100 ms after, released 600 ms after") << 100 << 600 << false;
+        QTest::newRow("500 ms after") << 500 << 500 << true;
+    }
+
+    void clickNearRunEnd()
+    {
+        QFETCH(int, pressMs);
+        QFETCH(int, releaseMs);
+        QFETCH(bool, starts);
+        setCounts(*m_server, "%22a%22", "1", "2", "3");
+        DialogAnswers answers;
+        MainWindow& w = window();
+        addRows(w, {"a"});
+        qint64 now = 1000;
+        WindowParts::setRunClock(w, [&now] { return now; });
+        QPushButton* button = parts(w).gatherDataButton();
+        bool posted = false;
+        // The run ends in the same turn as its last answer is written.
+        connect(parts(w).model(), &QAbstractItemModel::dataChanged, button, [&] {
+            if (pressMs < 0 && !posted && engineTexts(w, 0) == QByteArrayList{"1", "2", "3"}) {
+                QVERIFY(w.showsStop());
+                postClick(button);
+                posted = true;
+            }
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(finishRun(w));
+        QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
+        QCOMPARE(posted, pressMs < 0);
+
+        answers.ok = false;
+        if (pressMs >= 0) {
+            now += pressMs;
+            QTest::mousePress(button, Qt::LeftButton);
+            now += releaseMs - pressMs;
+            QTest::mouseRelease(button, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.searchDialogs, starts ? 2 : 1);
+        QVERIFY(idle(w));
+
+        // Once the time has passed, a click starts a run again.
+        now += RunGuard::StopEchoMs;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(answers.searchDialogs, starts ? 3 : 2);
     }
 
     // Closing the window mid-run stops the run; the window closes once the
@@ -522,6 +584,8 @@ private slots:
 
         DialogAnswers answers;
         MainWindow& w = window();
+        qint64 now = 0; // each run's click well after the Stop before it
+        WindowParts::setRunClock(w, [&now] { return now; });
         w.setEndpoints(endpoints);
         ServicesConfig services = w.services();
         services.requests.pacing.delayMs = 300;
@@ -569,6 +633,7 @@ private slots:
             server->http.clearLog();
         WhenReady stop([&] { return google.http.requests().size() >= 5; },
                        [&] { QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton); });
+        now += RunGuard::StopEchoMs;
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w, 60000));
         QCOMPARE(status(w), QByteArray("Process aborted!"));
@@ -583,6 +648,7 @@ private slots:
             server->http.clearLog();
 
         answers.resumeAnswer = QMessageBox::NoButton; // Enter
+        now += RunGuard::StopEchoMs;
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w, 60000));
         QCOMPARE(answers.questions.size(), 1);

@@ -161,9 +161,13 @@ class TestGatherKeywords final : public QObject {
     std::unique_ptr<SuggestServer> m_server;
     std::unique_ptr<MainWindow> m_w;
 
+    qint64 m_now = 0; // the run buttons' clock (RunGuard)
+
     MainWindow& window() { return *m_w; }
+    // Each click well after the last run's Stop.
     void click()
     {
+        m_now += RunGuard::StopEchoMs;
         QTest::mouseClick(parts(*m_w).gatherKeywordsButton(), Qt::LeftButton);
         QVERIFY(finishRun(*m_w));
     }
@@ -193,6 +197,7 @@ private slots:
         m_w = std::make_unique<MainWindow>();
         qunsetenv("ZANTHE_SUGGEST_URL");
         m_w->setMainKeyword("golf clubs");
+        WindowParts::setRunClock(*m_w, [this] { return m_now; });
         m_w->show();
     }
     void cleanup()

@@ -21,19 +21,22 @@ using zanthe::test::parts;
 
 namespace {
 
-// Receives what the desktop's URL handler is asked to open.
+// Receives what the desktop's URL handler is asked to open: web addresses,
+// local files and addresses without a scheme.
 class UrlCatcher final : public QObject {
     Q_OBJECT
+    const QStringList m_schemes{"http", "https", "file", ""};
+
 public:
     UrlCatcher()
     {
-        QDesktopServices::setUrlHandler("http", this, "open");
-        QDesktopServices::setUrlHandler("https", this, "open");
+        for (const QString& scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
     }
     ~UrlCatcher() override
     {
-        QDesktopServices::unsetUrlHandler("http");
-        QDesktopServices::unsetUrlHandler("https");
+        for (const QString& scheme : m_schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
     }
     QList<QUrl> opened;
 public slots:
@@ -140,6 +143,12 @@ private slots:
             << QByteArray("BannerPath1=top.png\r\n") << "png:120x40" << QString();
         QTest::newRow("gif without address")
             << QByteArray("BannerPath1=top.gif\r\n") << "gif" << QString();
+        QTest::newRow("address read as an option")
+            << QByteArray("BannerPath1=top.png\r\nBannerURL1=--version\r\n") << "png:120x40"
+            << QString();
+        QTest::newRow("local file")
+            << QByteArray("BannerPath1=top.png\r\nBannerURL1=file:///etc/passwd\r\n")
+            << "png:120x40" << QString();
     }
 
     void bannerClick()
@@ -164,32 +173,39 @@ private slots:
 
     void linkLabelsOpenTheirOwnAddress_data()
     {
-        QTest::addColumn<bool>("branded");
-        QTest::addColumn<QString>("left");
-        QTest::addColumn<QString>("right"); // empty: a click opens nothing
-        QTest::newRow("form's default") << false << "http://www.google.com/"
+        QTest::addColumn<QByteArray>("branding"); // empty: no branding file
+        QTest::addColumn<QString>("left");        // empty: a click opens nothing
+        QTest::addColumn<QString>("right");
+        QTest::newRow("form's default") << QByteArray() << "http://www.google.com/"
                                         << "http://www.google.com/";
         QTest::newRow("one link from branding")
-            << true << "http://127.0.0.1:1/partner" << QString();
+            << QByteArray("Link3URL=http://127.0.0.1:1/partner\r\nLink3Name=Partner\r\n")
+            << "http://127.0.0.1:1/partner" << QString();
+        QTest::newRow("link read as an option")
+            << QByteArray("Link3URL=--version\r\nLink3Name=Version\r\n") << QString() << QString();
+        QTest::newRow("link to a local file")
+            << QByteArray("Link3URL=file:///etc/passwd\r\nLink3Name=Passwords\r\n") << QString()
+            << QString();
     }
 
     void linkLabelsOpenTheirOwnAddress()
     {
-        QFETCH(bool, branded);
+        QFETCH(QByteArray, branding);
         QFETCH(QString, left);
         QFETCH(QString, right);
         BrandingFolder folder;
-        if (branded)
-            folder.writeConfig("Link3URL=http://127.0.0.1:1/partner\r\nLink3Name=Partner\r\n");
+        if (!branding.isEmpty())
+            folder.writeConfig(branding);
         UrlCatcher catcher;
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTest::mouseClick(parts(w).link1Label(), Qt::LeftButton);
         QTest::mouseClick(parts(w).link2Label(), Qt::LeftButton);
-        QList<QUrl> expected{QUrl(left)};
-        if (!right.isEmpty())
-            expected << QUrl(right);
+        QList<QUrl> expected;
+        for (const QString& address : {left, right})
+            if (!address.isEmpty())
+                expected << QUrl(address);
         QCOMPARE(catcher.opened, expected);
         QVERIFY(m_browser.staysUncalled(0)); // the labels do not use the launcher
     }

@@ -245,6 +245,8 @@ private slots:
         services.requests.pacing = {250, 100};
         w.useServices(services);
         addRows(w, {"a", "b"});
+        qint64 now = 0; // the second run's click well after the first run's end
+        WindowParts::setRunClock(w, [&now] { return now; });
 
         QByteArrayList waits;
         QTimer sample;
@@ -275,6 +277,7 @@ private slots:
                 requestsAtFirstPause = server.http.requests().size();
         });
         sample.start(10);
+        now += RunGuard::StopEchoMs;
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
         sample.stop();
@@ -295,19 +298,18 @@ private slots:
         w.useServices(services);
         addRows(w, {"a"});
 
-        QElapsedTimer sinceStop;
         QByteArray shown;
+        std::optional<MainWindow::Run> runAfterClick;
         WhenReady stop([&] { return status(w).startsWith("Waiting"); },
                        [&] {
                            shown = status(w);
-                           sinceStop.start();
                            QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+                           runAfterClick = w.currentRun();
                        });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
-        QVERIFY(sinceStop.isValid());
-        // Well before the 5 s pause would end; room for a loaded machine.
-        QVERIFY2(sinceStop.elapsed() < 1000, qPrintable(QString::number(sinceStop.elapsed())));
+        // Over when the click's handling returned, not at the pause's end.
+        QCOMPARE(runAfterClick, std::optional(MainWindow::Run::None));
         QCOMPARE(shown, QByteArray("Waiting 5 s before the next request\xE2\x80\xA6"));
         QCOMPARE(server.http.requests().size(), 1);
         QCOMPARE(status(w), QByteArray("Process aborted!"));

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -936,7 +937,16 @@ private slots:
         program.setProcessEnvironment(env);
         program.start(ZANTHE_PROGRAM, {});
         QVERIFY(program.waitForStarted());
-        QTest::qWait(1500);
+        // The lock names the program once it has taken it over; a program
+        // that gave up on the copy would keep none and never write it.
+        const auto lockHolder = [&folder] {
+            qint64 pid = 0;
+            QString host, app;
+            return QLockFile(QDir(folder).filePath("recovery.lock")).getLockInfo(&pid, &host, &app)
+                       ? pid
+                       : 0;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), program.processId(), 30000);
         QCOMPARE(program.state(), QProcess::Running);
         program.kill();
         QVERIFY(program.waitForFinished());

@@ -265,7 +265,7 @@ private slots:
         }
     }
 
-    // Interrupted after 1.5 s: exit 130 with a valid results file holding
+    // Interrupted once two rows are done: exit 130 with a valid results file holding
     // what was answered; --resume then asks exactly the missing pairs, none
     // an engine answered before, and ends with every count right.
     void interruptThenResume_data()
@@ -288,9 +288,19 @@ private slots:
 
         QProcess process;
         startCli(process, dir.path(), command);
-        QTest::qWait(1500);
+        // The progress line says two rows have every count; the pace keeps
+        // the rest seconds away.
+        QByteArray progress;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         progress += process.readAllStandardError();
+                         return progress.contains("\n2/20 rows");
+                     },
+                     30000),
+                 progress.constData());
         QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
-        const CliResult first = finish(process);
+        CliResult first = finish(process);
+        first.err.prepend(progress);
         QVERIFY2(first.exitCode == 130, first.err.constData());
 
         const QList<QByteArrayList> partial = countsIn(dir.filePath("results.csv"), 20);

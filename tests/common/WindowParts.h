@@ -72,6 +72,12 @@ public:
     // The search type the row menu's searches use, as if the last Gather
     // Data had asked for it.
     static void setBroadSearch(MainWindow& window, bool broad) { window.setBroadSearch(broad); }
+    // The clock the run buttons' clicks are timed by (RunGuard), one the
+    // test moves itself.
+    static void setRunClock(MainWindow& window, RunGuard::Clock clock)
+    {
+        window.m_runs.setClock(std::move(clock));
+    }
 
 private:
     template <typename Part> Part* part(const char* name) const

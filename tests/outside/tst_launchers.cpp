@@ -67,6 +67,40 @@ private slots:
         QCOMPARE(browser.waitForArguments(), QStringList{QString::fromUtf8(address)});
     }
 
+    // Only a web address reaches the browser: anything else could be read
+    // as an option or open a local file.
+    void onlyWebAddressesOpen_data()
+    {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("option") << QByteArray("--version") << false;
+        QTest::newRow("short option") << QByteArray("-h") << false;
+        QTest::newRow("local file") << QByteArray("file:///etc/passwd") << false;
+        QTest::newRow("script") << QByteArray("javascript:alert(1)") << false;
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1:1/") << false;
+        QTest::newRow("no scheme") << QByteArray("127.0.0.1:1/page") << false;
+        QTest::newRow("http without a host") << QByteArray("http:--version") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("https") << QByteArray("https://127.0.0.1:1/") << true;
+        QTest::newRow("scheme in capitals") << QByteArray("HTTP://127.0.0.1:1/") << true;
+    }
+
+    void onlyWebAddressesOpen()
+    {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        const ArgRecorder browser(dir.path(), "browser");
+        const QByteArray variable = browser.path().toUtf8();
+        const EnvOverride env("BROWSER", &variable);
+
+        QCOMPARE(openInBrowser(address), opens);
+        if (opens)
+            QCOMPARE(browser.waitForArguments(), QStringList{QString::fromUtf8(address)});
+        else
+            QVERIFY(browser.staysUncalled(200));
+    }
+
     void browserListTakesFirstFound()
     {
         QTemporaryDir dir;

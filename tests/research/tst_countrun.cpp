@@ -355,6 +355,14 @@ private slots:
         QCOMPARE(engineTexts(items, 2), (QByteArrayList{"", "", ""}));
         QVERIFY(items.cellNote(1, KeywordTableModel::YahooText)
                     .startsWith(QString("The server answered %1").arg(status)));
+        // The cells the run never got to say so; those it answered do not.
+        const QString notAsked("Not asked: the run ended before this row");
+        for (const int text : {KeywordTableModel::GoogleText, KeywordTableModel::YahooText,
+                               KeywordTableModel::MsnText})
+            QCOMPARE(items.cellNote(2, text), notAsked);
+        QCOMPARE(items.cellNote(1, KeywordTableModel::MsnText), notAsked);
+        QVERIFY(items.cellNote(1, KeywordTableModel::GoogleText).isEmpty());
+        QVERIFY(items.cellNote(0, KeywordTableModel::YahooText).isEmpty());
         int yahooAsks = 0;
         for (const QByteArray& target : server.http.targets())
             yahooAsks += target == "/yahoo/search?p=%22b%22" ? 1 : 0;
@@ -442,6 +450,8 @@ private slots:
         QCOMPARE(ended.size(), 1);
         QCOMPARE(run.outcome().end, RequestQueue::End::Stopped);
         QCOMPARE(run.outcome().status, QByteArray("Process aborted!"));
+        QCOMPARE(items.cellNote(1, KeywordTableModel::GoogleText),
+                 QString("Not asked: the run ended before this row"));
         QTest::qWait(300);
         QCOMPARE(server.http.requests().size(), asked);
         QCOMPARE(ended.size(), 1);

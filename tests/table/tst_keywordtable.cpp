@@ -247,6 +247,45 @@ private slots:
         QCOMPARE(m.cellNote(1, KeywordTableModel::MsnText), QString());
     }
 
+    // Cells marked in one go (a run's cells it never reached) show the note
+    // like a cell's own, move with their rows through a sort, a removal and
+    // ticked rows deleted, and lose it when a text is written; a cell's own
+    // note shows in its place.
+    void markedCellsMoveWithRows()
+    {
+        KeywordTableModel m;
+        for (int i = 1; i <= 4; ++i)
+            m.appendRow(QByteArray::number(i), keywordOnly("k" + QByteArray::number(i)));
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        const quint8 google = 1u << KeywordTableModel::GoogleText;
+        const quint8 msn = 1u << KeywordTableModel::MsnText;
+        m.markCells({0, google | msn, 0, google}, "not asked");
+        QCOMPARE(changed.size(), 1);
+        m.setCellNote(3, KeywordTableModel::GoogleText, "failed");
+        const auto notes = [&m] {
+            QStringList all;
+            for (int r = 0; r < m.count(); ++r)
+                for (int t : {KeywordTableModel::GoogleText, KeywordTableModel::MsnText})
+                    all << QString::fromUtf8(m.row(r).texts[0]) + ":" + m.cellNote(r, t);
+            return all;
+        };
+        QCOMPARE(notes(), (QStringList{"k1:", "k1:", "k2:not asked", "k2:not asked",
+                                       "k3:", "k3:", "k4:failed", "k4:"}));
+        QCOMPARE(m.data(m.index(1, KeywordTableModel::Msn), Qt::ToolTipRole).toString(),
+                 QString("not asked"));
+        m.applyOrder({1, 3, 0, 2});
+        QCOMPARE(notes(), (QStringList{"k2:not asked", "k2:not asked", "k4:failed",
+                                       "k4:", "k1:", "k1:", "k3:", "k3:"}));
+        m.setText(0, KeywordTableModel::MsnText, "5");
+        m.removeAt(2);
+        m.setChecked(1, true);
+        QCOMPARE(m.removeChecked(), 1);
+        QCOMPARE(notes(), (QStringList{"k2:not asked", "k2:", "k3:", "k3:"}));
+        m.clear();
+        m.appendRow("1", keywordOnly("k5"));
+        QCOMPARE(m.cellNote(0, KeywordTableModel::GoogleText), QString());
+    }
+
     void storageKeepsEveryCellThroughEdits_data()
     {
         QTest::addColumn<int>("seed");

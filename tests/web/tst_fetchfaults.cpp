@@ -631,8 +631,8 @@ private slots:
 
     // Gather Keywords against a service that accepts and never answers: its
     // button reads "Stop" and a click ends the run at once, not at the
-    // minute's stall limit (within a second, room for a loaded machine), also
-    // when the caption reads otherwise (a translation, a skin).
+    // minute's stall limit (the run is over when the click's handling
+    // returns), also when the caption reads otherwise (a translation, a skin).
     void stopSilentSuggestionService_data()
     {
         QTest::addColumn<QString>("caption");
@@ -651,23 +651,27 @@ private slots:
         w.setMainKeyword("golf clubs");
         w.show();
         const test::ModalScript answers;
-        QElapsedTimer clock;
         bool stopShown = false;
-        QTimer::singleShot(300, &w, [&] {
-            stopShown = parts(w).gatherKeywordsButton()->text() == "Stop" &&
-                        parts(w).gatherKeywordsButton()->isEnabled() &&
-                        !parts(w).gatherDataButton()->isEnabled();
-            if (!caption.isEmpty())
-                parts(w).gatherKeywordsButton()->setText(caption);
-            clock.start();
-            postClick(parts(w).gatherKeywordsButton());
+        // Connected after the window's own handler: sees the run as that left it.
+        std::optional<MainWindow::Run> runAfterClick;
+        connect(parts(w).gatherKeywordsButton(), &QPushButton::clicked, &w, [&] {
+            if (stopShown && !runAfterClick)
+                runAfterClick = w.currentRun();
         });
+        // The click once the request is out and held.
+        test::WhenReady stop([&] { return server.requests().size() == 1; },
+                             [&] {
+                                 stopShown = parts(w).gatherKeywordsButton()->text() == "Stop" &&
+                                             parts(w).gatherKeywordsButton()->isEnabled() &&
+                                             !parts(w).gatherDataButton()->isEnabled();
+                                 if (!caption.isEmpty())
+                                     parts(w).gatherKeywordsButton()->setText(caption);
+                                 postClick(parts(w).gatherKeywordsButton());
+                             });
         QTest::mouseClick(parts(w).gatherKeywordsButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
-        QVERIFY(clock.isValid());
-        qInfo("Stop honoured %lld ms after the click", clock.elapsed());
-        QVERIFY2(clock.elapsed() <= 1000, QByteArray::number(clock.elapsed()) + " ms");
         QVERIFY(stopShown);
+        QCOMPARE(runAfterClick, std::optional(MainWindow::Run::None));
         QVERIFY(w.stopRequested());
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         QCOMPARE(parts(w).gatherKeywordsButton()->text(), QString("Gather Keywords"));
