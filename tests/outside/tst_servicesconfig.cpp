@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -326,6 +327,23 @@ private slots:
         read = readServicesFile(other.filePath("services.ini"));
         QCOMPARE(read.problems.size(), 1);
         QVERIFY(read.problems[0].startsWith("services.ini cannot be read"));
+    }
+
+    // The samples the package installs read without a problem.
+    void installedSamples_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("demo service") << "demo-service.ini";
+        QTest::newRow("polite requests") << "polite-requests.ini";
+    }
+
+    void installedSamples()
+    {
+        QFETCH(QString, name);
+        const QString path = QString::fromUtf8(ZANTHE_SERVICES_EXAMPLES) + u'/' + name;
+        QVERIFY(QFileInfo::exists(path));
+        const ServicesRead read = readServicesFile(path);
+        QVERIFY2(read.problems.isEmpty(), qPrintable(read.problems.join('\n')));
     }
 
     // Which file both front ends read: the named one, the user's own, the
