@@ -70,6 +70,10 @@
         <source>No count on the page: the markers were not found</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Not asked: the run ended before this row</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::CsvExport</name>
@@ -83,6 +87,32 @@
     </message>
     <message>
         <source>Saved %1 rows to %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read 1 row from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read %1 rows from %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::Entry</name>
+    <message>
+        <source>Keyword research: suggestions, search counts and a table to sort and save.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The services file to read (default: ~/.config/keyword-zanthe/services.ini, else the one beside the program).</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::FileChooser</name>
+    <message>
+        <source>The name is too long for the file system: it has %1 bytes, and a file name here holds at most %2. Choose a shorter name.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -101,6 +131,10 @@
     <name>zanthe::KeywordFile</name>
     <message>
         <source>line %1 is longer than 1 MiB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>line %1 holds a NUL byte</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -142,22 +176,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Copy</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Tick highlighted</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Untick highlighted</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Delete highlighted…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Remove duplicate keywords…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -195,6 +213,26 @@
     </message>
     <message>
         <source>%1 duplicate keywords removed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy highlighted rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tick highlighted rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Untick highlighted rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete highlighted rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sort by</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -404,6 +442,30 @@
         <source>waiting for the service</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Tick every row: a check mark on each</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Untick every row: no check mark left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete the ticked rows (those with a check mark)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This copy was installed with the system&apos;s packages: updates come with the system&apos;s package manager.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The services file %1 does not exist; the built-in values are used.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Services read from %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>
@@ -510,6 +572,26 @@
         <source>Network error %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>unknown coding &quot;%1&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>more than %1 codings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The page arrived incomplete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The fetch could not be made: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The proxy failed: the connection ended before the whole page arrived.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::RecoveryKeeper</name>
@@ -555,6 +637,18 @@ It was kept as %2.</source>
         <source>there is not enough memory to restore it</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>its change log is damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last change to them could not be read (the copy&apos;s change log is damaged): they are as they were before it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The last %1 changes to them could not be read (the copy&apos;s change log is damaged): they are as they were before them.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::RecoveryStore</name>
@@ -588,10 +682,6 @@ It was kept as %2.</source>
     </message>
     <message>
         <source>it holds more than its rows</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>its change log is damaged at batch %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -635,15 +725,23 @@ It was kept as %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>the change log could not be written</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>it states more rows than a table can hold</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The disk holding the recovery copy is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the recovery copy could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a copy of the program on another machine (%1) keeps its recovery copy in %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -714,6 +812,10 @@ It was kept as %2.</source>
     </message>
     <message>
         <source>its %1 count &quot;%2&quot; is not a number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a field is longer than 1 MiB</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -823,6 +925,10 @@ It was kept as %2.</source>
     </message>
     <message>
         <source>Not asked further after a failure: %1. The other sources&apos; phrases are in the table.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Phrases longer than 1 KiB skipped: %1.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -70,6 +70,10 @@
         <source>No count on the page: the markers were not found</source>
         <translation>Keine Anzahl auf der Seite: Die Markierungen wurden nicht gefunden</translation>
     </message>
+    <message>
+        <source>Not asked: the run ended before this row</source>
+        <translation>Nicht abgefragt: Der Lauf endete vor dieser Zeile</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::CsvExport</name>
@@ -84,6 +88,32 @@
     <message>
         <source>Saved %1 rows to %2</source>
         <translation>%1 Zeilen in %2 gespeichert</translation>
+    </message>
+    <message>
+        <source>Read 1 row from %1</source>
+        <translation>1 Zeile aus %1 gelesen</translation>
+    </message>
+    <message>
+        <source>Read %1 rows from %2</source>
+        <translation>%1 Zeilen aus %2 gelesen</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::Entry</name>
+    <message>
+        <source>Keyword research: suggestions, search counts and a table to sort and save.</source>
+        <translation>Keyword-Recherche: Vorschläge, Trefferzahlen und eine Tabelle zum Sortieren und Speichern.</translation>
+    </message>
+    <message>
+        <source>The services file to read (default: ~/.config/keyword-zanthe/services.ini, else the one beside the program).</source>
+        <translation>Die zu lesende Dienstdatei (Vorgabe: ~/.config/keyword-zanthe/services.ini, sonst die neben dem Programm).</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::FileChooser</name>
+    <message>
+        <source>The name is too long for the file system: it has %1 bytes, and a file name here holds at most %2. Choose a shorter name.</source>
+        <translation>Der Name ist zu lang für das Dateisystem: Er hat %1 Bytes, ein Dateiname fasst hier höchstens %2. Wählen Sie einen kürzeren Namen.</translation>
     </message>
 </context>
 <context>
@@ -102,6 +132,10 @@
     <message>
         <source>line %1 is longer than 1 MiB</source>
         <translation>Zeile %1 ist länger als 1 MiB</translation>
+    </message>
+    <message>
+        <source>line %1 holds a NUL byte</source>
+        <translation>Zeile %1 enthält ein NUL-Byte</translation>
     </message>
 </context>
 <context>
@@ -142,22 +176,6 @@
         <translation>Keywords</translation>
     </message>
     <message>
-        <source>Copy</source>
-        <translation>Kopieren</translation>
-    </message>
-    <message>
-        <source>Tick highlighted</source>
-        <translation>Markierte ankreuzen</translation>
-    </message>
-    <message>
-        <source>Untick highlighted</source>
-        <translation>Kreuz bei markierten entfernen</translation>
-    </message>
-    <message>
-        <source>Delete highlighted…</source>
-        <translation>Markierte löschen …</translation>
-    </message>
-    <message>
         <source>Remove duplicate keywords…</source>
         <translation>Doppelte Keywords entfernen …</translation>
     </message>
@@ -196,6 +214,26 @@
     <message>
         <source>%1 duplicate keywords removed.</source>
         <translation>%1 doppelte Keywords entfernt.</translation>
+    </message>
+    <message>
+        <source>Copy highlighted rows</source>
+        <translation>Markierte Zeilen kopieren</translation>
+    </message>
+    <message>
+        <source>Tick highlighted rows</source>
+        <translation>Markierte Zeilen ankreuzen</translation>
+    </message>
+    <message>
+        <source>Untick highlighted rows</source>
+        <translation>Kreuze der markierten Zeilen entfernen</translation>
+    </message>
+    <message>
+        <source>Delete highlighted rows</source>
+        <translation>Markierte Zeilen löschen</translation>
+    </message>
+    <message>
+        <source>Sort by</source>
+        <translation>Sortieren nach</translation>
     </message>
 </context>
 <context>
@@ -405,6 +443,30 @@
         <source>waiting for the service</source>
         <translation>warte auf den Dienst</translation>
     </message>
+    <message>
+        <source>Tick every row: a check mark on each</source>
+        <translation>Jede Zeile ankreuzen: ein Kreuz in jeder</translation>
+    </message>
+    <message>
+        <source>Untick every row: no check mark left</source>
+        <translation>Alle Kreuze entfernen: kein Kreuz bleibt</translation>
+    </message>
+    <message>
+        <source>Delete the ticked rows (those with a check mark)</source>
+        <translation>Die angekreuzten Zeilen löschen (die mit einem Kreuz)</translation>
+    </message>
+    <message>
+        <source>This copy was installed with the system&apos;s packages: updates come with the system&apos;s package manager.</source>
+        <translation>Diese Kopie wurde mit den Paketen des Systems installiert: Aktualisierungen kommen über die Paketverwaltung des Systems.</translation>
+    </message>
+    <message>
+        <source>The services file %1 does not exist; the built-in values are used.</source>
+        <translation>Die Dienstdatei %1 existiert nicht; die eingebauten Werte werden verwendet.</translation>
+    </message>
+    <message>
+        <source>Services read from %1</source>
+        <translation>Dienste aus %1 gelesen</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>
@@ -511,6 +573,26 @@
         <source>Network error %1</source>
         <translation>Netzwerkfehler %1</translation>
     </message>
+    <message>
+        <source>unknown coding &quot;%1&quot;</source>
+        <translation>unbekannte Kodierung „%1“</translation>
+    </message>
+    <message>
+        <source>more than %1 codings</source>
+        <translation>mehr als %1 Kodierungen</translation>
+    </message>
+    <message>
+        <source>The page arrived incomplete</source>
+        <translation>Die Seite kam unvollständig an</translation>
+    </message>
+    <message>
+        <source>The fetch could not be made: </source>
+        <translation>Der Abruf war nicht möglich: </translation>
+    </message>
+    <message>
+        <source>The proxy failed: the connection ended before the whole page arrived.</source>
+        <translation>Der Proxy ist gescheitert: Die Verbindung endete, bevor die ganze Seite ankam.</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::RecoveryKeeper</name>
@@ -558,6 +640,18 @@ Sie wurde als %2 aufbewahrt.</translation>
         <source>there is not enough memory to restore it</source>
         <translation>der Speicher reicht zum Wiederherstellen nicht aus</translation>
     </message>
+    <message>
+        <source>its change log is damaged</source>
+        <translation>ihr Änderungsprotokoll ist beschädigt</translation>
+    </message>
+    <message>
+        <source>The last change to them could not be read (the copy&apos;s change log is damaged): they are as they were before it.</source>
+        <translation>Die letzte Änderung daran konnte nicht gelesen werden (das Änderungsprotokoll der Kopie ist beschädigt): Sie sind so, wie sie davor waren.</translation>
+    </message>
+    <message>
+        <source>The last %1 changes to them could not be read (the copy&apos;s change log is damaged): they are as they were before them.</source>
+        <translation>Die letzten %1 Änderungen daran konnten nicht gelesen werden (das Änderungsprotokoll der Kopie ist beschädigt): Sie sind so, wie sie davor waren.</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::RecoveryStore</name>
@@ -592,10 +686,6 @@ Sie wurde als %2 aufbewahrt.</translation>
     <message>
         <source>it holds more than its rows</source>
         <translation>sie enthält mehr als ihre Zeilen</translation>
-    </message>
-    <message>
-        <source>its change log is damaged at batch %1</source>
-        <translation>ihr Änderungsprotokoll ist bei Block %1 beschädigt</translation>
     </message>
     <message>
         <source>its change log does not fit its rows at batch %1</source>
@@ -638,16 +728,24 @@ Sie wurde als %2 aufbewahrt.</translation>
         <translation>es gibt keine Wiederherstellungskopie, die ergänzt werden könnte</translation>
     </message>
     <message>
-        <source>the change log could not be written</source>
-        <translation>das Änderungsprotokoll konnte nicht geschrieben werden</translation>
-    </message>
-    <message>
         <source>it states more rows than a table can hold</source>
         <translation>sie gibt mehr Zeilen an, als eine Tabelle fassen kann</translation>
     </message>
     <message>
         <source>%1 cannot be opened: %2</source>
         <translation>%1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>The disk holding the recovery copy is full</source>
+        <translation>Der Datenträger mit der Wiederherstellungskopie ist voll</translation>
+    </message>
+    <message>
+        <source>the recovery copy could not be written</source>
+        <translation>die Wiederherstellungskopie konnte nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>a copy of the program on another machine (%1) keeps its recovery copy in %2</source>
+        <translation>ein Exemplar des Programms auf einem anderen Rechner (%1) führt seine Wiederherstellungskopie in %2</translation>
     </message>
 </context>
 <context>
@@ -718,6 +816,10 @@ Sie wurde als %2 aufbewahrt.</translation>
     <message>
         <source>its %1 count &quot;%2&quot; is not a number</source>
         <translation>ihre %1-Anzahl „%2“ ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>a field is longer than 1 MiB</source>
+        <translation>ein Feld ist länger als 1 MiB</translation>
     </message>
 </context>
 <context>
@@ -827,6 +929,10 @@ Sie wurde als %2 aufbewahrt.</translation>
     <message>
         <source>Not asked further after a failure: %1. The other sources&apos; phrases are in the table.</source>
         <translation>Nach einem Fehler nicht weiter gefragt: %1. Die Begriffe der anderen Quellen stehen in der Tabelle.</translation>
+    </message>
+    <message>
+        <source>Phrases longer than 1 KiB skipped: %1.</source>
+        <translation>Phrasen über 1 KiB übersprungen: %1.</translation>
     </message>
 </context>
 <context>

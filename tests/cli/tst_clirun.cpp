@@ -265,6 +265,34 @@ private slots:
         }
     }
 
+    // Without --services the user's own file is read, as by the window.
+    void usersOwnServicesFile()
+    {
+        QTemporaryDir dir;
+        const QByteArrayList keywords = {"golf clubs", "tennis"};
+        Engines engines(keywords);
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        QVERIFY(QDir(dir.path()).mkpath("config/keyword-zanthe"));
+        writeFile(dir.filePath("config/keyword-zanthe/services.ini"), engines.servicesIni(0));
+
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        QProcessEnvironment env = cliEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath("config"));
+        // Had the file not been read, the built-in hosts would be asked:
+        // through a proxy that is not there, never off this machine.
+        env.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("https_proxy"), QStringLiteral("http://127.0.0.1:9"));
+        env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ZANTHE_CLI), {"counts", "list.txt"});
+        QVERIFY(process.waitForStarted());
+        const CliResult result = finish(process);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QCOMPARE(result.out, windowResults(dir.filePath("list.txt"), engines.endpoints(), false,
+                                           dir.filePath("window.csv")));
+    }
+
     // Interrupted once two rows are done: exit 130 with a valid results file holding
     // what was answered; --resume then asks exactly the missing pairs, none
     // an engine answered before, and ends with every count right.
