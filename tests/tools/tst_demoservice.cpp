@@ -486,7 +486,9 @@ private slots:
         });
         auto w = std::make_unique<MainWindow>();
         w->show();
-        QCOMPARE(parts(*w).statusText()->text(), QString());
+        // The worked example has no problem to report: the status names the file.
+        QVERIFY2(parts(*w).statusText()->text().startsWith("Services read from "),
+                 qPrintable(parts(*w).statusText()->text()));
         // The other columns must not leave the loopback address.
         Endpoints endpoints = w->endpoints();
         endpoints.google = m_base + "/google";
