@@ -39,10 +39,11 @@ inline FetchResult fetchAndWait(PageFetcher& fetcher, const QByteArray& url, QIO
 
 // How a run of requests on a RequestQueue ended.
 struct QueueRun {
-    std::optional<RequestQueue::End> end; // none: it did not end in time
-    QByteArrayList pages;                 // the answered pages, as page text
+    RequestQueue::End end = RequestQueue::End::Stopped;
+    bool timedOut = false; // stopped by the wait, not ended on its own
+    QByteArrayList pages;  // the answered pages, as page text
     RequestQueue::Failure failure;
-    bool done() const { return end == RequestQueue::End::Done; }
+    bool done() const { return !timedOut && end == RequestQueue::End::Done; }
 };
 
 // The requests as one run asks them, on `session`, without pauses between
@@ -57,17 +58,22 @@ QueueRun runQueue(const std::shared_ptr<HttpSession>& session, const QByteArrayL
     RequestQueue queue(session, pacing);
     prepare(queue);
     QueueRun run;
+    bool ended = false;
     QObject::connect(
         &queue, &RequestQueue::answered,
         [&](const RequestQueue::Request&, const QByteArray& page) { run.pages << page; });
-    QObject::connect(&queue, &RequestQueue::finished,
-                     [&](RequestQueue::End end) { run.end = end; });
+    QObject::connect(&queue, &RequestQueue::finished, [&](RequestQueue::End end) {
+        run.end = end;
+        ended = true;
+    });
     for (const QByteArray& url : urls)
         queue.add(url, 0);
     queue.start();
-    QTest::qWaitFor([&] { return run.end.has_value(); }, ms);
-    if (!run.end)
+    QTest::qWaitFor([&] { return ended; }, ms);
+    if (!ended) {
+        run.timedOut = true;
         queue.stop();
+    }
     run.failure = queue.failure();
     return run;
 }

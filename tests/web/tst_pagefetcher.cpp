@@ -364,6 +364,7 @@ private slots:
                 QObject::connect(&queue, &RequestQueue::requestStarted, &queue,
                                  &RequestQueue::stop);
             });
+        QVERIFY(!run.timedOut);
         QCOMPARE(run.end, RequestQueue::End::Stopped);
         QVERIFY(run.pages.isEmpty());
         QTest::qWait(100);
