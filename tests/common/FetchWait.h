@@ -28,13 +28,10 @@ inline FetchResult fetchAndWait(PageFetcher& fetcher, const QByteArray& url, QIO
         refused.failure = fetcher.failure();
         return refused;
     }
-    QTest::qWaitFor([&] { return ended.has_value(); }, ms);
-    QObject::disconnect(c);
-    if (!ended) {
+    if (!QTest::qWaitFor([&] { return ended.has_value(); }, ms))
         fetcher.abort(); // ends it, stopped, for the caller to see
-        return ended.value_or(FetchResult{});
-    }
-    return *ended;
+    QObject::disconnect(c);
+    return ended.value_or(FetchResult{});
 }
 
 // How a run of requests on a RequestQueue ended.
@@ -69,8 +66,7 @@ QueueRun runQueue(const std::shared_ptr<HttpSession>& session, const QByteArrayL
     for (const QByteArray& url : urls)
         queue.add(url, 0);
     queue.start();
-    QTest::qWaitFor([&] { return ended; }, ms);
-    if (!ended) {
+    if (!QTest::qWaitFor([&] { return ended; }, ms)) {
         run.timedOut = true;
         queue.stop();
     }

@@ -470,10 +470,12 @@ private slots:
         const QByteArray scratch = fileBytes(scratchPath());
         if (ok) {
             QCOMPARE(scratch, fullBody);
-            QVERIFY(parts(w).statusText()->toolTip().isEmpty());
+            // No failure's reason: at most the whole of an elided status.
+            const QString tip = parts(w).statusText()->toolTip();
+            QVERIFY2(tip.isEmpty() || tip == w.fullStatusText(), qPrintable(tip));
         } else {
             QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
-            QCOMPARE(statusOf(w).left(status.size()), status);
+            QCOMPARE(w.fullStatusText().toUtf8().left(status.size()), status);
             // A failed page is never kept: the older one stays whole.
             QCOMPARE(scratch, older);
             // Say why: the address and the reason, in the tooltip and on stderr.
@@ -717,8 +719,9 @@ private slots:
         QVERIFY(gatherOnce(w));
         const QByteArray expected = "Cannot write the scratch file \"" +
                                     QDir::toNativeSeparators(scratchPath()).toUtf8() + "\" (";
-        QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
-        QVERIFY2(statusOf(w).contains("space"), statusOf(w));
+        const QByteArray said = w.fullStatusText().toUtf8();
+        QVERIFY2(said.startsWith(expected), said);
+        QVERIFY2(said.contains("space"), said);
         QVERIFY(err.text().contains(expected));
         QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
         // Nothing half-written takes the file's place, and the part that did
@@ -975,7 +978,7 @@ private slots:
         parts(w).fetcher()->setTimeLimit(1500);
         StderrCapture err;
         QVERIFY(gatherOnce(w));
-        QCOMPARE(statusOf(w), ConnectionError);
+        QCOMPARE(w.fullStatusText().toUtf8(), ConnectionError);
         QVERIFY2(parts(w).statusText()->toolTip().contains(
                      "The page did not arrive within 1.5 seconds."),
                  qPrintable(parts(w).statusText()->toolTip()));

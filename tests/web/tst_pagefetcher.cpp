@@ -73,8 +73,6 @@ private slots:
         server.page("/page", "<html>\nfirst page\n</html>");
         server.page("/short", "x");
         MainWindow w;
-        QByteArrayList statusDuringFetch;
-        connect(&w, &MainWindow::requestStarted, this, [&] { statusDuringFetch << status(w); });
 
         // The query goes out exactly as built: no second encoding, no "+"
         // turned into a blank.
@@ -82,7 +80,8 @@ private slots:
         const QueueRun first = fetchThrough(w, {url});
         QVERIFY(first.done());
         QCOMPARE(first.pages, QByteArrayList{"<html>\r\nfirst page\r\n</html>\r\n"});
-        QCOMPARE(statusDuringFetch, QByteArrayList{"Getting URL: " + url + "..."});
+        // The status bar names the address (within the display's step).
+        QTRY_COMPARE(status(w), "Getting URL: " + url + "...");
         QVERIFY(!w.stopRequested());
         QTRY_COMPARE(parts(w).gauge()->value(), parts(w).gauge()->maximum());
         QCOMPARE(fileBytes(scratchPath()), QByteArray("<html>\nfirst page\n</html>"));
