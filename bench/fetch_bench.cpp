@@ -3,8 +3,8 @@
 // Data does in a shown main window, and with libcurl reusing one handle with
 // compression (the baseline a well-behaved client sets). Both write each page
 // afresh into a file of the same folder. Rows for the same queue without a
-// window, the bare fetcher and the window's single-fetch downloadPage show
-// where any difference lies; a last row gives the peak memory of a run that
+// window and the bare fetcher, one fetch at a time, show where any difference
+// lies; a last row gives the peak memory of a run that
 // reads pages of the size cap. Each round runs one batch of each
 // client, in a rotating order; after a warm-up round it prints the median
 // times, the bytes each put on the wire and the median ratios as Markdown
@@ -129,8 +129,8 @@ QString fixture(const char* name)
 
 // Medians per client, in the order of run()'s Client.
 struct Outcome {
-    double ms[5] = {};
-    double ratio[5] = {};
+    double ms[4] = {};
+    double ratio[4] = {};
     qint64 windowBytes = 0, curlBytes = 0; // per fetch
     qint64 windowConnections = 0, curlConnections = 0;
 };
@@ -168,18 +168,10 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
                             "://127.0.0.1:" + std::to_string(port) + "/search?q=golf";
     const QByteArray address = QByteArray::fromStdString(url);
 
-    // downloadPage in a shown window: scratch file, read-back and window
-    // work included.
+    // A shown window, whose session every client but libcurl fetches on.
     zanthe::MainWindow window;
     window.show();
     QApplication::processEvents();
-    qint64 windowWire = 0;
-    QObject::connect(fetcherOf(window), &zanthe::PageFetcher::fetchEnded, &window,
-                     [&](const zanthe::FetchResult& r) { windowWire += r.wireBytes; });
-    QByteArray page;
-    const auto windowFetch = [&] {
-        return window.downloadPage(address, page) && page.size() >= qsizetype(body.size());
-    };
 
     // libcurl, one handle for every fetch, compressed pages, the body
     // written to a file made afresh like the window's test.html.
@@ -213,14 +205,31 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
         return std::fclose(file) == 0 && ok;
     };
 
-    // The window's fetcher class on its own, into a file made afresh.
-    zanthe::PageFetcher bare;
+    // The fetcher class on its own, on the window's session, one fetch at a
+    // time (started, and its end awaited), into a file made afresh. Its
+    // fetches give the bytes on the wire.
+    zanthe::PageFetcher bare(fetcherOf(window)->session());
+    qint64 windowWire = 0;
+    QObject::connect(&bare, &zanthe::PageFetcher::fetchEnded,
+                     [&](const zanthe::FetchResult& r) { windowWire += r.wireBytes; });
     const QString barePath = folder.filePath("bare.html");
     const auto bareFetch = [&] {
         QFile::remove(barePath);
         QFile file(barePath);
-        return file.open(QIODevice::WriteOnly) && bare.get(address, &file) &&
-               file.size() == qint64(body.size());
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        bool ok = false;
+        QEventLoop wait;
+        const QMetaObject::Connection ended = QObject::connect(
+            &bare, &zanthe::PageFetcher::fetchEnded, &wait, [&](const zanthe::FetchResult& r) {
+                ok = r.ok;
+                wait.quit();
+            });
+        // An end within start() leaves nothing to wait for.
+        if (bare.start(address, &file) && bare.isBusy())
+            wait.exec();
+        QObject::disconnect(ended);
+        return ok && file.size() == qint64(body.size());
     };
 
     // What Gather Data does: a request queue on the window's session, each
@@ -251,13 +260,12 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
     };
 
     // Each client runs a batch and returns its milliseconds.
-    enum Client { ShownRun, Curl, QueueOnly, Bare, DownloadPage, ClientCount };
+    enum Client { ShownRun, Curl, QueueOnly, Bare, ClientCount };
     const std::function<double(int&)> clients[ClientCount] = {
         [&](int& failed) { return runBatch(true, failed); },
         [&](int& failed) { return timeBatch(fetches, failed, curlFetch); },
         [&](int& failed) { return runBatch(false, failed); },
         [&](int& failed) { return timeBatch(fetches, failed, bareFetch); },
-        [&](int& failed) { return timeBatch(fetches, failed, windowFetch); },
     };
     std::vector<double> times[ClientCount];
     std::vector<double> ratios[ClientCount];
@@ -271,9 +279,9 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
         }
         std::fprintf(stderr,
                      "%s round %d%s: shown run %.0f ms, libcurl %.0f ms, queue %.0f ms, "
-                     "PageFetcher::get %.0f ms, downloadPage %.0f ms\n",
+                     "bare PageFetcher %.0f ms\n",
                      secure ? "https" : "http", round, round == 0 ? " (warm-up)" : "", ms[ShownRun],
-                     ms[Curl], ms[QueueOnly], ms[Bare], ms[DownloadPage]);
+                     ms[Curl], ms[QueueOnly], ms[Bare]);
         if (round == 0)
             continue;
         for (int k = 0; k < ClientCount; ++k) {
@@ -413,9 +421,9 @@ int main(int argc, char** argv)
                 .toUtf8();
         row(shown.constData(), 0, "≤ 1.1×");
         row("The same run's queue without a window", 2, "≤ 1.1×");
-        row("The bare PageFetcher::get into a file", 3, "—");
-        row("The window's downloadPage, one fetch at a time, the status painted before each", 4,
-            "—");
+        row("The bare PageFetcher on the window's session, one fetch at a time (start, "
+            "fetchEnded) into a file",
+            3, "—");
         std::printf("| Bytes on the wire per fetch over %s (HTTP heads and bodies; connections "
                     "opened: %lld and %lld) | %lld B | %lld B | %.2f× | ≤ 1.05× |\n",
                     over, o.windowConnections, o.curlConnections, o.windowBytes, o.curlBytes,

@@ -615,7 +615,6 @@ void MainWindow::deleteAll()
 void MainWindow::stopFetching()
 {
     m_runs.requestStop();
-    m_fetcher->abort();
     // A run ends at once, its end handled before this returns.
     if (m_countRun)
         m_countRun->stop();

@@ -110,10 +110,6 @@ public:
     const QString& fullStatusText() const { return m_statusFullText; }
     void setItemCountText(const QByteArray& text);
 
-    // One page outside a run, waiting for it while the window goes on
-    // (MainWindowRuns.cpp); the per-page gauge shows it.
-    bool downloadPage(const QByteArray& url, QByteArray& page);
-
     // Keyword list import and export (MainWindowKeywords.cpp). An import
     // onto rows asks whether to add or replace; every way a list comes in
     // (Add Keywords, a dropped file) goes through importKeywordList.
@@ -152,8 +148,7 @@ public:
     void endRun();
     // True while a click on Gather Data means Stop.
     bool showsStop() const { return m_runs.stoppable(Run::Counts); }
-    // The run under way ends at once; a fetch outside a run is cut at its
-    // next progress event, and the next one is refused until a run begins.
+    // The run under way ends at once; the flag stays set until a run begins.
     bool stopRequested() const { return m_runs.stopRequested(); }
     void requestStop() { stopFetching(); }
 
@@ -175,10 +170,6 @@ public slots:
     void openBannerAddress();
     void searchForKeyword(int engineIndex, int row);
     void sortByColumn(int column);
-
-    void showPageStarted(qint64 total);
-    void showPageProgress(qint64 countSoFar);
-    void showPageFinished();
 
     // The window title during a run: the run's progress or step before the
     // caption it had when the run began.
@@ -294,6 +285,8 @@ private:
     QProgressBar* m_gauge = nullptr;
     // Components without a visible place.
     MessageBox* m_messages = nullptr;
+    // Fetches nothing itself: holds the session (connections, cookies,
+    // proxy, user agent) the runs share and the limits of their fetches.
     PageFetcher* m_fetcher = nullptr;
 
     RunGuard m_runs;
@@ -302,8 +295,6 @@ private:
     // Whether the table's counts are broad ones (none: not known, such as
     // counts read from a file).
     std::optional<bool> m_countsBroad;
-    // Time since the gauge last moved during the page under way.
-    QElapsedTimer m_gaugeClock;
     bool m_closeAfterRun = false;
     // A run's address and progress are shown at most every RunDisplayMs: a
     // fast server would otherwise cost a relayout and repaint of the status

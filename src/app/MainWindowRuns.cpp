@@ -1,4 +1,4 @@
-// Page fetcher, the search-count run and what every run shows.
+// The window's fetcher, the search-count run and what every run shows.
 #include "app/MainWindow.h"
 
 #include "dialogs/MessageBox.h"
@@ -12,121 +12,24 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 namespace zanthe {
 
-namespace {
-
-// Shortest time between two gauge moves during one page.
-constexpr int GaugeStepMs = 50;
-
-int gaugeUnits(qint64 bytes)
-{
-    return static_cast<int>(qBound(qint64(0), bytes, qint64(std::numeric_limits<int>::max())));
-}
-
-} // namespace
-
-// --- Page fetcher ----------------------------------------------------------
+// --- Fetcher and run display -----------------------------------------------
 
 void MainWindow::createFetcher()
 {
     m_fetcher = new PageFetcher(this);
     m_fetcher->setObjectName("IdHTTP1");
-    connect(m_fetcher, &PageFetcher::transferStarted, this, &MainWindow::showPageStarted);
-    connect(m_fetcher, &PageFetcher::transferProgress, this, &MainWindow::showPageProgress);
-    connect(m_fetcher, &PageFetcher::transferFinished, this, &MainWindow::showPageFinished);
     m_runDisplayTimer = new QTimer(this);
     m_runDisplayTimer->setSingleShot(true);
     connect(m_runDisplayTimer, &QTimer::timeout, this, &MainWindow::showRunDisplayNow);
-}
-
-bool MainWindow::downloadPage(const QByteArray& url, QByteArray& page)
-{
-    if (m_runs.stopRequested())
-        return false;
-    // Two fetches never share the client or the scratch file; the run guards
-    // keep this from happening, so a nested call is simply refused.
-    if (m_fetcher->isBusy())
-        return false;
-    page.clear();
-
-    ScratchFile scratch = createScratchFile();
-    if (!scratch.isOpen()) {
-        // Ends the calling run like a connection error, naming file and reason.
-        stopFetching();
-        setStatusText(scratch.error());
-        return false;
-    }
-
-    const QPointer<MainWindow> alive(this);
-    m_statusText->setToolTip({}); // the last failure's reason is stale now
-    setStatusText(tr("Getting URL: %1...").arg(QString::fromLatin1(url)).toUtf8());
-    m_gauge->setValue(0);
-    QCoreApplication::processEvents(); // paint the status before the wait
-    if (!alive)
-        return false;
-    if (m_runs.stopRequested()) {
-        // Stopped before the request went out. Sent anyway, a silent server
-        // would hold the run with the Stop button already used up.
-        scratch.close();
-        setStatusText(runText(RunAbortedText));
-        return false;
-    }
-
-    const bool arrived = m_fetcher->get(url, scratch.device());
-    if (!alive)
-        return false;
-    const bool written = scratch.close();
-    m_fetcher->abort();
-
-    if (arrived && written && m_runs.stopRequested()) {
-        // Stopped, but the transfer still ended normally.
-        setStatusText(runText(RunAbortedText));
-        return false;
-    }
-    QByteArray status = runText(RunConnectionErrorText);
-    QString reason = m_fetcher->errorString();
-    if (arrived && written) {
-        // A large page is read back in blocks, the window answering between
-        // them, so a Stop is not held up by the rest of the page.
-        PageReadBack readBack = scratch.pageText([this, alive] {
-            QCoreApplication::processEvents();
-            return alive && !m_runs.stopRequested();
-        });
-        if (!alive)
-            return false;
-        if (!readBack.ok && m_runs.stopRequested()) {
-            setStatusText(runText(RunAbortedText));
-            return false;
-        }
-        if (readBack.ok) {
-            page = std::move(readBack.page);
-            setStatusText(runText(RunCompletedText));
-            return true;
-        }
-        reason = QString::fromUtf8(readBack.error);
-    } else if (!written || m_fetcher->failure().kind == FetchFailure::Kind::WriteFailed) {
-        // Not the network's fault: say which file and why.
-        status = written ? scratchWriteError(scratch.fileName(), m_fetcher->failure().detail)
-                         : scratch.error();
-        reason = QString::fromUtf8(status);
-    } else if (m_fetcher->failure().kind == FetchFailure::Kind::TooLarge) {
-        status = reason.toUtf8();
-    }
-    stopFetching();
-    setStatusText(status);
-    reportFetchFailure(url, reason);
-    return false;
 }
 
 void MainWindow::reportFetchFailure(const QByteArray& url, const QString& reason)
@@ -137,42 +40,6 @@ void MainWindow::reportFetchFailure(const QByteArray& url, const QString& reason
     m_statusText->setToolTip(line);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
-}
-
-void MainWindow::showPageStarted(qint64 total)
-{
-    // Without an announced size the gauge shows that something moves. No
-    // pumping here: the fetch waits in an event loop that already does, and
-    // pumping from inside the reply's signal lets a fast server starve the
-    // Stop click.
-    m_gauge->setRange(0, gaugeUnits(total));
-    m_gauge->setValue(0);
-    m_gaugeClock.start();
-}
-
-void MainWindow::showPageProgress(qint64 countSoFar)
-{
-    // A stop request cuts the transfer at every progress event it sees.
-    if (m_runs.stopRequested()) {
-        m_fetcher->abort();
-        return;
-    }
-    // At loopback speed progress comes thousands of times a second; a gauge
-    // moved a few times a second looks the same and costs nothing.
-    if (m_gaugeClock.isValid() && m_gaugeClock.elapsed() < GaugeStepMs)
-        return;
-    m_gaugeClock.start();
-    const int maximum = m_gauge->maximum();
-    m_gauge->setValue(maximum > 0 ? qMin(gaugeUnits(countSoFar), maximum) : 0);
-}
-
-void MainWindow::showPageFinished()
-{
-    m_gaugeClock.invalidate();
-    if (m_gauge->maximum() == 0)
-        m_gauge->setRange(0, 100);
-    m_gauge->setValue(m_gauge->maximum());
-    QCoreApplication::processEvents();
 }
 
 // --- Gather Data -----------------------------------------------------------

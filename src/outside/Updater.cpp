@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QProcess>
 
+#include <charconv>
+
 namespace zanthe {
 
 QString updaterPath()
@@ -41,9 +43,14 @@ bool isSystemFolder(const QString& folder)
 
 QString versionWord(float version)
 {
+    // The float's shortest digits that read back as the same float ("1.1"),
+    // not the double it widens to (1.10000002384186).
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, version);
+    const double shortest = QByteArray(digits, written.ptr - digits).toDouble(); // C locale
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(double(version), 'g', 15);
+    return locale.toString(shortest, 'g', QLocale::FloatingPointShortest);
 }
 
 QStringList updaterArguments()

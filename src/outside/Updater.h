@@ -15,8 +15,8 @@ bool updaterPresent();
 // by the updater.
 bool isSystemFolder(const QString& folder);
 
-// A number in the general form with 15 significant digits and the user's
-// decimal separator: 1.0 gives "1", 1.5 gives "1.5".
+// A number in the general form with the fewest digits that give the same
+// float back, and the user's decimal separator: 1.0 gives "1", 1.1 "1.1".
 QString versionWord(float version);
 
 // The three words handed to the updater: where the updates live, the running

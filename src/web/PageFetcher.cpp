@@ -3,7 +3,6 @@
 #include "HttpSession.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -239,9 +238,6 @@ PageFetcher::~PageFetcher()
         m_session->remove(m_easy);
     curl_easy_cleanup(m_easy);
     curl_slist_free_all(m_headers);
-    // A get() still waiting notices through its guard that we are gone.
-    if (m_wait)
-        m_wait->quit();
 }
 
 void PageFetcher::setUserAgent(const QByteArray& userAgent)
@@ -315,7 +311,6 @@ bool PageFetcher::start(const QByteArray& url, QIODevice* out)
     m_busy = true;
     m_out = out;
     m_begun = false;
-    m_lastOk = false;
     m_redirects = 0;
     m_received = 0;
     m_wire = 0;
@@ -747,15 +742,12 @@ void PageFetcher::finish(bool ok)
         m_failure.kind = FetchFailure::Kind::Stopped;
     m_busy = false;
     m_out = nullptr;
-    m_lastOk = ok;
     FetchResult result;
     result.ok = ok;
     result.httpStatus = m_status;
     result.bytes = m_received;
     result.wireBytes = m_wireBytes;
     result.failure = m_failure;
-    if (m_wait)
-        m_wait->quit();
     const QPointer<PageFetcher> self(this);
     if (ok && !m_begun) { // an empty body still makes one transfer
         m_begun = true;
@@ -769,24 +761,6 @@ void PageFetcher::finish(bool ok)
             return;
     }
     emit fetchEnded(result);
-}
-
-bool PageFetcher::get(const QByteArray& url, QIODevice* out)
-{
-    if (!start(url, out))
-        return false;
-    const QPointer<PageFetcher> self(this);
-    QEventLoop wait;
-    m_wait = &wait;
-    if (m_busy)
-        wait.exec();
-    if (!self)
-        return false; // the client was destroyed while we waited
-    m_wait = nullptr;
-    // The application quitting ends every event loop, this one included.
-    if (m_busy)
-        abort();
-    return m_lastOk;
 }
 
 void PageFetcher::abort()

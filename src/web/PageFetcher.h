@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class QEventLoop;
 class QIODevice;
 class QNetworkCookieJar;
 
@@ -100,10 +99,9 @@ QString describeFetchFailure(const FetchFailure& failure);
 // asks for a compressed page and writes it decoded, follows redirects, and
 // leaves its connection open for the next fetch.
 //
-// Two ways to fetch: start() returns at once and fetchEnded() says how it
-// went (no widgets needed); get() waits in a nested event loop, so the
-// window keeps repainting and handling clicks (the Stop click among them)
-// while a page arrives.
+// start() returns at once and fetchEnded() says how the fetch went: nothing
+// waits for a page (no nested event loop), so the window keeps repainting and
+// handling clicks, the Stop click among them, while one arrives.
 class PageFetcher final : public QObject {
     Q_OBJECT
 public:
@@ -119,16 +117,13 @@ public:
     // decoded body of the final answer into `out` as it arrives, so `out`
     // holds what arrived whatever ends the transfer. False at once, with
     // failure() saying why, for an address that is not http or https (and
-    // without a word while a fetch runs); otherwise fetchEnded() follows.
+    // without a word while a fetch runs: one fetch at a time, the running
+    // one untouched); otherwise fetchEnded() follows.
+    // Its result is ok only when the whole body of a successful answer
+    // arrived: its framing (announced length or chunked) ended properly,
+    // its coding was decoded, and every write succeeded; otherwise its
+    // failure (and failure(), errorString()) says why.
     bool start(const QByteArray& url, QIODevice* out);
-
-    // start() and a wait for its end. Returns true only when the whole body
-    // of a successful answer arrived: its framing (announced length or
-    // chunked) ended properly, its coding was decoded, and every write
-    // succeeded. Otherwise failure() and errorString() say why. One fetch at
-    // a time: a call while one runs fails at once, leaving failure() to the
-    // one under way.
-    bool get(const QByteArray& url, QIODevice* out);
 
     // Drops the running transfer, which then ends as stopped (as whole when
     // its whole body had already arrived). Harmless when nothing runs; may
@@ -193,7 +188,6 @@ private:
     std::shared_ptr<HttpSession> m_session;
     CURL* m_easy = nullptr;
     curl_slist* m_headers = nullptr;
-    QEventLoop* m_wait = nullptr;
     QIODevice* m_out = nullptr;
     QUrl m_address; // of the request under way
     QElapsedTimer m_clock;
@@ -203,7 +197,6 @@ private:
     bool m_ended = false; // libcurl is done; conclude() is due
     int m_code = 0;
     bool m_begun = false;
-    bool m_lastOk = false;
     // The answer under way.
     int m_status = 0;
     QByteArray m_reason;

@@ -22,6 +22,26 @@ QByteArray quoted(const QString& path)
     return '"' + QDir::toNativeSeparators(path).toUtf8() + '"';
 }
 
+// A status sentence (or a part of one) in the user's language, its
+// arguments filled in at once (a path's own "%2" stays as it is), as status
+// bytes.
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("zanthe::ScratchFile", text);
+}
+QByteArray said(const char* text)
+{
+    return translated(text).toUtf8();
+}
+QByteArray said(const char* text, const QByteArray& first)
+{
+    return translated(text).arg(QString::fromUtf8(first)).toUtf8();
+}
+QByteArray said(const char* text, const QByteArray& first, const QString& second)
+{
+    return translated(text).arg(QString::fromUtf8(first), second).toUtf8();
+}
+
 // Written straight through: a full disk shows at the write that hits it, and
 // no page is copied into a buffer on its way to the disk.
 class DirectTemporaryFile final : public QTemporaryFile {
@@ -185,7 +205,8 @@ void ScratchFile::discard()
 
 QByteArray scratchWriteError(const QString& path, const QString& reason)
 {
-    return "Cannot write the scratch file " + quoted(path) + " (" + reason.toUtf8() + ").";
+    return said(QT_TRANSLATE_NOOP("zanthe::ScratchFile", "Cannot write the scratch file %1 (%2)."),
+                quoted(path), reason);
 }
 
 ScratchFile createScratchFile(const QString& programFolder,
@@ -196,7 +217,10 @@ ScratchFile createScratchFile(const QString& programFolder,
     const auto tryIn = [&](const QString& folder, bool makeFolder) {
         const QString path = QDir(folder).filePath(ScratchFileName);
         if (makeFolder && !makePrivateFolder(folder)) {
-            failures << quoted(path) + " (cannot create the folder)";
+            failures << quoted(path) + " (" +
+                            said(QT_TRANSLATE_NOOP("zanthe::ScratchFile",
+                                                   "cannot create the folder")) +
+                            ")";
             return false;
         }
         // Written beside the file, under a name of this process's own, and
@@ -232,15 +256,20 @@ ScratchFile createScratchFile(const QString& programFolder,
         if (tryIn(programFolder, false))
             return result;
     } else {
-        failures << quoted(QDir(programFolder).filePath(ScratchFileName)) +
-                        (QFileInfo(programFolder).isDir() ? " (the folder is not the user's own)"
-                                                          : " (no such folder)");
+        failures << quoted(QDir(programFolder).filePath(ScratchFileName)) + " (" +
+                        (QFileInfo(programFolder).isDir()
+                             ? said(QT_TRANSLATE_NOOP("zanthe::ScratchFile",
+                                                      "the folder is not the user's own"))
+                             : said(QT_TRANSLATE_NOOP("zanthe::ScratchFile", "no such folder"))) +
+                        ")";
     }
     // The cache folder instead.
     const QString cache = cacheFolder();
     if (!cache.isEmpty() && tryIn(cache, true))
         return result;
-    result.m_error = "Cannot create the scratch file " + failures.join(" nor ") + '.';
+    result.m_error =
+        said(QT_TRANSLATE_NOOP("zanthe::ScratchFile", "Cannot create the scratch file %1."),
+             failures.join(said(QT_TRANSLATE_NOOP("zanthe::ScratchFile", " nor "))));
     return result;
 }
 
@@ -255,8 +284,9 @@ ScratchFile createTemporaryScratchFile()
     auto file = std::make_unique<DirectTemporaryFile>(QDir::tempPath() +
                                                       QStringLiteral("/keyword-zanthe-XXXXXX"));
     if (!file->openDirect()) {
-        result.m_error = "Cannot create the scratch file " + quoted(file->fileTemplate()) + " (" +
-                         file->errorString().toUtf8() + ").";
+        result.m_error = said(
+            QT_TRANSLATE_NOOP("zanthe::ScratchFile", "Cannot create the scratch file %1 (%2)."),
+            quoted(file->fileTemplate()), file->errorString());
         return result;
     }
     result.m_name = file->fileName();
@@ -271,7 +301,8 @@ PageReadBack readScratchFile(const QString& path, const std::function<bool()>& k
     bool stopped = false;
     QFile file(path);
     const auto failed = [&] {
-        result.error = "Cannot read " + quoted(path) + " (" + file.errorString().toUtf8() + ")";
+        result.error = said(QT_TRANSLATE_NOOP("zanthe::ScratchFile", "Cannot read %1 (%2)"),
+                            quoted(path), file.errorString());
         return result;
     };
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -295,7 +326,8 @@ PageReadBack readScratchFile(const QString& path, const std::function<bool()>& k
         }
     };
     const auto stoppedResult = [&] {
-        result.error = "Stopped while " + quoted(path) + " was read";
+        result.error = said(QT_TRANSLATE_NOOP("zanthe::ScratchFile", "Stopped while %1 was read"),
+                            quoted(path));
         return result;
     };
     PageTextBuilder counter(PageTextBuilder::Mode::Count);

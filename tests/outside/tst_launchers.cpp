@@ -166,8 +166,10 @@ private slots:
                              << "1";
         QTest::newRow("2.5") << 2.5f << "C"
                              << "2.5";
-        QTest::newRow("single precision shows") << 1.1f << "C"
-                                                << "1.10000002384186";
+        QTest::newRow("no single precision noise") << 1.1f << "C"
+                                                   << "1.1";
+        QTest::newRow("2.07") << 2.07f << "C"
+                              << "2.07";
         QTest::newRow("user's separator") << 2.5f << "de_DE"
                                           << "2,5";
         QTest::newRow("no group separator") << 12345.0f << "en_US"
@@ -184,6 +186,10 @@ private slots:
         const QString got = zanthe::versionWord(version);
         QLocale::setDefault(old);
         QCOMPARE(got, word);
+        // The word reads back as the very number.
+        bool ok = false;
+        QCOMPARE(QLocale(locale).toFloat(got, &ok), version);
+        QVERIFY(ok);
     }
 
     void systemFolders_data()

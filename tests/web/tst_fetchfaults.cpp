@@ -1,4 +1,5 @@
 #include "FaultServer.h"
+#include "FetchWait.h"
 #include "ModalScript.h"
 #include "PostedClick.h"
 #include "SearchEngineServer.h"
@@ -38,6 +39,7 @@
 
 using namespace zanthe;
 using zanthe::test::FaultServer;
+using zanthe::test::fetchAndWait;
 using zanthe::test::finishRun;
 using zanthe::test::parts;
 using zanthe::test::postClick;
@@ -212,10 +214,31 @@ void pointEnginesAt(MainWindow& w, const QByteArray& base)
     w.setEndpoints(endpoints);
 }
 
+// One keyword row, every engine at `base`, a failed request not asked
+// again, the window shown: ready for gatherOnce().
+void readyToGather(MainWindow& w, const QByteArray& base)
+{
+    parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
+    pointEnginesAt(w, base);
+    ServicesConfig once = w.services();
+    once.requests.pacing.retries = 0; // a retry would only repeat the case
+    w.useServices(once);
+    w.show();
+}
+
+// A Gather Data click, asking every row, and the run's end.
+bool gatherOnce(MainWindow& w)
+{
+    test::ModalScript answers = acceptSearchType();
+    answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
+    QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+    return finishRun(w) && w.currentRun() == MainWindow::Run::None;
+}
+
 } // namespace
 
 // What a misbehaving server, a full disk or a wrong address does to a fetch:
-// each case through downloadPage and through a count run in the real window.
+// each case through the fetcher and through a count run in the real window.
 class TestFetchFaults final : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -410,59 +433,57 @@ private slots:
         if (sizeLimit > 0)
             parts(w).fetcher()->setSizeLimit(sizeLimit);
         parts(w).fetcher()->setStallLimit(1000);
+        const QByteArray older = "an older page, longer than any body a case sends whole";
         QFile old(scratchPath());
         QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older page, longer than any body a case sends whole");
+        old.write(older);
         old.close();
 
-        // The fetch itself.
-        QByteArray page = "caller's text";
-        StderrCapture err;
+        // The fetch itself, on the window's fetcher and limits.
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
         QElapsedTimer clock;
         clock.start();
         const QByteArray address = url + "/search?q=%22a%22";
-        const bool result = w.downloadPage(address, page);
-        QCOMPARE(result, ok);
+        const FetchResult result = fetchAndWait(*parts(w).fetcher(), address, &out);
+        QCOMPARE(result.ok, ok);
         // Ended by the server or by the 1 s stall limit, not the default
         // minute. A stall is less than a byte a second for the limit,
         // libcurl's speed being an average over its last five seconds; the
         // margin is for a loaded machine.
         QVERIFY2(clock.elapsed() < 20000, "the fetch took too long to end");
-        QCOMPARE(statusOf(w).left(status.size()), status);
-        const QByteArray stderrText = err.text();
-        const QByteArray scratch = fileBytes(scratchPath());
         if (ok) {
-            QCOMPARE(scratch, fullBody);
-            QVERIFY(parts(w).statusText()->toolTip().isEmpty());
-            QVERIFY(!w.stopRequested());
+            QCOMPARE(out.data(), fullBody);
         } else {
-            QVERIFY(page.isEmpty());
-            QVERIFY(w.stopRequested());
-            // What arrived and nothing else: never the older page behind it.
-            QVERIFY2(fullBody.startsWith(scratch), scratch.left(200));
-            // Say why: the address and the reason, in the tooltip and on stderr.
-            const QByteArray tip = parts(w).statusText()->toolTip().toUtf8();
-            QVERIFY2(tip.startsWith(address + ": "), tip);
-            QVERIFY2(tip.contains(reason), tip);
-            QVERIFY2(stderrText.contains(tip), stderrText);
+            // What arrived and nothing else.
+            QVERIFY2(fullBody.startsWith(out.data()), out.data().left(200));
+            QVERIFY2(result.reason().toUtf8().contains(reason), qPrintable(result.reason()));
         }
 
         // The same answer in a count run through the window: a failed page
         // never changes a cell.
-        parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
-        pointEnginesAt(w, url);
-        ServicesConfig once = w.services();
-        once.requests.pacing.retries = 0; // a retry would only repeat the case
-        w.useServices(once);
-        w.show();
-        test::ModalScript answers = acceptSearchType();
-        answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
-        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
-        QVERIFY(finishRun(w));
-        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+        readyToGather(w, url);
+        StderrCapture err;
+        QVERIFY(gatherOnce(w));
+        const QByteArray stderrText = err.text();
         QCOMPARE(engineTexts(w).value(0), google);
-        if (!ok)
+        const QByteArray scratch = fileBytes(scratchPath());
+        if (ok) {
+            QCOMPARE(scratch, fullBody);
+            // No failure's reason: at most the whole of an elided status.
+            const QString tip = parts(w).statusText()->toolTip();
+            QVERIFY2(tip.isEmpty() || tip == w.fullStatusText(), qPrintable(tip));
+        } else {
             QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+            QCOMPARE(w.fullStatusText().toUtf8().left(status.size()), status);
+            // A failed page is never kept: the older one stays whole.
+            QCOMPARE(scratch, older);
+            // Say why: the address and the reason, in the tooltip and on stderr.
+            const QByteArray tip = parts(w).statusText()->toolTip().toUtf8();
+            QVERIFY2(tip.startsWith(url) && tip.contains(": "), tip);
+            QVERIFY2(tip.contains(reason), tip);
+            QVERIFY2(stderrText.contains(tip), stderrText);
+        }
     }
 
     // Every coding is undone here and must reach its end: a body cut inside
@@ -518,7 +539,7 @@ private slots:
             PageFetcher fetcher;
             QBuffer out;
             out.open(QIODevice::WriteOnly);
-            const bool ok = fetcher.get(server.base() + "/page", &out);
+            const bool ok = fetchAndWait(fetcher, server.base() + "/page", &out).ok;
             QVERIFY2(ok == whole, qPrintable(framing + ": " + fetcher.errorString()));
             if (whole) {
                 QCOMPARE(out.data(), page);
@@ -543,7 +564,7 @@ private slots:
         fetcher.setSizeLimit(1024 * 1024);
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(!fetcher.get(server.base() + "/page", &out));
+        QVERIFY(!fetchAndWait(fetcher, server.base() + "/page", &out).ok);
         QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::TooLarge);
         QVERIFY(out.data().size() <= 1024 * 1024);
     }
@@ -556,16 +577,16 @@ private slots:
         PageFetcher fetcher;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(fetcher.get(server.base() + "/first", &out));
+        QVERIFY(fetchAndWait(fetcher, server.base() + "/first", &out).ok);
         // Past the longest text libcurl takes for any setting (8 MB).
         const QByteArray huge = server.base() + "/?q=" + QByteArray(9 * 1000 * 1000, 'a');
-        QVERIFY(!fetcher.get(huge, &out));
+        QVERIFY(!fetchAndWait(fetcher, huge, &out).ok);
         QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Client);
         QVERIFY2(fetcher.errorString().startsWith("The fetch could not be made: CURLOPT_URL"),
                  qPrintable(fetcher.errorString()));
         QCOMPARE(server.requests().size(), 1);
         // The fetcher goes on with the next address.
-        QVERIFY(fetcher.get(server.base() + "/third", &out));
+        QVERIFY(fetchAndWait(fetcher, server.base() + "/third", &out).ok);
         QCOMPARE(server.requests().size(), 2);
     }
 
@@ -697,29 +718,20 @@ private slots:
         const QByteArray body = QByteArray(1024 * 1024, 'x') + QByteArray(100, 'y');
         FaultServer server({head("200 OK", length(body.size())), body, End::Close});
         MainWindow w;
-        QByteArray page = "old";
+        readyToGather(w, server.base());
         StderrCapture err;
-        QVERIFY(!w.downloadPage(server.base() + "/p", page));
+        QVERIFY(gatherOnce(w));
         const QByteArray expected = "Cannot write the scratch file \"" +
                                     QDir::toNativeSeparators(scratchPath()).toUtf8() + "\" (";
-        QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
-        QVERIFY2(statusOf(w).contains("space"), statusOf(w));
+        const QByteArray said = w.fullStatusText().toUtf8();
+        QVERIFY2(said.startsWith(expected), said);
+        QVERIFY2(said.contains("space"), said);
         QVERIFY(err.text().contains(expected));
-        QVERIFY(page.isEmpty());
-        QVERIFY(w.stopRequested());
+        QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
         // Nothing half-written takes the file's place, and the part that did
         // fit is given back to the disk.
         QVERIFY(!QFile::exists(scratchPath()));
         QCOMPARE(QDir(mount).entryList(QDir::Files | QDir::Hidden), QStringList());
-
-        parts(w).model()->appendRow("1", {"a", "s1", "old g", "old y", "old m"});
-        pointEnginesAt(w, server.base());
-        test::ModalScript answers = acceptSearchType();
-        answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
-        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
-        QVERIFY(finishRun(w));
-        QVERIFY2(statusOf(w).startsWith(expected), statusOf(w));
-        QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
     }
 
     // Exactly the program's headers go out, besides the host.
@@ -727,8 +739,9 @@ private slots:
     {
         FaultServer server({head("200 OK", length(2)), "ok", End::Close});
         MainWindow w;
-        QByteArray page;
-        QVERIFY(w.downloadPage(server.base() + "/p", page));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(fetchAndWait(*parts(w).fetcher(), server.base() + "/p", &out).ok);
         QCOMPARE(server.requests().size(), 1);
         const QByteArray request = server.requests().value(0);
         QSet<QByteArray> names;
@@ -750,7 +763,7 @@ private slots:
         PageFetcher fetcher;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(!fetcher.get(server.base() + "/a//b?x=%2F%2f#frag", &out));
+        QVERIFY(!fetchAndWait(fetcher, server.base() + "/a//b?x=%2F%2f#frag", &out).ok);
         QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::TooManyRedirects);
         const QList<QByteArray> requests = server.requests();
         QCOMPARE(requests.size(), PageFetcher::MaxRedirects + 1);
@@ -770,8 +783,8 @@ private slots:
         PageFetcher fetcher;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(fetcher.get(server.base() + "/a", &out));
-        QVERIFY(fetcher.get(server.base() + "/b", &out));
+        QVERIFY(fetchAndWait(fetcher, server.base() + "/a", &out).ok);
+        QVERIFY(fetchAndWait(fetcher, server.base() + "/b", &out).ok);
         const QByteArray request = server.requests().value(1);
         const qsizetype at = request.indexOf("\r\nCookie: ");
         QVERIFY2(at >= 0, request.left(300));
@@ -798,10 +811,11 @@ private slots:
         FaultServer server({head("200 OK", length(CountPage.size())), CountPage, End(end)});
         MainWindow w;
         for (int i = 0; i < 3; ++i) {
-            QByteArray page;
-            QVERIFY2(w.downloadPage(server.base() + "/search?q=" + QByteArray::number(i), page),
-                     qPrintable(parts(w).statusText()->toolTip()));
-            QCOMPARE(page, toPageText(CountPage));
+            const test::QueueRun run =
+                test::runQueue(parts(w).fetcher()->session(),
+                               {server.base() + "/search?q=" + QByteArray::number(i)});
+            QVERIFY2(run.done(), qPrintable(run.failure.reason));
+            QCOMPARE(run.pages, QByteArrayList{toPageText(CountPage)});
             QTest::qWait(20); // the server's close arrives between the requests
         }
         QCOMPARE(server.requests().size(), 3);
@@ -891,7 +905,7 @@ private slots:
         fetcher.setProxy(*ProxyAddress::fromSetting("http://127.0.0.1:" + port));
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(!fetcher.get(scheme + "://127.0.0.1:9/page", &out));
+        QVERIFY(!fetchAndWait(fetcher, scheme + "://127.0.0.1:9/page", &out).ok);
         QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Network);
         QVERIFY2(fetcher.errorString().startsWith("The proxy failed: "),
                  qPrintable(fetcher.errorString()));
@@ -910,12 +924,12 @@ private slots:
         fetcher.setProxy(*ProxyAddress::fromSetting(proxy.base()));
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(fetcher.get(server.base() + "/a", &out));
+        QVERIFY(fetchAndWait(fetcher, server.base() + "/a", &out).ok);
         QCOMPARE(out.data(), QByteArray("proxy"));
         qputenv("no_proxy", "localhost, 127.0.0.1");
         out.buffer().clear();
         out.seek(0);
-        const bool direct = fetcher.get(server.base() + "/b", &out);
+        const bool direct = fetchAndWait(fetcher, server.base() + "/b", &out).ok;
         qputenv("no_proxy", "");
         QVERIFY(direct);
         QCOMPARE(out.data(), QByteArray("ok"));
@@ -945,9 +959,10 @@ private slots:
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         for (const auto& server : servers)
-            QVERIFY2(fetcher.get(server->base() + "/a", &out), qPrintable(fetcher.errorString()));
+            QVERIFY2(fetchAndWait(fetcher, server->base() + "/a", &out).ok,
+                     qPrintable(fetcher.errorString()));
         QCOMPARE(fetcher.cookieJar()->cookiesForUrl(QUrl(servers[0]->base() + "/")).size(), 300);
-        QVERIFY(fetcher.get(servers[0]->base() + "/b", &out));
+        QVERIFY(fetchAndWait(fetcher, servers[0]->base() + "/b", &out).ok);
         const QByteArray request = servers[0]->requests().value(1);
         QVERIFY2(request.size() < 9 * 1024, QByteArray::number(request.size()));
         QVERIFY(!request.contains("longpath"));
@@ -962,12 +977,12 @@ private slots:
     {
         FaultServer server({head("200 OK", length(1000)), {}, End::Trickle});
         MainWindow w;
+        readyToGather(w, server.base());
         parts(w).fetcher()->setStallLimit(1000);
         parts(w).fetcher()->setTimeLimit(1500);
-        QByteArray page;
         StderrCapture err;
-        QVERIFY(!w.downloadPage(server.base() + "/slow", page));
-        QCOMPARE(statusOf(w), ConnectionError);
+        QVERIFY(gatherOnce(w));
+        QCOMPARE(w.fullStatusText().toUtf8(), ConnectionError);
         QVERIFY2(parts(w).statusText()->toolTip().contains(
                      "The page did not arrive within 1.5 seconds."),
                  qPrintable(parts(w).statusText()->toolTip()));

@@ -1,3 +1,4 @@
+#include "FetchWait.h"
 #include "LoopbackHttp.h"
 #include "NoPlaceForFiles.h"
 #include "TestSupport.h"
@@ -22,8 +23,10 @@
 #include <unistd.h>
 
 using namespace zanthe;
+using zanthe::test::fetchAndWait;
 using zanthe::test::LoopbackHttp;
 using zanthe::test::parts;
+using zanthe::test::QueueRun;
 
 namespace {
 
@@ -48,6 +51,14 @@ class TestPageFetcher final : public QObject {
 
     QString scratchPath() const { return m_dir->filePath("test.html"); }
 
+    // The pages as a run asks them, on the window's session and limits, the
+    // window showing the requests.
+    static QueueRun fetchThrough(MainWindow& w, const QByteArrayList& urls)
+    {
+        return test::runQueue(parts(w).fetcher()->session(), urls,
+                              [&](RequestQueue& queue) { w.showRunRequests(queue); });
+    }
+
 private slots:
     void init()
     {
@@ -62,20 +73,17 @@ private slots:
         server.page("/page", "<html>\nfirst page\n</html>");
         server.page("/short", "x");
         MainWindow w;
-        QByteArrayList statusDuringFetch;
-        connect(parts(w).fetcher(), &PageFetcher::transferStarted, this,
-                [&] { statusDuringFetch << status(w); });
 
         // The query goes out exactly as built: no second encoding, no "+"
         // turned into a blank.
         const QByteArray url = server.base() + "/page?q=%22c%2B%2B+%26+co%22&x=%C3%A9~";
-        QByteArray page = "left over";
-        QVERIFY(w.downloadPage(url, page));
-        QCOMPARE(page, QByteArray("<html>\r\nfirst page\r\n</html>\r\n"));
-        QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
-        QCOMPARE(statusDuringFetch, QByteArrayList{"Getting URL: " + url + "..."});
+        const QueueRun first = fetchThrough(w, {url});
+        QVERIFY(first.done());
+        QCOMPARE(first.pages, QByteArrayList{"<html>\r\nfirst page\r\n</html>\r\n"});
+        // The status bar names the address (within the display's step).
+        QTRY_COMPARE(status(w), "Getting URL: " + url + "...");
         QVERIFY(!w.stopRequested());
-        QCOMPARE(parts(w).gauge()->value(), parts(w).gauge()->maximum());
+        QTRY_COMPARE(parts(w).gauge()->value(), parts(w).gauge()->maximum());
         QCOMPARE(fileBytes(scratchPath()), QByteArray("<html>\nfirst page\n</html>"));
 
         const QList<LoopbackHttp::Seen> seen = server.requests();
@@ -95,8 +103,7 @@ private slots:
 
         // The next fetch rewrites the scratch file (this server closes every
         // connection after one answer, so a new one is opened).
-        QVERIFY(w.downloadPage(server.base() + "/short", page));
-        QCOMPARE(page, QByteArray("x\r\n"));
+        QCOMPARE(fetchThrough(w, {server.base() + "/short"}).pages, QByteArrayList{"x\r\n"});
         QCOMPARE(fileBytes(scratchPath()), QByteArray("x"));
         QCOMPARE(server.requests().size(), 2);
         QVERIFY(server.requests()[1].remotePort != seen[0].remotePort);
@@ -134,10 +141,9 @@ private slots:
         LoopbackHttp server;
         server.page("/p", body);
         MainWindow w;
-        QByteArray got = "old";
-        QVERIFY(w.downloadPage(server.base() + "/p", got));
-        QCOMPARE(got, page);
-        QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
+        const QueueRun run = fetchThrough(w, {server.base() + "/p"});
+        QVERIFY(run.done());
+        QCOMPARE(run.pages, QByteArrayList{page});
         // The scratch file holds the raw body.
         QCOMPARE(fileBytes(scratchPath()), body);
     }
@@ -189,43 +195,11 @@ private slots:
             server.base() + "/bad%zzquery",
         };
         MainWindow w;
-        QByteArray page = "old";
-        QVERIFY(!w.downloadPage(urls[kind], page));
-        QVERIFY(page.isEmpty());
-        QCOMPARE(status(w), ConnectionError);
-        QVERIFY(w.stopRequested());
-        QVERIFY(QFile::exists(scratchPath()));
-
-        // The flag stays set: the next call is refused before anything happens.
-        w.setStatusText("unchanged");
-        const int requests = server.requests().size();
-        page = "kept";
-        QVERIFY(!w.downloadPage(server.base() + "/gone", page));
-        QCOMPARE(page, QByteArray("kept"));
-        QCOMPARE(status(w), QByteArray("unchanged"));
-        QCOMPARE(server.requests().size(), requests);
-    }
-
-    void abortedCallTouchesNothing()
-    {
-        LoopbackHttp server;
-        server.page("/p", "new");
-        QFile old(scratchPath());
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("earlier page");
-        old.close();
-        MainWindow w;
-        w.requestStop();
-        w.setStatusText("before");
-        parts(w).gauge()->setValue(42);
-        QByteArray page = "caller's text";
-        QVERIFY(!w.downloadPage(server.base() + "/p", page));
-        QCOMPARE(page, QByteArray("caller's text"));
-        QCOMPARE(status(w), QByteArray("before"));
-        QCOMPARE(parts(w).gauge()->value(), 42);
-        QCOMPARE(fileBytes(scratchPath()), QByteArray("earlier page"));
-        QVERIFY(w.stopRequested());
-        QVERIFY(server.requests().isEmpty());
+        const QueueRun run = fetchThrough(w, {urls[kind]});
+        QCOMPARE(run.end, RequestQueue::End::Failed);
+        QVERIFY(run.pages.isEmpty());
+        QCOMPARE(run.failure.status(), ConnectionError);
+        QCOMPARE(run.failure.request.url, urls[kind]);
     }
 
     // start() returns at once; fetchEnded says how it went, with the
@@ -305,11 +279,10 @@ private slots:
         server.page("/final", "final page", 200, {{"Set-Cookie", "second=2; Path=/"}});
         server.page("/next", "next page");
         MainWindow w;
-        QByteArray page;
-        QVERIFY(w.downloadPage(server.base() + "/start", page));
-        QCOMPARE(page, QByteArray("final page\r\n"));
+        QCOMPARE(fetchThrough(w, {server.base() + "/start"}).pages,
+                 QByteArrayList{"final page\r\n"});
         QCOMPARE(fileBytes(scratchPath()), QByteArray("final page"));
-        QVERIFY(w.downloadPage(server.base() + "/next", page));
+        QVERIFY(fetchThrough(w, {server.base() + "/next"}).done());
 
         const QList<LoopbackHttp::Seen> seen = server.requests();
         QCOMPARE(server.targets(), (QByteArrayList{"/start", "/final", "/next"}));
@@ -320,57 +293,53 @@ private slots:
         QVERIFY2(cookies.contains("first=1") && cookies.contains("second=2"), cookies);
     }
 
-    // A stop request while the body arrives: what the window's Stop click
-    // does (flag and abort), or the flag alone, which the progress
-    // handler acts on at the next progress event.
+    // A stop while the body arrives ends the transfer at once, as stopped;
+    // one whose body had already arrived whole ends as it would have.
     void stopDuringTransfer_data()
     {
-        QTest::addColumn<bool>("disconnect");
         QTest::addColumn<bool>("slow");
         QTest::addColumn<int>("httpStatus");
-        QTest::addColumn<QByteArray>("expectedStatus");
-        QTest::newRow("stop click, body still arriving") << true << true << 200 << ConnectionError;
-        QTest::newRow("flag only, cut at next progress") << false << true << 200 << ConnectionError;
-        QTest::newRow("stop click, body complete")
-            << true << false << 200 << QByteArray("Process aborted!");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("body still arriving")
+            << true << 200 << false << int(FetchFailure::Kind::Stopped);
+        QTest::newRow("body complete") << false << 200 << true << int(FetchFailure::Kind::None);
         // An error page is a failed fetch however its transfer ends.
-        QTest::newRow("stop click, error page complete") << true << false << 404 << ConnectionError;
+        QTest::newRow("error page complete")
+            << false << 404 << false << int(FetchFailure::Kind::HttpStatus);
     }
     void stopDuringTransfer()
     {
-        QFETCH(bool, disconnect);
         QFETCH(bool, slow);
         QFETCH(int, httpStatus);
-        QFETCH(QByteArray, expectedStatus);
+        QFETCH(bool, ok);
+        QFETCH(int, kind);
         LoopbackHttp server;
         // 10 s whole: a stop that waited for the end is told apart from one
         // honoured at once even on a loaded machine.
         server.slowPage("/slow", "first piece\n", "more\n", 100, 100);
         server.page("/whole", "whole body\n", httpStatus);
-        MainWindow w;
+        PageFetcher fetcher;
         bool nestedRefused = false;
-        connect(parts(w).fetcher(), &PageFetcher::transferProgress, this, [&] {
-            if (w.stopRequested())
-                return;
-            // Two fetches never share the client.
+        connect(&fetcher, &PageFetcher::transferProgress, this, [&] {
+            // Two fetches never share the fetcher: the running one goes on.
             QBuffer other;
             other.open(QIODevice::WriteOnly);
-            nestedRefused = !parts(w).fetcher()->get(server.base() + "/whole", &other);
-            w.requestStop();
-            if (disconnect)
-                parts(w).fetcher()->abort();
+            nestedRefused = !fetcher.start(server.base() + "/whole", &other) && fetcher.isBusy();
+            fetcher.abort();
         });
         QElapsedTimer clock;
         clock.start();
-        QByteArray page = "old";
-        QVERIFY(!w.downloadPage(server.base() + (slow ? "/slow" : "/whole"), page));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const FetchResult r =
+            fetchAndWait(fetcher, server.base() + (slow ? "/slow" : "/whole"), &out);
         QVERIFY2(clock.elapsed() < 5000, "the stop did not end the transfer");
         QVERIFY(nestedRefused);
-        QVERIFY(page.isEmpty());
-        QVERIFY(w.stopRequested());
-        QCOMPARE(status(w), expectedStatus);
-        // The scratch file holds what arrived.
-        const QByteArray arrived = fileBytes(scratchPath());
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(int(r.failure.kind), kind);
+        // The output holds what arrived.
+        const QByteArray arrived = out.data();
         if (slow)
             QVERIFY2(arrived.startsWith("first piece\n") && arrived.size() < 12 + 5 * 10, arrived);
         else
@@ -378,42 +347,55 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
-    // A stop request handled while the status is painted, before the request
-    // goes out: nothing is sent, so a silent server cannot hold the run.
+    // A run stopped before its request goes out: nothing is sent, so a
+    // silent server cannot hold it, and the earlier page stays.
     void stopBeforeRequest()
     {
         LoopbackHttp server;
         server.slowPage("/silent", "", "", 0, 0);
+        QFile old(scratchPath());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier page");
+        old.close();
         MainWindow w;
-        QTimer::singleShot(0, &w, [&] { w.requestStop(); });
-        QByteArray page = "old";
-        QVERIFY(!w.downloadPage(server.base() + "/silent", page));
-        QVERIFY(page.isEmpty());
-        QCOMPARE(status(w), QByteArray("Process aborted!"));
+        const QueueRun run = test::runQueue(
+            parts(w).fetcher()->session(), {server.base() + "/silent"}, [](RequestQueue& queue) {
+                QObject::connect(&queue, &RequestQueue::requestStarted, &queue,
+                                 &RequestQueue::stop);
+            });
+        QVERIFY(!run.timedOut);
+        QCOMPARE(run.end, RequestQueue::End::Stopped);
+        QVERIFY(run.pages.isEmpty());
+        QTest::qWait(100);
         QVERIFY(server.requests().isEmpty());
-        QCOMPARE(fileBytes(scratchPath()), QByteArray());
+        QCOMPARE(fileBytes(scratchPath()), QByteArray("earlier page"));
     }
 
-    // The application quitting ends every event loop, the fetcher's wait
-    // included, while the reply still runs.
+    // The application quitting is not held up by a fetch under way (the
+    // program never waits for one); the fetch ends when stopped.
     void applicationQuitsDuringFetch()
     {
         LoopbackHttp server;
         server.slowPage("/slow", "first\n", "more\n", 100, 100); // 10 s whole
-        MainWindow w;
-        connect(parts(w).fetcher(), &PageFetcher::transferProgress, qApp, &QCoreApplication::quit);
-        bool result = true;
-        QByteArray page = "old";
-        QTimer::singleShot(0, &w, [&] { result = w.downloadPage(server.base() + "/slow", page); });
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<FetchResult> ended;
+        connect(&fetcher, &PageFetcher::fetchEnded, this,
+                [&](const FetchResult& r) { ended << r; });
+        connect(&fetcher, &PageFetcher::transferProgress, qApp, &QCoreApplication::quit);
+        QVERIFY(fetcher.start(server.base() + "/slow", &out));
         QElapsedTimer clock;
         clock.start();
         qApp->exec();
         QVERIFY(clock.elapsed() < 5000);
-        QVERIFY(!result);
-        QVERIFY(page.isEmpty());
-        QVERIFY(w.stopRequested());
-        QCOMPARE(status(w), ConnectionError);
-        QVERIFY(!parts(w).fetcher()->isBusy());
+        QVERIFY(fetcher.isBusy());
+        QVERIFY(ended.isEmpty());
+        fetcher.abort();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!ended[0].ok);
+        QCOMPARE(ended[0].failure.kind, FetchFailure::Kind::Stopped);
+        QVERIFY(!fetcher.isBusy());
     }
 
     void scratchFilePlace()
@@ -542,13 +524,13 @@ private slots:
         QVERIFY(nowhere.created);
         const QString& blocker = nowhere.blocker;
         MainWindow w;
-        QByteArray page = "old";
-        QVERIFY(!w.downloadPage(server.base() + "/p", page));
-        QVERIFY(page.isEmpty());
-        QVERIFY(w.stopRequested());
-        QVERIFY2(status(w).startsWith("Cannot create the scratch file \"" + blocker.toUtf8() +
-                                      "/program/test.html\" ("),
-                 status(w));
+        const QueueRun run = fetchThrough(w, {server.base() + "/p"});
+        QCOMPARE(run.end, RequestQueue::End::Failed);
+        QVERIFY(run.pages.isEmpty());
+        const QByteArray said = run.failure.status();
+        QVERIFY2(said.startsWith("Cannot create the scratch file \"" + blocker.toUtf8() +
+                                 "/program/test.html\" ("),
+                 said);
         QVERIFY(server.requests().isEmpty());
     }
 };

@@ -1,3 +1,4 @@
+#include "FetchWait.h"
 #include "LoopbackHttp.h"
 #include "TestSupport.h"
 
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace zanthe;
+using zanthe::test::fetchAndWait;
 using zanthe::test::LoopbackHttp;
 
 namespace {
@@ -248,7 +250,7 @@ private slots:
         out.open(QIODevice::WriteOnly);
         const QByteArray url =
             "https://" + host + ":" + server.authority().split(':').last() + "/start?q=a%2Bb";
-        const bool ok = fetcher.get(url, &out);
+        const bool ok = fetchAndWait(fetcher, url, &out).ok;
         if (fetched) {
             QVERIFY2(ok, qPrintable(fetcher.errorString()));
             QCOMPARE(out.data(), QByteArray("<html>\nsecret page\n</html>"));
@@ -287,7 +289,8 @@ private slots:
         fetcher.setProxy(proxy.proxy());
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY2(fetcher.get(server.base() + "/page?q=x", &out), qPrintable(fetcher.errorString()));
+        QVERIFY2(fetchAndWait(fetcher, server.base() + "/page?q=x", &out).ok,
+                 qPrintable(fetcher.errorString()));
         QCOMPARE(out.data(), QByteArray("tunnelled page"));
         QCOMPARE(proxy.requestLines(),
                  QByteArrayList{"CONNECT " + server.authority() + " HTTP/1.1"});
@@ -332,7 +335,8 @@ private slots:
             fetcher.setProxy(fromFile.proxy());
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY2(fetcher.get(server.base() + "/page", &out), qPrintable(fetcher.errorString()));
+        QVERIFY2(fetchAndWait(fetcher, server.base() + "/page", &out).ok,
+                 qPrintable(fetcher.errorString()));
         QCOMPARE(out.data(), QByteArray("the page"));
         const QByteArrayList tunnel{"CONNECT " + server.authority() + " HTTP/1.1"};
         QCOMPARE(fromFile.requestLines(), through == "file" ? tunnel : QByteArrayList());
@@ -355,7 +359,7 @@ private slots:
         fetcher.setStallLimit(10000);
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(!fetcher.get(server.base() + "/start", &out));
+        QVERIFY(!fetchAndWait(fetcher, server.base() + "/start", &out).ok);
         QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::InsecureRedirect);
         QCOMPARE(fetcher.errorString(), QString("Redirected from https to http"));
         QCOMPARE(server.requestLines(), QByteArrayList{"GET /start HTTP/1.1"});
