@@ -820,6 +820,45 @@ It was kept as %2.</source>
     </message>
 </context>
 <context>
+    <name>zanthe::ScratchFile</name>
+    <message>
+        <source>Cannot write the scratch file %1 (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot create the folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder is not the user&apos;s own</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no such folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot create the scratch file %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> nor </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot create the scratch file %1 (%2).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read %1 (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped while %1 was read</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zanthe::SearchTypeDialog</name>
     <message>
         <source>Select Search Type</source>

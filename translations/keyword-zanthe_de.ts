@@ -823,6 +823,45 @@ Sie wurde als %2 aufbewahrt.</translation>
     </message>
 </context>
 <context>
+    <name>zanthe::ScratchFile</name>
+    <message>
+        <source>Cannot write the scratch file %1 (%2).</source>
+        <translation>Die Zwischendatei %1 kann nicht geschrieben werden (%2).</translation>
+    </message>
+    <message>
+        <source>cannot create the folder</source>
+        <translation>der Ordner kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the folder is not the user&apos;s own</source>
+        <translation>der Ordner gehört nicht dem Benutzer</translation>
+    </message>
+    <message>
+        <source>no such folder</source>
+        <translation>Ordner nicht vorhanden</translation>
+    </message>
+    <message>
+        <source>Cannot create the scratch file %1.</source>
+        <translation>Die Zwischendatei %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source> nor </source>
+        <translation> noch </translation>
+    </message>
+    <message>
+        <source>Cannot create the scratch file %1 (%2).</source>
+        <translation>Die Zwischendatei %1 kann nicht angelegt werden (%2).</translation>
+    </message>
+    <message>
+        <source>Cannot read %1 (%2)</source>
+        <translation>%1 kann nicht gelesen werden (%2)</translation>
+    </message>
+    <message>
+        <source>Stopped while %1 was read</source>
+        <translation>Angehalten, während %1 gelesen wurde</translation>
+    </message>
+</context>
+<context>
     <name>zanthe::SearchTypeDialog</name>
     <message>
         <source>Select Search Type</source>
