@@ -1,7 +1,8 @@
 // The real main window, shown on the current platform (offscreen in
 // bench/run), driven the way a user drives it through one session on a big
 // keyword list: Add Keywords with a list file, a click on the Keywords
-// header, Ctrl+A, Space, Delete Selected and Save Results. For each action it
+// header, Ctrl+A, Space, Delete Selected, Save Results and, after one more
+// change, Delete Selected of every row. For each action it
 // prints how long the event loop stayed busy and its longest stall, so that
 // work the window defers (the recovery copy) counts as well as the action's
 // own.
@@ -376,6 +377,20 @@ int main(int argc, char** argv)
         if (QFileInfo(out).size() <= 0)
             fail("Save Results wrote nothing");
     });
+    // Not timed: the first row highlighted and deleted with the Delete key,
+    // so the table holds unsaved changes again (and the copy a new base),
+    // then every row ticked with Select All.
+    add(
+        nullptr,
+        [table, model] {
+            const QPoint at =
+                table->visualRect(model->index(0, KeywordTableModel::Keywords)).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::keyClick(table, Qt::Key_Delete);
+        },
+        expectRows(listRows - ticked - 1, "the Delete key did not delete the highlighted row"));
+    add(nullptr, click("bsSkinButton1"), {});
+    add("delete-all", click("bsSkinButton3"), expectRows(0, "Delete Selected left rows"));
 
     std::fprintf(stderr,
                  "%lld rows, %s recovery copy; columns: action, free ms, work ms, longest "
