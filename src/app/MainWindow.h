@@ -3,7 +3,7 @@
 #include "app/Branding.h"
 #include "app/KeywordTableView.h"
 #include "app/RunGuard.h"
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "research/Endpoints.h"
 #include "research/RequestQueue.h"
 #include "table/CsvExport.h"

@@ -1,12 +1,12 @@
 #include "CliRun.h"
 
-#include "outside/IniFile.h"
+#include "util/IniFile.h"
 #include "research/CountRun.h"
 #include "research/SuggestionRun.h"
 #include "table/ByteText.h"
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
-#include "web/FileBytes.h"
+#include "util/FileBytes.h"
 #include "web/HttpSession.h"
 #include "web/ProgramFolder.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliProgress.h"
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "ProgramConstants.h"
 #include "table/ByteText.h"
-#include "web/FileBytes.h"
+#include "util/FileBytes.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

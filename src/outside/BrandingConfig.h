@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IniFile.h"
+#include "util/IniFile.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,6 @@
 #include "Browser.h"
 
 #include "ProgramConstants.h"
-#include "research/Endpoints.h"
 #include "table/ByteText.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "Challenge.h"
 
 #include "web/PageFetcher.h"
-#include "web/TextUtils.h"
+#include "util/TextUtils.h"
 
 namespace zanthe {
 

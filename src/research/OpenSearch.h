@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "research/Suggestions.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "research/JsonPath.h"
 #include "research/RequestQueue.h"
 #include "web/RequestPacing.h"

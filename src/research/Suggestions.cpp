@@ -2,7 +2,7 @@
 
 #include "table/KeywordTableModel.h"
 #include "web/QueryEncoding.h"
-#include "web/TextUtils.h"
+#include "util/TextUtils.h"
 
 namespace zanthe {
 

@@ -2,7 +2,7 @@
 // then the platform's 64-bit text-to-integer rule, 0 for anything else.
 #include "CountValue.h"
 
-#include "web/TextUtils.h"
+#include "util/TextUtils.h"
 
 #include <limits>
 #include <optional>

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "ResultsFile.h"
-#include "web/FileBytes.h"
-#include "web/TextLines.h"
+#include "util/FileBytes.h"
+#include "util/TextLines.h"
 
 #include <QFileInfo>
 

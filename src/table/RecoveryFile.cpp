@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "web/PieceReader.h"
+#include "util/PieceReader.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -2,7 +2,7 @@
 // place, deletions and reorderings that move spans, never bytes.
 #include "TextColumn.h"
 
-#include "web/TextLines.h"
+#include "util/TextLines.h"
 
 #include <cstring>
 

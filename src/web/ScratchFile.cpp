@@ -1,6 +1,6 @@
 #include "ScratchFile.h"
 
-#include "TextLines.h"
+#include "util/TextLines.h"
 #include "web/ProgramFolder.h"
 
 #include <QCoreApplication>

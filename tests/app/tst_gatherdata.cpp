@@ -7,7 +7,7 @@
 #include "app/MainWindow.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"

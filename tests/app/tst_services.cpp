@@ -6,7 +6,7 @@
 #include "dialogs/ImageView.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"

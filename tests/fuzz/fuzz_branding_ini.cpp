@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "outside/BrandingConfig.h"
-#include "outside/IniFile.h"
+#include "util/IniFile.h"
 
 using namespace zanthe;
 using namespace zanthe::fuzz;

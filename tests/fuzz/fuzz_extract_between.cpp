@@ -2,7 +2,7 @@
 // search on an upper-cased copy.
 #include "FuzzSupport.h"
 
-#include "web/TextUtils.h"
+#include "util/TextUtils.h"
 
 #include <algorithm>
 

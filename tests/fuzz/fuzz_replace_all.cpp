@@ -3,7 +3,7 @@
 // contract allows.
 #include "FuzzSupport.h"
 
-#include "web/TextUtils.h"
+#include "util/TextUtils.h"
 
 using namespace zanthe;
 using namespace zanthe::fuzz;

@@ -3,7 +3,7 @@
 // 32 or less trimmed off both ends.
 #include "FuzzSupport.h"
 
-#include "web/TextUtils.h"
+#include "util/TextUtils.h"
 
 using namespace zanthe;
 using namespace zanthe::fuzz;

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "table/KeywordFile.h"
-#include "web/TextLines.h"
+#include "util/TextLines.h"
 
 using namespace zanthe;
 using namespace zanthe::fuzz;

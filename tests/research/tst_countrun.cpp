@@ -6,10 +6,10 @@
 #include "research/CountRun.h"
 #include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
-#include "web/FileBytes.h"
+#include "util/FileBytes.h"
 #include "web/HttpSession.h"
 #include "web/ProgramFolder.h"
-#include "web/TextLines.h"
+#include "util/TextLines.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -5,11 +5,11 @@
 #include "app/MainWindow.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "research/JsonPath.h"
 #include "research/OpenSearch.h"
 #include "table/KeywordTableModel.h"
-#include "web/FileBytes.h"
+#include "util/FileBytes.h"
 #include "web/ProgramFolder.h"
 #include "web/QueryEncoding.h"
 

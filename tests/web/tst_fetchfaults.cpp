@@ -14,7 +14,7 @@
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 #include "web/ProxyAddress.h"
-#include "web/TextLines.h"
+#include "util/TextLines.h"
 
 #include <QBuffer>
 #include <QDir>

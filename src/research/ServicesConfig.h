@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IniFile.h"
+#include "util/IniFile.h"
 #include "research/Endpoints.h"
 #include "research/SearchCounts.h"
 #include "web/ProxyAddress.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "web/TextUtils.h"
+#include "util/TextUtils.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "ServicesConfig.h"
 
 #include "research/JsonPath.h"
-#include "web/FileBytes.h"
+#include "util/FileBytes.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 

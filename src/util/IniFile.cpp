@@ -1,7 +1,7 @@
 #include "IniFile.h"
 
-#include "web/FileBytes.h"
-#include "web/TextLines.h"
+#include "util/FileBytes.h"
+#include "util/TextLines.h"
 
 #include <algorithm>
 

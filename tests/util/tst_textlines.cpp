@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "web/TextLines.h"
+#include "util/TextLines.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "outside/ServicesConfig.h"
+#include "research/ServicesConfig.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 

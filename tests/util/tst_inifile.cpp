@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "outside/IniFile.h"
+#include "util/IniFile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
