@@ -3,9 +3,9 @@
 #include "app/Branding.h"
 #include "app/KeywordTableView.h"
 #include "app/RunGuard.h"
-#include "research/ServicesConfig.h"
 #include "research/Endpoints.h"
 #include "research/RequestQueue.h"
+#include "research/ServicesConfig.h"
 #include "table/CsvExport.h"
 #include "table/RecoveryFile.h"
 

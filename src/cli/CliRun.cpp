@@ -1,12 +1,12 @@
 #include "CliRun.h"
 
-#include "util/IniFile.h"
 #include "research/CountRun.h"
 #include "research/SuggestionRun.h"
 #include "table/ByteText.h"
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
 #include "util/FileBytes.h"
+#include "util/IniFile.h"
 #include "web/HttpSession.h"
 #include "web/ProgramFolder.h"
 

@@ -2,8 +2,8 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliProgress.h"
-#include "research/ServicesConfig.h"
 #include "research/RequestQueue.h"
+#include "research/ServicesConfig.h"
 #include "table/KeywordTableModel.h"
 
 #include <QObject>

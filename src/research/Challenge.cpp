@@ -1,7 +1,7 @@
 #include "Challenge.h"
 
-#include "web/PageFetcher.h"
 #include "util/TextUtils.h"
+#include "web/PageFetcher.h"
 
 namespace zanthe {
 

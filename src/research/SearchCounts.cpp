@@ -1,8 +1,8 @@
 #include "SearchCounts.h"
 
 #include "table/KeywordTableModel.h"
-#include "web/QueryEncoding.h"
 #include "util/TextUtils.h"
+#include "web/QueryEncoding.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "util/IniFile.h"
 #include "research/Endpoints.h"
 #include "research/SearchCounts.h"
+#include "util/IniFile.h"
 #include "web/ProxyAddress.h"
 #include "web/RequestPacing.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "research/ServicesConfig.h"
 #include "research/JsonPath.h"
 #include "research/RequestQueue.h"
+#include "research/ServicesConfig.h"
 #include "web/RequestPacing.h"
 
 #include <QByteArray>

@@ -6,8 +6,8 @@
 #include "dialogs/ImageView.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
-#include "research/ServicesConfig.h"
 #include "research/RequestQueue.h"
+#include "research/ServicesConfig.h"
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 

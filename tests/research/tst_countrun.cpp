@@ -7,9 +7,9 @@
 #include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
 #include "util/FileBytes.h"
+#include "util/TextLines.h"
 #include "web/HttpSession.h"
 #include "web/ProgramFolder.h"
-#include "util/TextLines.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -11,10 +11,10 @@
 #include "research/Endpoints.h"
 #include "research/RequestQueue.h"
 #include "table/KeywordTableModel.h"
+#include "util/TextLines.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 #include "web/ProxyAddress.h"
-#include "util/TextLines.h"
 
 #include <QBuffer>
 #include <QDir>
