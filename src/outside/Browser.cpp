@@ -2,6 +2,7 @@
 
 #include "ProgramConstants.h"
 #include "table/ByteText.h"
+#include "web/PageFetcher.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -10,11 +10,6 @@
 
 namespace zanthe {
 
-bool isWebAddress(const QByteArray& address)
-{
-    return isWebAddress(QUrl::fromEncoded(address, QUrl::TolerantMode));
-}
-
 namespace {
 // The "user:password@" part of "scheme://user:password@host/...", as the
 // range [start, at) before the "@" of the authority.

@@ -25,9 +25,6 @@ struct Endpoints {
     static Endpoints fromEnvironment(const Endpoints& base);
 };
 
-// True for an address whose scheme is http or https (any letter case): the
-// only ones a service address may have.
-bool isWebAddress(const QByteArray& address);
 
 // True when the address carries a user name or password ("user:pw@host").
 // Service addresses never do: the program would send them in the clear to

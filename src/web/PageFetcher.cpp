@@ -163,6 +163,11 @@ bool isWebAddress(const QUrl& address)
            isWebScheme(address);
 }
 
+bool isWebAddress(const QByteArray& address)
+{
+    return isWebAddress(QUrl::fromEncoded(address, QUrl::TolerantMode));
+}
+
 struct FetchCallbacks {
     static size_t header(char* data, size_t size, size_t count, void* fetcher)
     {

@@ -87,6 +87,8 @@ struct FetchResult {
 // An absolute http or https address with a host: the only kind the program
 // fetches, or lets a setting, a variable or a page point it at.
 bool isWebAddress(const QUrl& address);
+// The same for an address as bytes (read tolerantly, as a setting gives it).
+bool isWebAddress(const QByteArray& address);
 
 // The one sentence that says why a fetch failed ("Host not found",
 // "Connection refused", "The server answered 404 Not Found", ...).
