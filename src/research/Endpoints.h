@@ -25,7 +25,6 @@ struct Endpoints {
     static Endpoints fromEnvironment(const Endpoints& base);
 };
 
-
 // True when the address carries a user name or password ("user:pw@host").
 // Service addresses never do: the program would send them in the clear to
 // every search, so they are refused where they are read.
