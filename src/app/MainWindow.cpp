@@ -615,7 +615,7 @@ void MainWindow::deleteAll()
 void MainWindow::stopFetching()
 {
     m_runs.requestStop();
-    // A run ends at once, its end handled before this returns.
+    // A run ends at once; its end is handled from the event loop.
     if (m_countRun)
         m_countRun->stop();
     if (m_suggestionRun)

@@ -85,11 +85,7 @@ void MainWindow::gatherDataFor(std::vector<int> rows)
     m_countsBroad = broad;
 
     beginRun(Run::Counts);
-    CountRun::Settings settings;
-    settings.endpoints = m_endpoints;
-    settings.engines = m_services.engines;
-    settings.broadSearch = broad;
-    settings.pacing = m_services.requests.pacing;
+    CountRun::Settings settings = CountRun::settingsFrom(m_services, m_endpoints, broad);
     settings.rows = std::move(rows);
     settings.onlyMissing = onlyMissing;
     m_countRun = new CountRun(*m_model, m_fetcher->session(), std::move(settings), this);

@@ -11,8 +11,6 @@
 
 #include <QPushButton>
 
-#include <QPointer>
-
 #include <memory>
 
 namespace zanthe {
@@ -33,12 +31,9 @@ void MainWindow::gatherKeywords()
         return;
     }
     beginRun(Run::Suggestions);
-    SuggestionRun::Settings settings;
-    settings.serviceBase = m_endpoints.suggest;
-    settings.service = m_services.suggest;
-    settings.seed = m_mainKeyword;
-    settings.pacing = m_services.requests.pacing;
-    m_suggestionRun = new SuggestionRun(*m_model, m_fetcher->session(), settings, this);
+    m_suggestionRun = new SuggestionRun(
+        *m_model, m_fetcher->session(),
+        SuggestionRun::settingsFrom(m_services, m_endpoints, m_mainKeyword), this);
     showRunRequests(m_suggestionRun->queue());
     connect(m_suggestionRun, &SuggestionRun::waiting, this,
             [this](const QString& text) { setStatusText(text.toUtf8()); });
@@ -55,14 +50,15 @@ void MainWindow::gatherKeywords()
 
 void MainWindow::answerChallenge(const QByteArray& page, bool again)
 {
-    const QPointer<SuggestionRun> run = m_suggestionRun;
-    if (!run || !run->isRunning())
+    // The window lets go of the run when its end arrives; a Stop or a close
+    // during a dialog below ends it at once.
+    if (!m_suggestionRun || !m_suggestionRun->isRunning())
         return;
     if (again && m_messages->showMessage(
                      tr("Wrong password. Do you want try again?"), MessageBox::Kind::Information,
                      MessageBox::Buttons::OkCancel) == MessageBox::ResultCancel) {
-        if (run)
-            run->giveUp();
+        if (m_suggestionRun)
+            m_suggestionRun->giveUp();
         return;
     }
     showRunProgress(tr("security image"));
@@ -73,14 +69,15 @@ void MainWindow::answerChallenge(const QByteArray& page, bool again)
     dialog->m_imageView->useSession(m_fetcher->session());
     const bool answered = execModal(dialog.get()) == SecurityImageDialog::ResultOk;
     // A Stop or a close while the dialog was open ended the run already.
-    if (!run || !run->isRunning())
+    if (!m_suggestionRun || !m_suggestionRun->isRunning())
         return;
     if (!answered) {
-        run->giveUp();
+        m_suggestionRun->giveUp();
         return;
     }
     showRunProgress(tr("waiting for the service"));
-    run->answerChallenge(dialog->password(), dialog->m_randomValue, dialog->m_seedValue);
+    m_suggestionRun->answerChallenge(dialog->password(), dialog->m_randomValue,
+                                     dialog->m_seedValue);
 }
 
 void MainWindow::suggestionRunEnded()

@@ -193,11 +193,8 @@ bool CliRun::prepareSuggestions()
 
 void CliRun::startCounts()
 {
-    CountRun::Settings settings;
-    settings.endpoints = m_services.endpoints;
-    settings.engines = m_services.services.engines;
-    settings.broadSearch = m_options.broad;
-    settings.pacing = m_services.services.requests.pacing;
+    CountRun::Settings settings =
+        CountRun::settingsFrom(m_services.services, m_services.endpoints, m_options.broad);
     settings.onlyMissing = m_onlyMissing;
     m_countRun = new CountRun(m_table, m_session, std::move(settings), this);
     showQueue(m_countRun->queue());
@@ -216,14 +213,12 @@ void CliRun::startCounts()
 
 void CliRun::startSuggestions()
 {
-    SuggestionRun::Settings settings;
-    settings.serviceBase = m_services.endpoints.suggest;
-    settings.service = m_services.services.suggest;
-    settings.seed = m_options.seed;
-    settings.pacing = m_services.services.requests.pacing;
-    m_suggestionRun = new SuggestionRun(m_table, m_session, std::move(settings), this);
+    m_suggestionRun = new SuggestionRun(
+        m_table, m_session,
+        SuggestionRun::settingsFrom(m_services.services, m_services.endpoints, m_options.seed),
+        this);
     showQueue(m_suggestionRun->queue());
-    connect(m_suggestionRun, &SuggestionRun::progressed, this,
+    connect(&m_suggestionRun->queue(), &RequestQueue::progressed, this,
             [this](int done, int planned) { m_progress.update(done, planned); });
     connect(m_suggestionRun, &SuggestionRun::waiting, this,
             [this](const QString& text) { m_progress.message(prefixed(text)); });

@@ -2,8 +2,6 @@
 
 #include "table/KeywordTableModel.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace zanthe {
@@ -41,6 +39,17 @@ CountRun::CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> sessio
                 emit waiting(RequestQueue::waitText(QString::fromUtf8(engine.name), ms, failure));
             });
     connect(m_queue, &RequestQueue::finished, this, &CountRun::queueEnded);
+}
+
+CountRun::Settings CountRun::settingsFrom(const ServicesConfig& services,
+                                          const Endpoints& endpoints, bool broadSearch)
+{
+    Settings settings;
+    settings.endpoints = endpoints;
+    settings.engines = services.engines;
+    settings.broadSearch = broadSearch;
+    settings.pacing = services.requests.pacing;
+    return settings;
 }
 
 int CountRun::rowsMissingCounts(const KeywordTableModel& table, const std::vector<int>& rows)

@@ -3,6 +3,7 @@
 #include "research/Endpoints.h"
 #include "research/RequestQueue.h"
 #include "research/SearchCounts.h"
+#include "research/ServicesConfig.h"
 #include "web/RequestPacing.h"
 
 #include <QByteArray>
@@ -23,6 +24,11 @@ class KeywordTableModel;
 // each at the run's pace; a page without a count, or a cell whose tries were
 // spent, gets a note saying why. Works without widgets: the window and the
 // command line both start one.
+//
+// finished() always comes from the event loop, never inside start() or
+// stop() (RequestQueue's contract): exactly once per started run, and not
+// at all from a run deleted before it. The requests' own signals
+// (requestStarted, progressed, pausing...) are queue()'s.
 class CountRun final : public QObject {
     Q_OBJECT
 public:
@@ -51,20 +57,28 @@ public:
     CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
              QObject* parent = nullptr);
 
+    // What services.ini gives a run (the engines, the pace) and the kind of
+    // search; the rows to ask are the caller's. The window and the command
+    // line both start from this.
+    static Settings settingsFrom(const ServicesConfig& services, const Endpoints& endpoints,
+                                 bool broadSearch);
+
     // Rows among `rows` (every row when empty) that lack a count of at
     // least one engine, and whether any row has a count at all.
     static int rowsMissingCounts(const KeywordTableModel& table, const std::vector<int>& rows);
     static bool anyCount(const KeywordTableModel& table, const std::vector<int>& rows);
 
-    // Plans the requests and starts them; finished() may come before this
-    // returns (nothing to ask).
+    // Plans the requests and starts them; with nothing to ask the run is
+    // over when this returns, finished() following from the event loop.
     void start();
-    // Ends the run at once: finished() follows before this returns.
+    // Ends the run at once (isRunning() false on return); finished() follows
+    // from the event loop.
     void stop();
     bool isRunning() const { return m_queue->isRunning(); }
     int planned() const { return m_queue->planned(); }
     const Outcome& outcome() const { return m_outcome; }
-    RequestQueue& queue() const { return *m_queue; }
+    RequestQueue& queue() { return *m_queue; }
+    const RequestQueue& queue() const { return *m_queue; }
 
 signals:
     // Rows whose every planned request was answered, of the rows with any

@@ -3,7 +3,6 @@
 #include "web/HttpSession.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -145,13 +144,15 @@ void RequestQueue::start()
     m_state = State::Running;
     m_clock.start();
     emit progressed(m_done, planned());
-    const QPointer<RequestQueue> self(this);
-    for (std::size_t i = 0; i < m_hosts.size() && self && m_state == State::Running; ++i)
+    pumpAll();
+}
+
+void RequestQueue::pumpAll()
+{
+    for (std::size_t i = 0; i < m_hosts.size() && m_state == State::Running; ++i)
         pump(*m_hosts[i]);
-    if (self)
-        endIfDone();
-    if (self)
-        tellPause();
+    endIfDone();
+    tellPause();
 }
 
 void RequestQueue::hold()
@@ -167,9 +168,7 @@ void RequestQueue::release()
 
 void RequestQueue::pump(Host& host)
 {
-    // A request refused at once ends the run, and a handler of that end may
-    // destroy this queue and its hosts.
-    const QPointer<RequestQueue> self(this);
+    // A request refused at once ends the run: the loop stops there.
     while (m_state == State::Running && host.inFlight < m_pacing.perHost && !host.waiting.empty()) {
         if (host.pauseMs < 0)
             host.pauseMs = host.pacer.nextPauseMs();
@@ -191,8 +190,6 @@ void RequestQueue::pump(Host& host)
         host.lastStartMs = now;
         host.pauseMs = -1;
         launch(host, std::move(next));
-        if (!self)
-            return;
     }
 }
 
@@ -224,9 +221,8 @@ void RequestQueue::launch(Host& host, Pending pending)
     slot->busy = true;
     ++host.inFlight;
     ++m_inFlight;
-    const QPointer<RequestQueue> self(this);
     emit requestStarted(slot->pending.request.url);
-    if (!self || m_state != State::Running)
+    if (m_state != State::Running) // a handler stopped the run
         return;
     if (!slot->scratch.isOpen()) {
         // A local fault: every next request would fail as well.
@@ -264,13 +260,12 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         return;
     }
     const Pending pending = slot.pending;
-    const QPointer<RequestQueue> self(this);
     if (result.ok) {
         // The host's next request goes out first, when its pause allows, so
         // that the server works on it while this page is read.
         ScratchFile scratch = std::move(slot.scratch);
         pump(host);
-        if (!self || m_state != State::Running)
+        if (m_state != State::Running)
             return;
         // A file that cannot be written or read back: a local fault, not
         // the server's.
@@ -288,12 +283,12 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         }
         ++m_done;
         emit answered(pending.request, page.page);
-        if (!self || m_state != State::Running)
+        if (m_state != State::Running)
             return;
         if (ScratchFile::worthReusing(page.page))
             slot.lastText = std::move(page.page); // for the slot's next page but one
         emit progressed(m_done, planned());
-        if (!self || m_state != State::Running)
+        if (m_state != State::Running)
             return;
     } else {
         slot.scratch.discard();
@@ -318,15 +313,12 @@ void RequestQueue::fetchEnded(Slot& slot, const FetchResult& result)
         host.blockedUntilMs = m_clock.elapsed() + waitMs;
         host.waiting.push_front(pending);
         emit waiting(pending.request, waitMs, result.failure);
-        if (!self || m_state != State::Running)
+        if (m_state != State::Running)
             return;
         pump(host); // an answered page's host was pumped before it was read
-        if (!self)
-            return;
     }
     endIfDone();
-    if (self)
-        tellPause();
+    tellPause();
 }
 
 void RequestQueue::tellPause()
@@ -355,26 +347,14 @@ void RequestQueue::fail(const Pending& pending, const Host& host, const FetchFai
         return;
     }
     ++m_done;
-    const QPointer<RequestQueue> self(this);
     emit skipped(failure.request, failure);
-    if (!self || m_state != State::Running)
+    if (m_state != State::Running)
         return;
     emit progressed(m_done, planned());
-    if (!self || m_state != State::Running)
+    if (m_state != State::Running)
         return;
     // The callers return after a failure: the run goes on from the event loop.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const QPointer<RequestQueue> alive(this);
-            for (std::size_t i = 0; i < m_hosts.size() && alive && m_state == State::Running; ++i)
-                pump(*m_hosts[i]);
-            if (alive)
-                endIfDone();
-            if (alive)
-                tellPause();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &RequestQueue::pumpAll, Qt::QueuedConnection);
 }
 
 int RequestQueue::dropWaiting(const std::function<bool(const Request&)>& which)
@@ -410,9 +390,14 @@ void RequestQueue::stop()
 
 void RequestQueue::end(End end)
 {
+    if (m_state != State::Running)
+        return;
     m_state = State::Ended;
     dropTransfers();
-    emit finished(end);
+    // Told from the event loop, never inside the call that ended the run;
+    // a queue destroyed meanwhile takes the call with it.
+    QMetaObject::invokeMethod(
+        this, [this, end] { emit finished(end); }, Qt::QueuedConnection);
 }
 
 void RequestQueue::dropTransfers()

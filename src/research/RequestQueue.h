@@ -38,6 +38,13 @@ QByteArray runText(const char* sentence);
 // ends when every request is answered, at the first request whose tries are
 // spent, or at stop(). No widgets, no nested event loop: everything happens
 // in signals.
+//
+// finished() always comes from the event loop, never inside start(), stop(),
+// release() or a handler's call: the run is over (isRunning() false) when
+// such a call returns, its end told once the caller is back in the event
+// loop, exactly once; a queue destroyed before that tells nothing. A
+// handler of any of its signals may stop() the run but not delete the
+// queue (deleteLater() does); anywhere else it may go at any time.
 class RequestQueue final : public QObject {
     Q_OBJECT
 public:
@@ -69,7 +76,7 @@ public:
     void add(const QByteArray& url, qint64 tag);
     void start();
     // Drops every transfer and wait at once; finished(Stopped) follows
-    // before this returns. Harmless when the run is not under way.
+    // from the event loop. Harmless when the run is not under way.
     void stop();
     // While held, a run that has nothing left to ask waits for more rather
     // than ending (a security image being answered, say).
@@ -138,6 +145,7 @@ private:
     void fetchEnded(Slot& slot, const FetchResult& result);
     void fail(const Pending& pending, const Host& host, const FetchFailure& fetch,
               const QString& reason);
+    void pumpAll();
     void endIfDone();
     void tellPause();
     void end(End end);

@@ -5,8 +5,6 @@
 #include "research/Suggestions.h"
 #include "table/KeywordTableModel.h"
 
-#include <QPointer>
-
 namespace zanthe {
 
 namespace {
@@ -31,8 +29,6 @@ SuggestionRun::SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSessi
     , m_settings(std::move(settings))
     , m_queue(new RequestQueue(std::move(session), m_settings.pacing, this))
 {
-    connect(m_queue, &RequestQueue::requestStarted, this, &SuggestionRun::requestStarted);
-    connect(m_queue, &RequestQueue::progressed, this, &SuggestionRun::progressed);
     connect(m_queue, &RequestQueue::answered, this, &SuggestionRun::pageArrived);
     connect(m_queue, &RequestQueue::waiting, this,
             [this](const RequestQueue::Request&, qint64 ms, const FetchFailure& failure) {
@@ -40,6 +36,18 @@ SuggestionRun::SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSessi
             });
     connect(m_queue, &RequestQueue::skipped, this, &SuggestionRun::requestSkipped);
     connect(m_queue, &RequestQueue::finished, this, &SuggestionRun::queueEnded);
+}
+
+SuggestionRun::Settings SuggestionRun::settingsFrom(const ServicesConfig& services,
+                                                    const Endpoints& endpoints,
+                                                    const QByteArray& seed)
+{
+    Settings settings;
+    settings.serviceBase = endpoints.suggest;
+    settings.service = services.suggest;
+    settings.seed = seed;
+    settings.pacing = services.requests.pacing;
+    return settings;
 }
 
 void SuggestionRun::start()

@@ -34,6 +34,12 @@ class KeywordTableModel;
 // it asks for one: challengeAsked() then waits for answerChallenge() or
 // giveUp(). A phrase longer than MaxPhraseBytes, from any source, is no row:
 // the end's sentence counts them. Works without widgets.
+//
+// finished() always comes from the event loop, never inside start(),
+// stop(), answerChallenge() or giveUp() (RequestQueue's contract): exactly
+// once per started run, and not at all from a run deleted before it. The
+// requests' own signals (requestStarted, progressed, pausing...) are
+// queue()'s; the run tells what is its own.
 class SuggestionRun final : public QObject {
     Q_OBJECT
 public:
@@ -61,21 +67,30 @@ public:
     SuggestionRun(KeywordTableModel& table, std::shared_ptr<HttpSession> session, Settings settings,
                   QObject* parent = nullptr);
 
+    // What services.ini gives a run (the sources, the pace) for the seed.
+    // The window and the command line both start from this.
+    static Settings settingsFrom(const ServicesConfig& services, const Endpoints& endpoints,
+                                 const QByteArray& seed);
+
+    // Plans the requests and starts them; finished() follows from the event
+    // loop, even when the run is over at once.
     void start();
+    // Ends the run at once (isRunning() false on return).
     void stop();
     // The characters of the security image and the page's two hidden values.
     void answerChallenge(const QByteArray& password, const QByteArray& randomValue,
                          const QByteArray& seedValue);
-    // The user gave up on the security image: the run ends, adding nothing.
+    // The user gave up on the security image: the run ends, adding nothing
+    // (isRunning() false on return).
     void giveUp();
 
     bool isRunning() const { return m_queue->isRunning(); }
     const Outcome& outcome() const { return m_outcome; }
-    RequestQueue& queue() const { return *m_queue; }
+    RequestQueue& queue() { return *m_queue; }
+    const RequestQueue& queue() const { return *m_queue; }
 
 signals:
-    void requestStarted(const QByteArray& url);
-    void progressed(int done, int planned);
+    // The service waits before asking again, in a sentence for the status bar.
     void waiting(const QString& text);
     // A sentence for the status bar during the run.
     void statusChanged(const QByteArray& text);

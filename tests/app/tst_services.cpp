@@ -304,11 +304,14 @@ private slots:
                        [&] {
                            shown = status(w);
                            QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
-                           runAfterClick = w.currentRun();
+                           // Seen once the events the click left are handled.
+                           QMetaObject::invokeMethod(
+                               &w, [&] { runAfterClick = w.currentRun(); }, Qt::QueuedConnection);
                        });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
-        // Over when the click's handling returned, not at the pause's end.
+        // Over as soon as the click's handling returned to the event loop,
+        // not at the pause's end.
         QCOMPARE(runAfterClick, std::optional(MainWindow::Run::None));
         QCOMPARE(shown, QByteArray("Waiting 5 s before the next request\xE2\x80\xA6"));
         QCOMPARE(server.http.requests().size(), 1);

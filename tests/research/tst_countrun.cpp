@@ -447,7 +447,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty() || !waited.isEmpty(), 10000);
         const qsizetype asked = server.http.requests().size();
         run.stop();
-        QCOMPARE(ended.size(), 1);
+        QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(run.outcome().end, RequestQueue::End::Stopped);
         QCOMPARE(run.outcome().status, QByteArray("Process aborted!"));
         QCOMPARE(items.cellNote(1, KeywordTableModel::GoogleText),

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include "research/CountRun.h"
 #include "research/ServicesConfig.h"
+#include "research/SuggestionRun.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
@@ -296,6 +298,39 @@ private slots:
         QCOMPARE(sources[2].format, SuggestFormat::OpenSearch);
         // [Suggest] itself stays the built-in result table.
         QCOMPARE(read.services.suggest.format, SuggestFormat::Table);
+    }
+
+    // The window and the command line build a run's settings the same way:
+    // the engines, the suggestion sources and the pace the file gives all
+    // reach the run.
+    void runSettings()
+    {
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Google]\nURL=http://g.example\nBefore=\"About \"\n"
+                           "[Suggest]\nURL=http://s.example/ac\nFormat=opensearch\nDepth=2\n"
+                           "[Suggest Duck]\nURL=http://d.example/ac\n"
+                           "[Requests]\nDelayMs=750\nPerHost=2\nRetries=4\n"),
+            "services.ini");
+        QCOMPARE(read.problems, QStringList{});
+        const CountRun::Settings counts =
+            CountRun::settingsFrom(read.services, read.endpoints, true);
+        QCOMPARE(counts.endpoints.google, QByteArray("http://g.example"));
+        QCOMPARE(counts.engines[0].beforeCount, QByteArray("About "));
+        QVERIFY(counts.broadSearch);
+        QVERIFY(!CountRun::settingsFrom(read.services, read.endpoints, false).broadSearch);
+        QVERIFY(counts.rows.empty() && !counts.onlyMissing);
+        const SuggestionRun::Settings suggestions =
+            SuggestionRun::settingsFrom(read.services, read.endpoints, "golf");
+        QCOMPARE(suggestions.serviceBase, QByteArray("http://s.example/ac"));
+        QCOMPARE(suggestions.service.format, SuggestFormat::OpenSearch);
+        QCOMPARE(suggestions.service.depth, 2);
+        QCOMPARE(suggestions.service.namedSources.size(), 1);
+        QCOMPARE(suggestions.seed, QByteArray("golf"));
+        for (const RequestPacing& pacing : {counts.pacing, suggestions.pacing}) {
+            QCOMPARE(pacing.delayMs, 750);
+            QCOMPARE(pacing.perHost, 2);
+            QCOMPARE(pacing.retries, 4);
+        }
     }
 
     // No file: every built-in value, nothing to report. A variable still

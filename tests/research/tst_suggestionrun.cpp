@@ -71,7 +71,7 @@ struct Ran {
 Ran runToEnd(SuggestionRun& run)
 {
     QSignalSpy ended(&run, &SuggestionRun::finished);
-    QSignalSpy progress(&run, &SuggestionRun::progressed);
+    QSignalSpy progress(&run.queue(), &RequestQueue::progressed);
     run.start();
     if (ended.isEmpty())
         ended.wait(20000);

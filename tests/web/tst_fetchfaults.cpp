@@ -652,8 +652,9 @@ private slots:
 
     // Gather Keywords against a service that accepts and never answers: its
     // button reads "Stop" and a click ends the run at once, not at the
-    // minute's stall limit (the run is over when the click's handling
-    // returns), also when the caption reads otherwise (a translation, a skin).
+    // minute's stall limit (the run is over as soon as the click's handling
+    // returns to the event loop), also when the caption reads otherwise (a
+    // translation, a skin).
     void stopSilentSuggestionService_data()
     {
         QTest::addColumn<QString>("caption");
@@ -673,11 +674,13 @@ private slots:
         w.show();
         const test::ModalScript answers;
         bool stopShown = false;
-        // Connected after the window's own handler: sees the run as that left it.
+        // Connected after the window's own handler: sees the run once the
+        // events that left are handled.
         std::optional<MainWindow::Run> runAfterClick;
         connect(parts(w).gatherKeywordsButton(), &QPushButton::clicked, &w, [&] {
             if (stopShown && !runAfterClick)
-                runAfterClick = w.currentRun();
+                QMetaObject::invokeMethod(
+                    &w, [&] { runAfterClick = w.currentRun(); }, Qt::QueuedConnection);
         });
         // The click once the request is out and held.
         test::WhenReady stop([&] { return server.requests().size() == 1; },
