@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -33,7 +32,7 @@ void MainWindow::enterMainKeyword()
     MainKeywordDialog dialog(m_messages, this);
     if (execModal(&dialog) != MainKeywordDialog::ResultOk)
         return;
-    setMainKeyword(fromUser(dialog.m_keywordEdit->text()));
+    setMainKeyword(dialog.keyword());
     setStatusText({});
 }
 
@@ -42,13 +41,12 @@ void MainWindow::addKeywords()
     AddKeywordsDialog dialog(m_messages, this);
     if (execModal(&dialog) != AddKeywordsDialog::ResultOk)
         return;
-    const QString keyword = dialog.m_keywordEdit->text();
-    if (keyword.isEmpty()) {
-        importKeywordList(dialog.m_listEdit->text());
+    const QByteArray keywords = dialog.keywords();
+    if (keywords.isEmpty()) {
+        importKeywordList(dialog.listFile());
         return;
     }
-    m_model->appendRow(QByteArray::number(m_model->count() + 1),
-                       {fromUser(keyword), {}, {}, {}, {}});
+    m_model->appendRow(QByteArray::number(m_model->count() + 1), {keywords, {}, {}, {}, {}});
     setItemCountText(itemsListedText(m_model->count()));
 }
 

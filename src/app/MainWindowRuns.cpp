@@ -10,7 +10,6 @@
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,8 +63,7 @@ void MainWindow::gatherDataFor(std::vector<int> rows)
     SearchTypeDialog dialog(this);
     if (execModal(&dialog) != QDialog::Accepted)
         return;
-    // Only the first box counts: both ticked is precise, neither is broad.
-    const bool broad = !dialog.m_preciseBox->isChecked();
+    const bool broad = dialog.broadSearch();
 
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

@@ -1,7 +1,6 @@
 // Keyword suggestion run.
 #include "app/MainWindow.h"
 
-#include "dialogs/ImageView.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SecurityImageDialog.h"
@@ -69,8 +68,8 @@ void MainWindow::answerChallenge(const QByteArray& page, bool again)
     // A fresh dialog for every challenge; the picture comes over the
     // window's own connections, cookies and proxy.
     auto dialog = std::make_unique<SecurityImageDialog>(m_messages, m_endpoints.suggest);
-    dialog->m_pageHtml = page;
-    dialog->m_imageView->useSession(m_fetcher->session());
+    dialog->setPage(page);
+    dialog->useSession(m_fetcher->session());
     const bool answered = execModal(dialog.get()) == SecurityImageDialog::ResultOk;
     // A Stop or a close while the dialog was open ended the run already.
     if (!run || !run->isRunning())
@@ -80,7 +79,7 @@ void MainWindow::answerChallenge(const QByteArray& page, bool again)
         return;
     }
     showRunProgress(tr("waiting for the service"));
-    run->answerChallenge(dialog->password(), dialog->m_randomValue, dialog->m_seedValue);
+    run->answerChallenge(dialog->password(), dialog->randomValue(), dialog->seedValue());
 }
 
 void MainWindow::suggestionRunEnded()

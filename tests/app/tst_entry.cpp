@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
@@ -83,9 +84,10 @@ ModalScript::Script addKeywords(const QString& keyword, const QString& list)
     return [=](QDialog* d) {
         auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->m_keywordEdit, keyword);
-        QTest::keyClicks(dialog->m_listEdit, list);
-        QTest::keyClick(list.isEmpty() ? dialog->m_keywordEdit : dialog->m_listEdit,
+        QTest::keyClicks(widgets(*dialog).keywordEdit(), keyword);
+        QTest::keyClicks(widgets(*dialog).listEdit(), list);
+        QTest::keyClick(list.isEmpty() ? widgets(*dialog).keywordEdit()
+                                       : widgets(*dialog).listEdit(),
                         Qt::Key_Return);
     };
 }
@@ -138,12 +140,12 @@ private slots:
         ModalScript script({[&](QDialog* d) {
             auto* dialog = qobject_cast<MainKeywordDialog*>(d);
             QVERIFY(dialog);
-            startText = dialog->m_keywordEdit->text(); // fresh, not the current keyword
-            typeText(dialog->m_keywordEdit, typed);
+            startText = widgets(*dialog).keywordEdit()->text(); // fresh, not the current keyword
+            typeText(widgets(*dialog).keywordEdit(), typed);
             if (confirm)
-                QTest::keyClick(dialog->m_keywordEdit, Qt::Key_Return);
+                QTest::keyClick(widgets(*dialog).keywordEdit(), Qt::Key_Return);
             else
-                QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*dialog).cancelButton(), Qt::LeftButton);
         }});
         QTest::mouseClick(parts(w).mainKeywordButton(), Qt::LeftButton);
         QCOMPARE(script.dialogsShown, 1);
@@ -190,10 +192,10 @@ private slots:
             auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
             QVERIFY(dialog);
             if (cancel) {
-                QTest::keyClicks(dialog->m_keywordEdit, "golf");
-                QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
+                QTest::keyClicks(widgets(*dialog).keywordEdit(), "golf");
+                QTest::mouseClick(widgets(*dialog).cancelButton(), Qt::LeftButton);
             } else {
-                QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*dialog).okButton(), Qt::LeftButton);
             }
         }});
         QTest::mouseClick(parts(w).addKeywordsButton(), Qt::LeftButton);
@@ -212,12 +214,12 @@ private slots:
         ModalScript script({[&](QDialog* d) {
             auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
             QVERIFY(dialog);
-            QTest::keyClicks(dialog->m_listEdit, list + ".gone");
-            QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
+            QTest::keyClicks(widgets(*dialog).listEdit(), list + ".gone");
+            QTest::keyClick(widgets(*dialog).listEdit(), Qt::Key_Return);
             QVERIFY(dialog->isVisible());
-            dialog->m_listEdit->clear();
-            QTest::keyClicks(dialog->m_listEdit, list);
-            QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
+            widgets(*dialog).listEdit()->clear();
+            QTest::keyClicks(widgets(*dialog).listEdit(), list);
+            QTest::keyClick(widgets(*dialog).listEdit(), Qt::Key_Return);
         }});
         QTest::mouseClick(parts(w).addKeywordsButton(), Qt::LeftButton);
         // The table held rows: the default answer adds the list after them.

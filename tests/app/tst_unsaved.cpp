@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
@@ -284,7 +285,7 @@ private slots:
         SaveChooser chooser(target);
         ModalScript script({[](QDialog* d) {
             if (auto* searchType = qobject_cast<SearchTypeDialog*>(d))
-                QTest::mouseClick(searchType->m_okButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*searchType).okButton(), Qt::LeftButton);
         }});
         bool clicked = false;
         bool enabled = false;
