@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/KeywordTableActions.h"
 #include "app/RecoveryKeeper.h"
 #include "app/Translations.h"
 
@@ -201,10 +202,14 @@ void MainWindow::buildWindow()
     m_model = new KeywordTableModel(this);
     m_model->setCountLocale(Translations::numberLocale());
     m_table = new KeywordTableView(m_model, m_messages, m_tableArea);
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            &MainWindow::sortByColumn);
-    connect(m_table, &KeywordTableView::sortRequested, this, &MainWindow::sortByColumn);
-    connect(m_table, &KeywordTableView::searchRequested, this, &MainWindow::searchForKeyword);
+    m_tableActions =
+        new KeywordTableActions(m_table, m_model, m_messages, m_endpoints, m_services, this);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, m_tableActions,
+            &KeywordTableActions::sortByColumn);
+    connect(m_table, &KeywordTableView::sortRequested, m_tableActions,
+            &KeywordTableActions::sortByColumn);
+    connect(m_table, &KeywordTableView::searchRequested, m_tableActions,
+            &KeywordTableActions::searchForKeyword);
     connect(m_table, &KeywordTableView::gatherDataRequested, this, &MainWindow::gatherDataFor);
     connect(m_table, &KeywordTableView::rowsDeleted, this,
             [this] { setItemCountText(itemsListedText(m_model->count())); });
@@ -282,10 +287,16 @@ void MainWindow::buildWindow()
     connect(m_helpButton, &QPushButton::clicked, this, &MainWindow::openHelp);
     connect(m_checkUpdatesButton, &QPushButton::clicked, this, &MainWindow::checkUpdates);
     connect(m_makeMoneyButton, &QPushButton::clicked, this, &MainWindow::openMakeMoney);
-    connect(m_selectAllButton, &QPushButton::clicked, this, &MainWindow::tickAll);
-    connect(m_clearSelectionButton, &QPushButton::clicked, this, &MainWindow::untickAll);
-    connect(m_deleteCheckedButton, &QPushButton::clicked, this, &MainWindow::deleteChecked);
-    connect(m_deleteAllButton, &QPushButton::clicked, this, &MainWindow::deleteAll);
+    connect(m_selectAllButton, &QPushButton::clicked, m_tableActions,
+            &KeywordTableActions::tickAll);
+    connect(m_clearSelectionButton, &QPushButton::clicked, m_tableActions,
+            &KeywordTableActions::untickAll);
+    connect(m_deleteCheckedButton, &QPushButton::clicked, m_tableActions,
+            &KeywordTableActions::deleteChecked);
+    connect(m_deleteAllButton, &QPushButton::clicked, m_tableActions,
+            &KeywordTableActions::deleteAll);
+    connect(m_tableActions, &KeywordTableActions::deleteAnswered, this,
+            [this] { setItemCountText(itemsListedText(m_model->count())); });
     connect(m_stillBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
     connect(m_animatedBanner, &ClickLabel::clicked, this, &MainWindow::openBannerAddress);
 
@@ -338,8 +349,6 @@ void MainWindow::applyStartState()
 {
     m_animatedBanner->setGeometry(m_stillBanner->x(), m_stillBanner->y(), m_stillBanner->width(),
                                   m_stillBanner->height());
-    m_sortColumn = -1;
-    m_sortAscending = true;
     applyBranding(readWindowBranding(windowTitle(), width()));
 }
 
@@ -576,38 +585,6 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::setItemCountText(const QByteArray& text)
 {
     m_itemCountText->setText(toDisplay(text));
-}
-
-// --- Table buttons -------------------------------------------------------
-
-void MainWindow::tickAll()
-{
-    m_model->setAllChecked(true);
-}
-
-void MainWindow::untickAll()
-{
-    m_model->setAllChecked(false);
-}
-
-void MainWindow::deleteChecked()
-{
-    const int answer =
-        m_messages->showMessage(tr("Are you sure do you want to delete the selected keywords?"),
-                                MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
-    if (answer == MessageBox::ResultOk)
-        m_model->removeChecked();
-    setItemCountText(itemsListedText(m_model->count()));
-}
-
-void MainWindow::deleteAll()
-{
-    const int answer =
-        m_messages->showMessage(tr("Are you sure do you want to delete all?"),
-                                MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
-    if (answer == MessageBox::ResultOk)
-        m_model->clear();
-    setItemCountText(itemsListedText(m_model->count()));
 }
 
 // --- Run guards ----------------------------------------------------------

@@ -29,6 +29,7 @@ class QPushButton;
 namespace zanthe {
 
 class CountRun;
+class KeywordTableActions;
 class KeywordTableModel;
 class PageFetcher;
 class SuggestionRun;
@@ -84,12 +85,6 @@ public:
     // The main keyword Gather Keywords starts from; the status bar shows it.
     const QByteArray& mainKeyword() const { return m_mainKeyword; }
     void setMainKeyword(const QByteArray& keyword);
-    // Whether the last Gather Data counted broad matches (exact phrase until
-    // one ran); the row menu's searches ask the same way.
-    bool broadSearch() const { return m_broadSearch; }
-    // The column the table was last sorted by (-1: none yet) and its direction.
-    int sortColumn() const { return m_sortColumn; }
-    bool sortAscending() const { return m_sortAscending; }
     // The keyword table's rows, read-only: only the table view and the window's handlers change
     // them.
     const KeywordTableModel& model() const { return *m_model; }
@@ -163,13 +158,7 @@ public slots:
     void openHelp();
     void checkUpdates();
     void openMakeMoney();
-    void tickAll();
-    void untickAll();
-    void deleteChecked();
-    void deleteAll();
     void openBannerAddress();
-    void searchForKeyword(int engineIndex, int row);
-    void sortByColumn(int column);
 
     // The window title during a run: the run's progress or step before the
     // caption it had when the run began.
@@ -217,7 +206,6 @@ private:
     // where and why.
     void endRunWith(RequestQueue::End end, const QByteArray& status,
                     const RequestQueue::Failure& failure, const QString& message);
-    void setBroadSearch(bool broad) { m_broadSearch = broad; }
     // The Stop click of either run, while `run` is under way and its Stop
     // is unused; false otherwise.
     bool stopRun(Run run);
@@ -241,13 +229,10 @@ private:
     void stepAsideFromFirstCopy();
 
     QByteArray m_mainKeyword;
-    bool m_broadSearch = false;
     // Service addresses: built in, from services.ini, then the environment.
     Endpoints m_endpoints;
     BrandingTexts m_branding;
     ServicesConfig m_services;
-    int m_sortColumn = -1;
-    bool m_sortAscending = true;
     std::function<void(ImportStep)> m_importStepHook;
 
     // Regions.
@@ -271,6 +256,8 @@ private:
     // Table.
     KeywordTableView* m_table = nullptr;
     KeywordTableModel* m_model = nullptr;
+    // What the bottom bar, the header and the menu do to the whole table.
+    KeywordTableActions* m_tableActions = nullptr;
     // Bottom bar.
     QPushButton* m_selectAllButton = nullptr;
     QPushButton* m_clearSelectionButton = nullptr;

@@ -1,4 +1,4 @@
-// Keyword entry, list import, column sorting and export handlers.
+// Keyword entry, list import and export handlers.
 #include "app/MainWindow.h"
 
 #include "app/RecoveryKeeper.h"
@@ -12,16 +12,13 @@
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
-#include "table/Sorting.h"
 #include "web/ProgramFolder.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QStandardPaths>
-#include <QTableView>
 
 #include <new>
 
@@ -173,19 +170,6 @@ bool MainWindow::exportResults()
         savedText(m_model->count(), QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
     m_recoveryKeeper->markSaved();
     return true;
-}
-
-void MainWindow::sortByColumn(int column)
-{
-    // While a run holds the table the header raises no clicks.
-    if (!m_table->horizontalHeader()->sectionsClickable())
-        return;
-    if (column == m_sortColumn)
-        m_sortAscending = !m_sortAscending;
-    else
-        m_sortColumn = column;
-    sortTable(*m_model, column, m_sortAscending);
-    m_table->showSortOrder(column, m_sortAscending);
 }
 
 } // namespace zanthe

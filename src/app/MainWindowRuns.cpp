@@ -1,6 +1,8 @@
 // The window's fetcher, the search-count run and what every run shows.
 #include "app/MainWindow.h"
 
+#include "app/KeywordTableActions.h"
+
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
@@ -79,7 +81,7 @@ void MainWindow::gatherDataFor(std::vector<int> rows)
                     .arg(missing),
                 MessageBox::Kind::Information, MessageBox::Buttons::YesNo) == MessageBox::ResultYes;
     }
-    m_broadSearch = broad;
+    m_tableActions->setBroadSearch(broad);
     m_countsBroad = broad;
 
     beginRun(Run::Counts);

@@ -457,12 +457,12 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.sortColumn(), -1);
-        QVERIFY(w.sortAscending());
+        QCOMPARE(parts(w).tableActions()->sortColumn(), -1);
+        QVERIFY(parts(w).tableActions()->sortAscending());
         // An empty table: the state changes all the same.
         clickHeader(w, KeywordTableModel::Yahoo);
-        QCOMPARE(w.sortColumn(), int(KeywordTableModel::Yahoo));
-        QVERIFY(w.sortAscending());
+        QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Yahoo));
+        QVERIFY(parts(w).tableActions()->sortAscending());
 
         parts(w).model()->appendRow("1", {"golf", "1,200", "5", {}, {}});
         parts(w).model()->appendRow("2", {"Apple", "", "3,450,000,000", {}, {}});
@@ -472,8 +472,8 @@ private slots:
 
         const auto step = [&](int section, bool ascending, const QByteArrayList& numbers) {
             clickHeader(w, section);
-            QCOMPARE(w.sortColumn(), section);
-            QCOMPARE(w.sortAscending(), ascending);
+            QCOMPARE(parts(w).tableActions()->sortColumn(), section);
+            QCOMPARE(parts(w).tableActions()->sortAscending(), ascending);
             QCOMPARE(column(w, 0), numbers);
         };
         step(KeywordTableModel::Searches, true, {"2", "4", "10", "1"});
@@ -500,9 +500,9 @@ private slots:
         // During a count run a header click neither sorts nor changes state.
         w.beginRun(MainWindow::Run::Counts);
         clickHeader(w, KeywordTableModel::Searches);
-        w.sortByColumn(KeywordTableModel::Searches);
-        QCOMPARE(w.sortColumn(), int(KeywordTableModel::Keywords));
-        QVERIFY(!w.sortAscending());
+        parts(w).tableActions()->sortByColumn(KeywordTableModel::Searches);
+        QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Keywords));
+        QVERIFY(!parts(w).tableActions()->sortAscending());
         QCOMPARE(column(w, 0), QByteArrayList({"1", "4", "2", "10"}));
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Keywords));

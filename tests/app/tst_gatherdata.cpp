@@ -238,7 +238,7 @@ private slots:
         QVERIFY(finishRun(w));
         QCOMPARE(answers.searchDialogs, 1);
         QVERIFY(w.stopRequested());
-        QVERIFY(!w.broadSearch());
+        QVERIFY(!parts(w).tableActions()->broadSearch());
         QVERIFY(idle(w));
         QVERIFY(m_server->http.requests().isEmpty());
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"old g", "old y", "old m"}));
@@ -277,7 +277,7 @@ private slots:
                               "Broad Search Eg: golf clubs, any word no matther the order or "
                               "position in the text.",
                               "0", "Ok", "Cancel", "114"}));
-        QCOMPARE(w.broadSearch(), !value.startsWith("%22"));
+        QCOMPARE(parts(w).tableActions()->broadSearch(), !value.startsWith("%22"));
         QCOMPARE(m_server->http.targets(),
                  (QByteArrayList{"/google/search?q=" + value, "/yahoo/search?p=" + value,
                                  "/msn/results.aspx?q=" + value}));

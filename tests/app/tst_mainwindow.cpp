@@ -87,10 +87,10 @@ private slots:
         QCOMPARE(parts(w).bottomBar()->height(), 54);
         QCOMPARE(parts(w).statusBar()->height(), 17);
         QCOMPARE(parts(w).tableArea()->height(), 516 - 33 - 65 - 54 - 17);
-        QCOMPARE(w.sortColumn(), -1);
-        QCOMPARE(w.sortAscending(), true);
+        QCOMPARE(parts(w).tableActions()->sortColumn(), -1);
+        QCOMPARE(parts(w).tableActions()->sortAscending(), true);
         QVERIFY(!w.stopRequested());
-        QVERIFY(!w.broadSearch());
+        QVERIFY(!parts(w).tableActions()->broadSearch());
         QVERIFY(w.findChild<QObject*>("msgMain"));
         QCOMPARE(parts(w).mainKeywordText()->width(), 160);
         QVERIFY(parts(w).itemCountText()->width() >= 82);

@@ -457,8 +457,8 @@ private slots:
         const auto plain = qScopeGuard([] { applyStyleSheet({}); });
         MainWindow& w = window();
         for (int i = 0; i < clicks; ++i)
-            w.sortByColumn(KeywordTableModel::Google);
-        QCOMPARE(w.sortAscending(), pointsUp);
+            parts(w).tableActions()->sortByColumn(KeywordTableModel::Google);
+        QCOMPARE(parts(w).tableActions()->sortAscending(), pointsUp);
         QHeaderView* header = parts(w).table()->horizontalHeader();
         const QImage picture = header->grab().toImage();
         // The arrow's width on each pixel row of a section, top to bottom.

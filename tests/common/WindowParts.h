@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
@@ -51,6 +52,9 @@ public:
             qFatal("the window's table shows no KeywordTableModel");
         return model;
     }
+    // What the bottom bar, the header and the row menu do to the whole table,
+    // and the table's sort state.
+    KeywordTableActions* tableActions() const { return part<KeywordTableActions>("tableActions"); }
 
     QFrame* bottomBar() const { return part<QFrame>("bsSkinPanel4"); }
     QPushButton* selectAllButton() const { return part<QPushButton>("bsSkinButton1"); }
@@ -71,7 +75,10 @@ public:
 
     // The search type the row menu's searches use, as if the last Gather
     // Data had asked for it.
-    static void setBroadSearch(MainWindow& window, bool broad) { window.setBroadSearch(broad); }
+    static void setBroadSearch(MainWindow& window, bool broad)
+    {
+        WindowParts(window).tableActions()->setBroadSearch(broad);
+    }
     // The clock the run buttons' clicks are timed by (RunGuard), one the
     // test moves itself.
     static void setRunClock(MainWindow& window, RunGuard::Clock clock)

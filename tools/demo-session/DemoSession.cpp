@@ -1,5 +1,6 @@
 #include "DemoSession.h"
 
+#include "app/KeywordTableActions.h"
 #include "app/MainWindow.h"
 #include "dialogs/FileChooser.h"
 #include "dialogs/ImageView.h"
@@ -331,7 +332,8 @@ bool DemoSession::sortByGoogleDescending()
         if (!clickHeaderSection(part<QTableView>(m_window, "lvwItems")->horizontalHeader(),
                                 KeywordTableModel::Google))
             return fail(QStringLiteral("The Google header is not on screen"));
-        if (m_window.sortColumn() == KeywordTableModel::Google && !m_window.sortAscending())
+        const auto* actions = part<KeywordTableActions>(m_window, "tableActions");
+        if (actions->sortColumn() == KeywordTableModel::Google && !actions->sortAscending())
             return true;
     }
     return fail(QStringLiteral("Two clicks on Google did not sort it descending"));
