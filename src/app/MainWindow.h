@@ -11,7 +11,6 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,44 +20,21 @@
 #include <vector>
 
 class QFrame;
-class QMovie;
-class QProgressBar;
 class QTimer;
 class QPushButton;
 
 namespace zanthe {
 
+class BannerArea;
 class CountRun;
+class LinkLabel;
 class KeywordTableActions;
 class KeywordTableModel;
 class PageFetcher;
+class StatusBar;
 class SuggestionRun;
 class RecoveryKeeper;
 class MessageBox;
-
-// A label that reports clicks (the banners).
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
-
-// A link label: underlined, hand cursor, opens its own address when clicked.
-class LinkLabel final : public ClickLabel {
-    Q_OBJECT
-public:
-    explicit LinkLabel(const QString& caption, QWidget* parent = nullptr);
-    const QByteArray& address() const { return m_address; }
-    void setAddress(const QByteArray& address) { m_address = address; }
-
-private:
-    QByteArray m_address;
-};
 
 namespace test {
 class WindowParts;
@@ -102,7 +78,7 @@ public:
     // too long for its panel shows elided, whole in the panel's tooltip.
     void setStatusText(const QByteArray& text);
     // The status text whole, as last set (the panel may show it elided).
-    const QString& fullStatusText() const { return m_statusFullText; }
+    const QString& fullStatusText() const;
     void setItemCountText(const QByteArray& text);
 
     // Keyword list import and export (MainWindowKeywords.cpp). An import
@@ -186,13 +162,17 @@ private:
     // Tests reach the widgets through WindowParts (tests/common).
     friend class test::WindowParts;
 
+    // The regions top to bottom; the window lays them out and owns them.
     void buildWindow();
-    void applyStartState();
+    QWidget* buildButtonBar();
+    QWidget* buildBannerArea();
+    QWidget* buildTableArea();
+    QWidget* buildBottomBar();
+    void createRecoveryKeeper();
     // Puts what readWindowBranding found on the window's widgets.
     void applyBranding(WindowBranding branding);
     void arrangeOnShow();
     void arrangeOnResize();
-    void centreBanners();
     void placeLink2();
     void createFetcher(); // MainWindowRuns.cpp
     // After a failed fetch: the address and the reason as the status
@@ -220,8 +200,6 @@ private:
     // Asks before a close that would lose unsaved results; true to close.
     bool confirmClose();
     void fitButtons();
-    void elideStatusText();
-    void elideMainKeywordText();
     // Shortcuts for the bar's buttons and Esc for Stop; tooltips and
     // accessible names that name them.
     void bindKeys();
@@ -237,10 +215,9 @@ private:
 
     // Regions.
     QFrame* m_buttonBar = nullptr;
-    QFrame* m_bannerArea = nullptr;
-    QFrame* m_tableArea = nullptr;
+    BannerArea* m_bannerArea = nullptr;
     QFrame* m_bottomBar = nullptr;
-    QFrame* m_statusBar = nullptr;
+    StatusBar* m_statusBar = nullptr;
     // Button bar.
     QPushButton* m_mainKeywordButton = nullptr;
     QPushButton* m_gatherKeywordsButton = nullptr;
@@ -250,9 +227,6 @@ private:
     QPushButton* m_helpButton = nullptr;
     QPushButton* m_checkUpdatesButton = nullptr;
     QPushButton* m_makeMoneyButton = nullptr;
-    // Banner area: the two banners lie on top of each other.
-    ClickLabel* m_stillBanner = nullptr;
-    ClickLabel* m_animatedBanner = nullptr;
     // Table.
     KeywordTableView* m_table = nullptr;
     KeywordTableModel* m_model = nullptr;
@@ -265,11 +239,6 @@ private:
     QPushButton* m_deleteAllButton = nullptr;
     LinkLabel* m_link1Label = nullptr;
     LinkLabel* m_link2Label = nullptr;
-    // Status bar.
-    QLabel* m_statusText = nullptr;
-    QLabel* m_mainKeywordText = nullptr;
-    QLabel* m_itemCountText = nullptr;
-    QProgressBar* m_gauge = nullptr;
     // Components without a visible place.
     MessageBox* m_messages = nullptr;
     // Fetches nothing itself: holds the session (connections, cookies,
@@ -300,20 +269,9 @@ private:
     ResultsForm m_lastExportForm = ResultsForm::Csv;
 
     RecoveryKeeper* m_recoveryKeeper = nullptr;
-    // The status text as set, before eliding, and the tooltip eliding put
-    // on the panel (a tooltip set by anyone else stays).
-    QString m_statusFullText;
-    QString m_statusElisionTip;
     // The window title when the current run began, and the run's clock.
     QString m_runCaption;
     QElapsedTimer m_runClock;
 };
-
-// Banner centring: each size is halved on its own before the subtraction.
-struct BannerPlacement {
-    int left;
-    int top;
-};
-BannerPlacement centredBanner(int panelWidth, int panelHeight, int bannerWidth, int bannerHeight);
 
 } // namespace zanthe

@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "app/KeywordTableActions.h"
+#include "app/StatusBar.h"
 
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
@@ -13,7 +14,6 @@
 #include "web/PageFetcher.h"
 
 #include <QCloseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -38,7 +38,7 @@ void MainWindow::reportFetchFailure(const QByteArray& url, const QString& reason
     // The status keeps its usual words; the address and the reason go to the
     // panel's tooltip and to stderr, where a user or a log can find them.
     const QString line = toDisplay(url) + QStringLiteral(": ") + reason;
-    m_statusText->setToolTip(line);
+    m_statusBar->setStatusToolTip(line);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }
@@ -106,9 +106,8 @@ void MainWindow::showRunRequests(RequestQueue& queue)
     queue.setSizeLimit(m_fetcher->sizeLimit());
     queue.setStallLimit(m_fetcher->stallLimit());
     connect(&queue, &RequestQueue::requestStarted, this, [this](const QByteArray& url) {
-        if (!m_statusText->toolTip().isEmpty())
-            m_statusText->setToolTip({}); // the last failure's reason is stale now
-        m_runAddressSoon = url;           // put in words only if shown
+        m_statusBar->clearStatusToolTip(); // the last failure's reason is stale now
+        m_runAddressSoon = url;            // put in words only if shown
         showRunDisplaySoon();
         emit requestStarted(url);
     });
@@ -146,8 +145,7 @@ void MainWindow::showRunDisplayNow()
 void MainWindow::showRequestProgress(int done, int planned)
 {
     // During a run the gauge counts its requests.
-    m_gauge->setRange(0, qMax(1, planned));
-    m_gauge->setValue(qMin(done, qMax(1, planned)));
+    m_statusBar->showProgress(done, planned);
     showRunProgress(runProgressText(done, planned, m_runClock.elapsed()));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/BannerArea.h"
+#include "app/ClickLabel.h"
 #include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
