@@ -2,9 +2,11 @@
 
 #include "app/BannerArea.h"
 #include "app/ClickLabel.h"
+#include "app/GatherDataPresenter.h"
 #include "app/KeywordTableActions.h"
 #include "app/Panels.h"
 #include "app/RecoveryKeeper.h"
+#include "app/RunPresenter.h"
 #include "app/StatusBar.h"
 #include "app/Translations.h"
 
@@ -12,10 +14,7 @@
 #include "Look.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
-#include "research/CountRun.h"
 #include "research/Endpoints.h"
-#include "research/RunProgress.h"
-#include "research/SuggestionRun.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
@@ -30,7 +29,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -45,11 +43,6 @@ namespace {
 // the buttons; then it keeps at least a button gap right of the last one.
 constexpr QSize DesignSize(833, 516);
 constexpr int ButtonGap = 4;
-
-constexpr const char* GatherDataCaption = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Gather Data");
-constexpr const char* GatherKeywordsCaption =
-    QT_TRANSLATE_NOOP("zanthe::MainWindow", "Gather Keywords");
-constexpr const char* StopCaption = QT_TRANSLATE_NOOP("zanthe::MainWindow", "Stop");
 
 // How far a second copy's window opens from the first one's.
 constexpr int SecondCopyOffset = 32;
@@ -90,6 +83,7 @@ void MainWindow::buildWindow()
     column->addWidget(m_statusBar);
 
     createFetcher();
+    createRunPresenter();
     loadServices();
     createRecoveryKeeper();
     bindKeys();
@@ -117,13 +111,8 @@ QWidget* MainWindow::buildButtonBar()
     for (QPushButton* b : m_buttonBar->findChildren<QPushButton*>())
         b->setFocusPolicy(Qt::TabFocus);
 
+    // The run buttons are the run presenter's (createRunPresenter).
     connect(m_mainKeywordButton, &QPushButton::clicked, this, &MainWindow::enterMainKeyword);
-    // A run button's click is decided by when it began (RunGuard).
-    for (auto [button, run] : {std::pair{m_gatherKeywordsButton, Run::Suggestions},
-                               std::pair{m_gatherDataButton, Run::Counts}}) {
-        connect(button, &QPushButton::pressed, this, [this, run] { m_runs.buttonPressed(run); });
-        connect(button, &QPushButton::clicked, this, [this, run] { runButtonClicked(run); });
-    }
     connect(m_addKeywordsButton, &QPushButton::clicked, this, &MainWindow::addKeywords);
     connect(m_saveResultsButton, &QPushButton::clicked, this, &MainWindow::saveResults);
     connect(m_helpButton, &QPushButton::clicked, this, &MainWindow::openHelp);
@@ -155,7 +144,6 @@ QWidget* MainWindow::buildTableArea()
             &KeywordTableActions::sortByColumn);
     connect(m_table, &KeywordTableView::searchRequested, m_tableActions,
             &KeywordTableActions::searchForKeyword);
-    connect(m_table, &KeywordTableView::gatherDataRequested, this, &MainWindow::gatherDataFor);
     const auto showCount = [this] { setItemCountText(itemsListedText(m_model->count())); };
     connect(m_table, &KeywordTableView::rowsDeleted, this, showCount);
     connect(m_tableActions, &KeywordTableActions::deleteAnswered, this, showCount);
@@ -201,6 +189,52 @@ QWidget* MainWindow::buildBottomBar()
     return m_bottomBar;
 }
 
+void MainWindow::createRunPresenter()
+{
+    RunParts parts;
+    parts.window = this;
+    parts.endpoints = &m_endpoints;
+    parts.services = &m_services;
+    parts.model = m_model;
+    parts.table = m_table;
+    parts.tableActions = m_tableActions;
+    parts.fetcher = m_fetcher;
+    parts.messages = m_messages;
+    parts.statusBar = m_statusBar;
+    parts.mainKeywordButton = m_mainKeywordButton;
+    parts.gatherKeywordsButton = m_gatherKeywordsButton;
+    parts.addKeywordsButton = m_addKeywordsButton;
+    parts.gatherDataButton = m_gatherDataButton;
+    parts.saveResultsButton = m_saveResultsButton;
+    parts.checkUpdatesButton = m_checkUpdatesButton;
+    parts.deleteCheckedButton = m_deleteCheckedButton;
+    parts.deleteAllButton = m_deleteAllButton;
+    m_runs = new RunPresenter(parts, this);
+    connect(m_runs, &RunPresenter::requestStarted, this, &MainWindow::requestStarted);
+    connect(m_table, &KeywordTableView::gatherDataRequested, m_runs->gatherData(),
+            &GatherDataPresenter::gatherDataFor);
+}
+
+MainWindow::Run MainWindow::currentRun() const
+{
+    return m_runs->currentRun();
+}
+
+bool MainWindow::showsStop() const
+{
+    return m_runs->showsStop();
+}
+
+bool MainWindow::stopRequested() const
+{
+    return m_runs->stopRequested();
+}
+
+void MainWindow::requestStop()
+{
+    m_runs->stopFetching();
+}
+
 void MainWindow::createRecoveryKeeper()
 {
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
@@ -237,7 +271,7 @@ void MainWindow::bindKeys()
             tr("%1; during the run: Stop (%2)").arg(runButton->toolTip(), stopKey));
 
     auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(stop, &QShortcut::activated, this, [this] { stopRun(currentRun()); });
+    connect(stop, &QShortcut::activated, this, [this] { m_runs->stopRun(currentRun()); });
 }
 
 namespace {
@@ -345,19 +379,13 @@ void MainWindow::placeLink2()
 
 void MainWindow::setStatusText(const QByteArray& text)
 {
-    m_runAddressSoon.reset(); // a run's address waiting to be shown is older
+    m_runs->dropPendingAddress(); // a run's address waiting to be shown is older
     m_statusBar->setStatusText(toDisplay(text));
 }
 
 const QString& MainWindow::fullStatusText() const
 {
     return m_statusBar->statusText();
-}
-
-void MainWindow::showRunProgress(const QString& progress)
-{
-    m_runProgressSoon.reset(); // a run's progress waiting to be shown is older
-    setWindowTitle(runTitle(progress, m_runCaption));
 }
 
 // --- Drag and drop ---------------------------------------------------------
@@ -410,127 +438,6 @@ void MainWindow::dropEvent(QDropEvent* event)
 void MainWindow::setItemCountText(const QByteArray& text)
 {
     m_statusBar->setItemCountText(toDisplay(text));
-}
-
-// --- Run guards ----------------------------------------------------------
-
-void MainWindow::stopFetching()
-{
-    m_runs.requestStop();
-    // A run ends at once, its end handled before this returns.
-    if (m_countRun)
-        m_countRun->stop();
-    if (m_suggestionRun)
-        m_suggestionRun->stop();
-}
-
-void MainWindow::runButtonClicked(Run run)
-{
-    // A click that began on Stop, or just after the button stopped reading
-    // Stop, was aimed at the run that has ended since: it starts nothing.
-    if (!m_runs.stoppable(run) && !m_runs.clickMayStart(run))
-        return;
-    if (run == Run::Counts)
-        gatherData();
-    else
-        gatherKeywords();
-}
-
-bool MainWindow::stopRun(Run run)
-{
-    if (!m_runs.stoppable(run))
-        return false;
-    m_runs.stopShownEnded(run);
-    // Every transfer and wait of the run is dropped: it ends now.
-    stopFetching();
-    if (currentRun() == run) {
-        // Not ended yet (its end is on the way): the Stop is used up.
-        QPushButton* button = run == Run::Counts ? m_gatherDataButton : m_gatherKeywordsButton;
-        if (run == Run::Counts)
-            showGatherDataRunning(false);
-        else
-            showGatherKeywordsRunning(false);
-        button->setEnabled(false);
-    }
-    return true;
-}
-
-void MainWindow::showGatherDataRunning(bool running)
-{
-    m_gatherDataButton->setText(tr(running ? StopCaption : GatherDataCaption));
-    m_gatherDataButton->setAccessibleName(m_gatherDataButton->text());
-    // The style sheet colours the button while a count run is under way.
-    m_gatherDataButton->setProperty("running", running);
-    m_gatherDataButton->style()->unpolish(m_gatherDataButton);
-    m_gatherDataButton->style()->polish(m_gatherDataButton);
-}
-
-void MainWindow::showGatherKeywordsRunning(bool running)
-{
-    m_gatherKeywordsButton->setText(tr(running ? StopCaption : GatherKeywordsCaption));
-    m_gatherKeywordsButton->setAccessibleName(m_gatherKeywordsButton->text());
-}
-
-void MainWindow::beginRun(Run run)
-{
-    m_runs.begin(run);
-    if (run == Run::Counts)
-        showGatherDataRunning(true);
-    if (run == Run::Suggestions)
-        showGatherKeywordsRunning(true);
-    // Rows must stay where the run writes its results, and only one run
-    // goes at a time. Save Results stays: it writes the table as it stands
-    // and the run goes on.
-    for (QPushButton* b : {m_mainKeywordButton, m_gatherKeywordsButton, m_addKeywordsButton,
-                           m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
-        b->setEnabled(false);
-    m_gatherDataButton->setEnabled(run == Run::Counts);
-    // Each run's own button is its Stop button.
-    m_gatherKeywordsButton->setEnabled(run == Run::Suggestions);
-    m_table->horizontalHeader()->setSectionsClickable(false);
-    m_table->setRowsLocked(true);
-    m_runCaption = windowTitle();
-    m_runClock.start();
-}
-
-void MainWindow::endRun()
-{
-    // The run's last progress is shown; an address it asked is not, the
-    // run's end having said what came of it.
-    m_runAddressSoon.reset();
-    showRunDisplayNow();
-    if (currentRun() != Run::None)
-        m_runs.stopShownEnded(currentRun());
-    m_runs.end();
-    showGatherDataRunning(false);
-    showGatherKeywordsRunning(false);
-    for (QPushButton* b : {m_mainKeywordButton, m_addKeywordsButton, m_saveResultsButton,
-                           m_checkUpdatesButton, m_deleteCheckedButton, m_deleteAllButton})
-        b->setEnabled(true);
-    // The run buttons come back once the events already queued are handled:
-    // a Stop click made while the button still said Stop must not start a
-    // new run when it arrives after the end.
-    m_gatherDataButton->setEnabled(false);
-    m_gatherKeywordsButton->setEnabled(false);
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (currentRun() != Run::None)
-                return;
-            m_gatherDataButton->setEnabled(true);
-            m_gatherKeywordsButton->setEnabled(true);
-        },
-        Qt::QueuedConnection);
-    m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->setRowsLocked(false);
-    if (!m_runCaption.isEmpty())
-        setWindowTitle(m_runCaption);
-    m_runCaption.clear();
-    // A close asked for during the run (closeEvent) happens once it has returned.
-    if (m_closeAfterRun) {
-        m_closeAfterRun = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
 }
 
 void MainWindow::stepAsideFromFirstCopy()

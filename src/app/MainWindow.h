@@ -26,13 +26,12 @@ class QPushButton;
 namespace zanthe {
 
 class BannerArea;
-class CountRun;
 class LinkLabel;
 class KeywordTableActions;
 class KeywordTableModel;
 class PageFetcher;
+class RunPresenter;
 class StatusBar;
-class SuggestionRun;
 class RecoveryKeeper;
 class MessageBox;
 
@@ -110,41 +109,22 @@ public:
     // fetcher at once (MainWindowServices.cpp).
     void useServices(const ServicesConfig& services);
 
-    // Runs: a run object of the core (CountRun, SuggestionRun) does the
-    // work; the window starts it, shows it and stops it. While one is under
-    // way the table-changing controls and the other run's button are
-    // disabled, and the run's own button is its Stop button (MainWindow.cpp).
-    Run currentRun() const { return m_runs.current(); }
-    void beginRun(Run run);
-    void endRun();
+    // Runs (RunPresenter): the one under way, if any.
+    Run currentRun() const;
     // True while a click on Gather Data means Stop.
-    bool showsStop() const { return m_runs.stoppable(Run::Counts); }
+    bool showsStop() const;
     // The run under way ends at once; the flag stays set until a run begins.
-    bool stopRequested() const { return m_runs.stopRequested(); }
-    void requestStop() { stopFetching(); }
+    bool stopRequested() const;
+    void requestStop();
 
 public slots:
     void enterMainKeyword();
-    void gatherKeywords();
     void addKeywords();
-    void gatherData();
-    // Gather Data for these rows only (the table's menu); every row when empty.
-    void gatherDataFor(std::vector<int> rows);
     void saveResults();
     void openHelp();
     void checkUpdates();
     void openMakeMoney();
     void openBannerAddress();
-
-    // The window title during a run: the run's progress or step before the
-    // caption it had when the run began.
-    void showRunProgress(const QString& progress);
-    // Requests done of requests planned, on the gauge and in the title.
-    void showRequestProgress(int done, int planned);
-    // A run's requests on the status bar (the address asked, the pauses),
-    // the gauge and the title. Both runs use it; so may any caller with a
-    // queue of its own.
-    void showRunRequests(RequestQueue& queue);
 
 signals:
     // A run sent a request (the status bar shows its address meanwhile).
@@ -174,29 +154,9 @@ private:
     void arrangeOnShow();
     void arrangeOnResize();
     void placeLink2();
-    void createFetcher(); // MainWindowRuns.cpp
-    // After a failed fetch: the address and the reason as the status
-    // panel's tooltip and on stderr.
-    void reportFetchFailure(const QByteArray& url, const QString& reason);
-    void loadServices(); // MainWindowServices.cpp
-    void countRunEnded();
-    void suggestionRunEnded();
-    void answerChallenge(const QByteArray& page, bool again); // MainWindowSuggestions.cpp
-    // The status, the controls back, and after a failure a message saying
-    // where and why.
-    void endRunWith(RequestQueue::End end, const QByteArray& status,
-                    const RequestQueue::Failure& failure, const QString& message);
-    // The Stop click of either run, while `run` is under way and its Stop
-    // is unused; false otherwise.
-    bool stopRun(Run run);
-    // A click on a run's own button: Stop, a new run, or nothing when it
-    // began too close to the Stop it was meant for.
-    void runButtonClicked(Run run);
-    // Stops the run under way and drops the fetch it waits for.
-    void stopFetching();
-    void showGatherDataRunning(bool running);
-    void showGatherKeywordsRunning(bool running);
-
+    void createFetcher(); // MainWindowServices.cpp
+    void loadServices();
+    void createRunPresenter();
     // Asks before a close that would lose unsaved results; true to close.
     bool confirmClose();
     void fitButtons();
@@ -245,23 +205,8 @@ private:
     // proxy, user agent) the runs share and the limits of their fetches.
     PageFetcher* m_fetcher = nullptr;
 
-    RunGuard m_runs;
-    CountRun* m_countRun = nullptr;           // while Gather Data runs
-    SuggestionRun* m_suggestionRun = nullptr; // while Gather Keywords runs
-    // Whether the table's counts are broad ones (none: not known, such as
-    // counts read from a file).
-    std::optional<bool> m_countsBroad;
-    bool m_closeAfterRun = false;
-    // A run's address and progress are shown at most every RunDisplayMs: a
-    // fast server would otherwise cost a relayout and repaint of the status
-    // bar, gauge and title for every answer, more than the answer itself.
-    static constexpr int RunDisplayMs = 40;
-    void showRunDisplaySoon();
-    void showRunDisplayNow();
-    QTimer* m_runDisplayTimer = nullptr;
-    QElapsedTimer m_runDisplayClock;
-    std::optional<QByteArray> m_runAddressSoon;
-    std::optional<std::pair<int, int>> m_runProgressSoon;
+    // Starts, shows and stops the runs.
+    RunPresenter* m_runs = nullptr;
 
     // Where and in which form the last save went (the next save opens
     // there), empty before the first (MainWindowKeywords.cpp).
@@ -269,9 +214,6 @@ private:
     ResultsForm m_lastExportForm = ResultsForm::Csv;
 
     RecoveryKeeper* m_recoveryKeeper = nullptr;
-    // The window title when the current run began, and the run's clock.
-    QString m_runCaption;
-    QElapsedTimer m_runClock;
 };
 
 } // namespace zanthe

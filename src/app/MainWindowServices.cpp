@@ -1,4 +1,5 @@
-// services.ini at start, and what the runs and the fetcher take of it.
+// The window's fetcher, services.ini at start, and what the runs and the
+// fetcher take of it.
 #include "app/MainWindow.h"
 
 #include "table/ByteText.h"
@@ -23,6 +24,12 @@ QString& namedServicesFile()
 void MainWindow::setNamedServicesFile(const QString& path)
 {
     namedServicesFile() = path;
+}
+
+void MainWindow::createFetcher()
+{
+    m_fetcher = new PageFetcher(this);
+    m_fetcher->setObjectName("IdHTTP1");
 }
 
 void MainWindow::loadServices()

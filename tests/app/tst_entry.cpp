@@ -498,7 +498,7 @@ private slots:
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
         // During a count run a header click neither sorts nor changes state.
-        w.beginRun(MainWindow::Run::Counts);
+        parts(w).runs()->beginRun(MainWindow::Run::Counts);
         clickHeader(w, KeywordTableModel::Searches);
         parts(w).tableActions()->sortByColumn(KeywordTableModel::Searches);
         QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Keywords));
@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Keywords));
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-        w.endRun();
+        parts(w).runs()->endRun();
         step(KeywordTableModel::Searches, false, {"1", "10", "4", "2"});
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Searches));

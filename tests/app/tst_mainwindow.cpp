@@ -239,7 +239,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.stopRequested());
 
-        w.beginRun(MainWindow::Run(run));
+        parts(w).runs()->beginRun(MainWindow::Run(run));
         auto* stop = w.findChild<QPushButton*>(button);
         QCOMPARE(stop->text(), QString("Stop"));
         QVERIFY(stop->toolTip().contains("Stop (Esc)"));
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(w.stopRequested());
         QCOMPARE(stop->text(), caption);
         QVERIFY(!stop->isEnabled()); // used up, like a click on Stop
-        w.endRun();
+        parts(w).runs()->endRun();
     }
 
     // Tab and Shift+Tab leave the table for the buttons around it.

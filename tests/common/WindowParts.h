@@ -5,6 +5,7 @@
 #include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
+#include "app/RunPresenter.h"
 #include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
@@ -73,6 +74,8 @@ public:
     QProgressBar* gauge() const { return part<QProgressBar>("MainGauge"); }
 
     MessageBox* messages() const { return part<MessageBox>("msgMain"); }
+    // Starts, shows and stops the runs; a test may begin and end one itself.
+    RunPresenter* runs() const { return part<RunPresenter>("runPresenter"); }
     PageFetcher* fetcher() const { return part<PageFetcher>("IdHTTP1"); }
 
     // The search type the row menu's searches use, as if the last Gather
@@ -85,7 +88,7 @@ public:
     // test moves itself.
     static void setRunClock(MainWindow& window, RunGuard::Clock clock)
     {
-        window.m_runs.setClock(std::move(clock));
+        WindowParts(window).runs()->setClock(std::move(clock));
     }
 
 private:
