@@ -3,7 +3,9 @@
 #include "app/BannerArea.h"
 #include "app/ClickLabel.h"
 #include "app/GatherDataPresenter.h"
+#include "app/KeywordFiles.h"
 #include "app/KeywordTableActions.h"
+#include "app/KeywordTableView.h"
 #include "app/Panels.h"
 #include "app/RecoveryKeeper.h"
 #include "app/RunPresenter.h"
@@ -22,15 +24,11 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QHeaderView>
-#include <QMimeData>
-#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zanthe {
@@ -86,6 +84,7 @@ void MainWindow::buildWindow()
     createRunPresenter();
     loadServices();
     createRecoveryKeeper();
+    m_files = new KeywordFiles(this, m_model, m_messages, this);
     bindKeys();
     fitButtons();
     setAcceptDrops(true);
@@ -390,31 +389,11 @@ const QString& MainWindow::fullStatusText() const
 
 // --- Drag and drop ---------------------------------------------------------
 
-namespace {
-
-// The one local text file among the dropped items; empty for anything else.
-QString droppedTextFile(const QMimeData* data)
-{
-    if (!data || !data->hasUrls() || data->urls().size() != 1)
-        return {};
-    const QUrl url = data->urls().constFirst();
-    if (!url.isLocalFile())
-        return {};
-    const QString path = url.toLocalFile();
-    if (!QFileInfo(path).isFile())
-        return {};
-    if (!QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain")))
-        return {};
-    return path;
-}
-
-} // namespace
-
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     // A run holds the rows where its loop expects them.
     // Always a copy: a move would let the file manager take the list away.
-    if (currentRun() == Run::None && !droppedTextFile(event->mimeData()).isEmpty()) {
+    if (currentRun() == Run::None && !KeywordFiles::droppedTextFile(event->mimeData()).isEmpty()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
@@ -422,7 +401,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QString path = droppedTextFile(event->mimeData());
+    const QString path = KeywordFiles::droppedTextFile(event->mimeData());
     if (currentRun() != Run::None || path.isEmpty())
         return;
     event->setDropAction(Qt::CopyAction);

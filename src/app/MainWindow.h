@@ -1,26 +1,17 @@
 #pragma once
 
 #include "app/Branding.h"
-#include "app/KeywordTableView.h"
+#include "app/KeywordFiles.h"
 #include "app/RunGuard.h"
 #include "research/Endpoints.h"
-#include "research/RequestQueue.h"
 #include "research/ServicesConfig.h"
-#include "table/CsvExport.h"
-#include "table/RecoveryFile.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
 class QFrame;
-class QTimer;
 class QPushButton;
 
 namespace zanthe {
@@ -29,10 +20,12 @@ class BannerArea;
 class LinkLabel;
 class KeywordTableActions;
 class KeywordTableModel;
+class KeywordTableView;
 class PageFetcher;
 class RunPresenter;
 class StatusBar;
 class RecoveryKeeper;
+class RecoveryStore;
 class MessageBox;
 
 namespace test {
@@ -80,18 +73,15 @@ public:
     const QString& fullStatusText() const;
     void setItemCountText(const QByteArray& text);
 
-    // Keyword list import and export (MainWindowKeywords.cpp). An import
-    // onto rows asks whether to add or replace; every way a list comes in
-    // (Add Keywords, a dropped file) goes through importKeywordList.
+    // Keyword list import and export (KeywordFiles). Every way a list
+    // comes in (Add Keywords, a dropped file) goes through importKeywordList.
     void importKeywordList(const QString& path);
     // True once the table is saved; false when cancelled or failed.
     bool exportResults();
-    // Tests only: called at each step of an import before the table changes,
-    // so a test can make that step fail (throw std::bad_alloc, for one).
-    enum class ImportStep { Read, RowsBuilt };
+    using ImportStep = KeywordFiles::ImportStep;
     void setImportStepHook(std::function<void(ImportStep)> hook)
     {
-        m_importStepHook = std::move(hook);
+        m_files->setImportStepHook(std::move(hook));
     }
 
     // Unsaved results and the recovery copy (RecoveryKeeper).
@@ -171,7 +161,6 @@ private:
     Endpoints m_endpoints;
     BrandingTexts m_branding;
     ServicesConfig m_services;
-    std::function<void(ImportStep)> m_importStepHook;
 
     // Regions.
     QFrame* m_buttonBar = nullptr;
@@ -208,10 +197,8 @@ private:
     // Starts, shows and stops the runs.
     RunPresenter* m_runs = nullptr;
 
-    // Where and in which form the last save went (the next save opens
-    // there), empty before the first (MainWindowKeywords.cpp).
-    QString m_lastExportFolder;
-    ResultsForm m_lastExportForm = ResultsForm::Csv;
+    // Keyword lists in, results out.
+    KeywordFiles* m_files = nullptr;
 
     RecoveryKeeper* m_recoveryKeeper = nullptr;
 };
