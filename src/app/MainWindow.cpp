@@ -16,10 +16,8 @@
 #include "Look.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
-#include "research/Endpoints.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
-#include "web/PageFetcher.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -28,15 +28,14 @@ class RecoveryKeeper;
 class RecoveryStore;
 class MessageBox;
 
-namespace test {
-class WindowParts;
-}
-
-// The main window. Its behaviour lies in the handlers below; each calls core
-// code (src/table, src/web, src/research, src/outside) that tests call directly.
-// The handlers are split over MainWindow*.cpp by concern. Its widgets are
-// reached by their objectNames (docs/ARCHITECTURE.md), its state through the
-// getters here.
+// The main window. It builds and lays out its regions (button bar, banner
+// area, table, bottom bar, status bar) and hands the work to the parts that
+// do it: RunPresenter for the runs (GatherDataPresenter,
+// GatherKeywordsPresenter), KeywordTableActions for the whole table,
+// KeywordFiles for lists in and results out, RecoveryKeeper for the recovery
+// copy. The other buttons' handlers are split over MainWindow*.cpp by
+// concern. Its widgets are reached by their objectNames
+// (docs/ARCHITECTURE.md), its state through the getters here.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -129,9 +128,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Tests reach the widgets through WindowParts (tests/common).
-    friend class test::WindowParts;
-
     // The regions top to bottom; the window lays them out and owns them.
     void buildWindow();
     QWidget* buildButtonBar();

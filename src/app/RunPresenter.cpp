@@ -51,8 +51,6 @@ RunPresenter::RunPresenter(const RunParts& parts, QObject* parent)
     }
 }
 
-RunPresenter::~RunPresenter() = default;
-
 void RunPresenter::setStatusText(const QByteArray& text)
 {
     m_parts.window->setStatusText(text);

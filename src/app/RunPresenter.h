@@ -33,7 +33,6 @@ public:
     using Run = RunGuard::Run;
 
     explicit RunPresenter(const RunParts& parts, QObject* parent = nullptr);
-    ~RunPresenter() override;
 
     Run currentRun() const { return m_runs.current(); }
     void beginRun(Run run);
