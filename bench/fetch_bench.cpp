@@ -14,6 +14,7 @@
 //                                             (defaults: 300, 153600, 9)
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "app/RunPresenter.h"
 #include "research/RequestQueue.h"
 #include "web/HttpSession.h"
 #include "web/PageFetcher.h"
@@ -239,7 +240,8 @@ Outcome run(bool secure, const std::string& body, const std::string& packed, int
     const auto runBatch = [&](bool shown, int& failed) {
         zanthe::RequestQueue queue(fetcherOf(window)->session(), {});
         if (shown)
-            window.showRunRequests(queue);
+            window.findChild<zanthe::RunPresenter*>(QStringLiteral("runPresenter"))
+                ->showRunRequests(queue);
         for (int i = 0; i < fetches; ++i)
             queue.add(address, i);
         int pages = 0;

@@ -1,73 +1,41 @@
 #pragma once
 
 #include "app/Branding.h"
-#include "app/KeywordTableView.h"
+#include "app/KeywordFiles.h"
 #include "app/RunGuard.h"
 #include "research/Endpoints.h"
-#include "research/RequestQueue.h"
 #include "research/ServicesConfig.h"
-#include "table/CsvExport.h"
-#include "table/RecoveryFile.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
 class QFrame;
-class QMovie;
-class QProgressBar;
-class QTimer;
 class QPushButton;
 
 namespace zanthe {
 
-class CountRun;
+class BannerArea;
+class LinkLabel;
+class KeywordTableActions;
 class KeywordTableModel;
+class KeywordTableView;
 class PageFetcher;
-class SuggestionRun;
+class RunPresenter;
+class StatusBar;
 class RecoveryKeeper;
+class RecoveryStore;
 class MessageBox;
 
-// A label that reports clicks (the banners).
-class ClickLabel : public QLabel {
-    Q_OBJECT
-public:
-    using QLabel::QLabel;
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
-
-// A link label: underlined, hand cursor, opens its own address when clicked.
-class LinkLabel final : public ClickLabel {
-    Q_OBJECT
-public:
-    explicit LinkLabel(const QString& caption, QWidget* parent = nullptr);
-    const QByteArray& address() const { return m_address; }
-    void setAddress(const QByteArray& address) { m_address = address; }
-
-private:
-    QByteArray m_address;
-};
-
-namespace test {
-class WindowParts;
-}
-
-// The main window. Its behaviour lies in the handlers below; each calls core
-// code (src/table, src/web, src/research, src/outside) that tests call directly.
-// The handlers are split over MainWindow*.cpp by concern. Its widgets are
-// reached by their objectNames (docs/ARCHITECTURE.md), its state through the
-// getters here.
+// The main window. It builds and lays out its regions (button bar, banner
+// area, table, bottom bar, status bar) and hands the work to the parts that
+// do it: RunPresenter for the runs (GatherDataPresenter,
+// GatherKeywordsPresenter), KeywordTableActions for the whole table,
+// KeywordFiles for lists in and results out, RecoveryKeeper for the recovery
+// copy. The other buttons' handlers are split over MainWindow*.cpp by
+// concern. Its widgets are reached by their objectNames
+// (docs/ARCHITECTURE.md), its state through the getters here.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -84,12 +52,6 @@ public:
     // The main keyword Gather Keywords starts from; the status bar shows it.
     const QByteArray& mainKeyword() const { return m_mainKeyword; }
     void setMainKeyword(const QByteArray& keyword);
-    // Whether the last Gather Data counted broad matches (exact phrase until
-    // one ran); the row menu's searches ask the same way.
-    bool broadSearch() const { return m_broadSearch; }
-    // The column the table was last sorted by (-1: none yet) and its direction.
-    int sortColumn() const { return m_sortColumn; }
-    bool sortAscending() const { return m_sortAscending; }
     // The keyword table's rows, read-only: only the table view and the window's handlers change
     // them.
     const KeywordTableModel& model() const { return *m_model; }
@@ -107,21 +69,18 @@ public:
     // too long for its panel shows elided, whole in the panel's tooltip.
     void setStatusText(const QByteArray& text);
     // The status text whole, as last set (the panel may show it elided).
-    const QString& fullStatusText() const { return m_statusFullText; }
+    const QString& fullStatusText() const;
     void setItemCountText(const QByteArray& text);
 
-    // Keyword list import and export (MainWindowKeywords.cpp). An import
-    // onto rows asks whether to add or replace; every way a list comes in
-    // (Add Keywords, a dropped file) goes through importKeywordList.
+    // Keyword list import and export (KeywordFiles). Every way a list
+    // comes in (Add Keywords, a dropped file) goes through importKeywordList.
     void importKeywordList(const QString& path);
     // True once the table is saved; false when cancelled or failed.
     bool exportResults();
-    // Tests only: called at each step of an import before the table changes,
-    // so a test can make that step fail (throw std::bad_alloc, for one).
-    enum class ImportStep { Read, RowsBuilt };
+    using ImportStep = KeywordFiles::ImportStep;
     void setImportStepHook(std::function<void(ImportStep)> hook)
     {
-        m_importStepHook = std::move(hook);
+        m_files->setImportStepHook(std::move(hook));
     }
 
     // Unsaved results and the recovery copy (RecoveryKeeper).
@@ -139,47 +98,22 @@ public:
     // fetcher at once (MainWindowServices.cpp).
     void useServices(const ServicesConfig& services);
 
-    // Runs: a run object of the core (CountRun, SuggestionRun) does the
-    // work; the window starts it, shows it and stops it. While one is under
-    // way the table-changing controls and the other run's button are
-    // disabled, and the run's own button is its Stop button (MainWindow.cpp).
-    Run currentRun() const { return m_runs.current(); }
-    void beginRun(Run run);
-    void endRun();
+    // Runs (RunPresenter): the one under way, if any.
+    Run currentRun() const;
     // True while a click on Gather Data means Stop.
-    bool showsStop() const { return m_runs.stoppable(Run::Counts); }
+    bool showsStop() const;
     // The run under way ends at once; the flag stays set until a run begins.
-    bool stopRequested() const { return m_runs.stopRequested(); }
-    void requestStop() { stopFetching(); }
+    bool stopRequested() const;
+    void requestStop();
 
 public slots:
     void enterMainKeyword();
-    void gatherKeywords();
     void addKeywords();
-    void gatherData();
-    // Gather Data for these rows only (the table's menu); every row when empty.
-    void gatherDataFor(std::vector<int> rows);
     void saveResults();
     void openHelp();
     void checkUpdates();
     void openMakeMoney();
-    void tickAll();
-    void untickAll();
-    void deleteChecked();
-    void deleteAll();
     void openBannerAddress();
-    void searchForKeyword(int engineIndex, int row);
-    void sortByColumn(int column);
-
-    // The window title during a run: the run's progress or step before the
-    // caption it had when the run began.
-    void showRunProgress(const QString& progress);
-    // Requests done of requests planned, on the gauge and in the title.
-    void showRequestProgress(int done, int planned);
-    // A run's requests on the status bar (the address asked, the pauses),
-    // the gauge and the title. Both runs use it; so may any caller with a
-    // queue of its own.
-    void showRunRequests(RequestQueue& queue);
 
 signals:
     // A run sent a request (the status bar shows its address meanwhile).
@@ -194,46 +128,24 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Tests reach the widgets through WindowParts (tests/common).
-    friend class test::WindowParts;
-
+    // The regions top to bottom; the window lays them out and owns them.
     void buildWindow();
-    void applyStartState();
+    QWidget* buildButtonBar();
+    QWidget* buildBannerArea();
+    QWidget* buildTableArea();
+    QWidget* buildBottomBar();
+    void createRecoveryKeeper();
     // Puts what readWindowBranding found on the window's widgets.
     void applyBranding(WindowBranding branding);
     void arrangeOnShow();
     void arrangeOnResize();
-    void centreBanners();
     void placeLink2();
-    void createFetcher(); // MainWindowRuns.cpp
-    // After a failed fetch: the address and the reason as the status
-    // panel's tooltip and on stderr.
-    void reportFetchFailure(const QByteArray& url, const QString& reason);
-    void loadServices(); // MainWindowServices.cpp
-    void countRunEnded();
-    void suggestionRunEnded();
-    void answerChallenge(const QByteArray& page, bool again); // MainWindowSuggestions.cpp
-    // The status, the controls back, and after a failure a message saying
-    // where and why.
-    void endRunWith(RequestQueue::End end, const QByteArray& status,
-                    const RequestQueue::Failure& failure, const QString& message);
-    void setBroadSearch(bool broad) { m_broadSearch = broad; }
-    // The Stop click of either run, while `run` is under way and its Stop
-    // is unused; false otherwise.
-    bool stopRun(Run run);
-    // A click on a run's own button: Stop, a new run, or nothing when it
-    // began too close to the Stop it was meant for.
-    void runButtonClicked(Run run);
-    // Stops the run under way and drops the fetch it waits for.
-    void stopFetching();
-    void showGatherDataRunning(bool running);
-    void showGatherKeywordsRunning(bool running);
-
+    void createFetcher(); // MainWindowServices.cpp
+    void loadServices();
+    void createRunPresenter();
     // Asks before a close that would lose unsaved results; true to close.
     bool confirmClose();
     void fitButtons();
-    void elideStatusText();
-    void elideMainKeywordText();
     // Shortcuts for the bar's buttons and Esc for Stop; tooltips and
     // accessible names that name them.
     void bindKeys();
@@ -241,21 +153,16 @@ private:
     void stepAsideFromFirstCopy();
 
     QByteArray m_mainKeyword;
-    bool m_broadSearch = false;
     // Service addresses: built in, from services.ini, then the environment.
     Endpoints m_endpoints;
     BrandingTexts m_branding;
     ServicesConfig m_services;
-    int m_sortColumn = -1;
-    bool m_sortAscending = true;
-    std::function<void(ImportStep)> m_importStepHook;
 
     // Regions.
     QFrame* m_buttonBar = nullptr;
-    QFrame* m_bannerArea = nullptr;
-    QFrame* m_tableArea = nullptr;
+    BannerArea* m_bannerArea = nullptr;
     QFrame* m_bottomBar = nullptr;
-    QFrame* m_statusBar = nullptr;
+    StatusBar* m_statusBar = nullptr;
     // Button bar.
     QPushButton* m_mainKeywordButton = nullptr;
     QPushButton* m_gatherKeywordsButton = nullptr;
@@ -265,12 +172,11 @@ private:
     QPushButton* m_helpButton = nullptr;
     QPushButton* m_checkUpdatesButton = nullptr;
     QPushButton* m_makeMoneyButton = nullptr;
-    // Banner area: the two banners lie on top of each other.
-    ClickLabel* m_stillBanner = nullptr;
-    ClickLabel* m_animatedBanner = nullptr;
     // Table.
     KeywordTableView* m_table = nullptr;
     KeywordTableModel* m_model = nullptr;
+    // What the bottom bar, the header and the menu do to the whole table.
+    KeywordTableActions* m_tableActions = nullptr;
     // Bottom bar.
     QPushButton* m_selectAllButton = nullptr;
     QPushButton* m_clearSelectionButton = nullptr;
@@ -278,55 +184,19 @@ private:
     QPushButton* m_deleteAllButton = nullptr;
     LinkLabel* m_link1Label = nullptr;
     LinkLabel* m_link2Label = nullptr;
-    // Status bar.
-    QLabel* m_statusText = nullptr;
-    QLabel* m_mainKeywordText = nullptr;
-    QLabel* m_itemCountText = nullptr;
-    QProgressBar* m_gauge = nullptr;
     // Components without a visible place.
     MessageBox* m_messages = nullptr;
     // Fetches nothing itself: holds the session (connections, cookies,
     // proxy, user agent) the runs share and the limits of their fetches.
     PageFetcher* m_fetcher = nullptr;
 
-    RunGuard m_runs;
-    CountRun* m_countRun = nullptr;           // while Gather Data runs
-    SuggestionRun* m_suggestionRun = nullptr; // while Gather Keywords runs
-    // Whether the table's counts are broad ones (none: not known, such as
-    // counts read from a file).
-    std::optional<bool> m_countsBroad;
-    bool m_closeAfterRun = false;
-    // A run's address and progress are shown at most every RunDisplayMs: a
-    // fast server would otherwise cost a relayout and repaint of the status
-    // bar, gauge and title for every answer, more than the answer itself.
-    static constexpr int RunDisplayMs = 40;
-    void showRunDisplaySoon();
-    void showRunDisplayNow();
-    QTimer* m_runDisplayTimer = nullptr;
-    QElapsedTimer m_runDisplayClock;
-    std::optional<QByteArray> m_runAddressSoon;
-    std::optional<std::pair<int, int>> m_runProgressSoon;
+    // Starts, shows and stops the runs.
+    RunPresenter* m_runs = nullptr;
 
-    // Where and in which form the last save went (the next save opens
-    // there), empty before the first (MainWindowKeywords.cpp).
-    QString m_lastExportFolder;
-    ResultsForm m_lastExportForm = ResultsForm::Csv;
+    // Keyword lists in, results out.
+    KeywordFiles* m_files = nullptr;
 
     RecoveryKeeper* m_recoveryKeeper = nullptr;
-    // The status text as set, before eliding, and the tooltip eliding put
-    // on the panel (a tooltip set by anyone else stays).
-    QString m_statusFullText;
-    QString m_statusElisionTip;
-    // The window title when the current run began, and the run's clock.
-    QString m_runCaption;
-    QElapsedTimer m_runClock;
 };
-
-// Banner centring: each size is halved on its own before the subtraction.
-struct BannerPlacement {
-    int left;
-    int top;
-};
-BannerPlacement centredBanner(int panelWidth, int panelHeight, int bannerWidth, int bannerHeight);
 
 } // namespace zanthe

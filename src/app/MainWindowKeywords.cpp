@@ -1,30 +1,11 @@
-// Keyword entry, list import, column sorting and export handlers.
+// The Main Keyword and Add Keywords buttons; lists and results files go
+// through KeywordFiles.
 #include "app/MainWindow.h"
 
-#include "app/RecoveryKeeper.h"
-
 #include "dialogs/AddKeywordsDialog.h"
-#include "dialogs/FileChooser.h"
 #include "dialogs/MainKeywordDialog.h"
-#include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
-#include "table/ByteText.h"
-#include "table/CsvExport.h"
-#include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
-#include "table/Sorting.h"
-#include "web/ProgramFolder.h"
-
-#include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QStandardPaths>
-#include <QTableView>
-
-#include <new>
 
 namespace zanthe {
 
@@ -33,7 +14,7 @@ void MainWindow::enterMainKeyword()
     MainKeywordDialog dialog(m_messages, this);
     if (execModal(&dialog) != MainKeywordDialog::ResultOk)
         return;
-    setMainKeyword(fromUser(dialog.m_keywordEdit->text()));
+    setMainKeyword(dialog.keyword());
     setStatusText({});
 }
 
@@ -42,152 +23,28 @@ void MainWindow::addKeywords()
     AddKeywordsDialog dialog(m_messages, this);
     if (execModal(&dialog) != AddKeywordsDialog::ResultOk)
         return;
-    const QString keyword = dialog.m_keywordEdit->text();
-    if (keyword.isEmpty()) {
-        importKeywordList(dialog.m_listEdit->text());
+    const QByteArray keywords = dialog.keywords();
+    if (keywords.isEmpty()) {
+        importKeywordList(dialog.listFile());
         return;
     }
-    m_model->appendRow(QByteArray::number(m_model->count() + 1),
-                       {fromUser(keyword), {}, {}, {}, {}});
+    m_model->appendRow(QByteArray::number(m_model->count() + 1), {keywords, {}, {}, {}, {}});
     setItemCountText(itemsListedText(m_model->count()));
 }
 
 void MainWindow::importKeywordList(const QString& path)
 {
-    if (!keywordFileExists(path))
-        return;
-    const int oldCount = m_model->count();
-    // Everything is read and built aside; the table changes in one step at
-    // the end, so a failure on the way (a read error, no memory) costs
-    // nothing.
-    try {
-        const KeywordFileRead read = readKeywordFile(path);
-        if (!read.ok) {
-            const QString what =
-                read.isResults
-                    ? tr("The results file %1 could not be read: %2. Your table is unchanged.")
-                    : tr("The keyword list %1 could not be read: %2");
-            m_messages->showMessage(what.arg(path, read.error), MessageBox::Kind::Information,
-                                    MessageBox::Buttons::Ok);
-            return;
-        }
-        if (m_importStepHook)
-            m_importStepHook(ImportStep::Read);
-        bool append = true;
-        if (oldCount > 0) {
-            const int answer = m_messages->showMessage(
-                tr("The table holds %1 keywords. Add the list after them? (No replaces them.)")
-                    .arg(oldCount),
-                MessageBox::Kind::Information, MessageBox::Buttons::YesNoCancel);
-            if (answer == MessageBox::ResultCancel)
-                return;
-            append = answer == MessageBox::ResultYes;
-        }
-        // A list's numbers go on from the old row count, also when the old
-        // rows go; results keep the numbers they were saved with.
-        RowStore rows =
-            read.isResults ? read.results : keywordRowsFromLines(read.lines, oldCount + 1);
-        if (m_importStepHook)
-            m_importStepHook(ImportStep::RowsBuilt);
-        const int rowsRead = rows.size();
-        if (append)
-            m_model->appendRows(std::move(rows));
-        else
-            m_model->replaceRows(std::move(rows));
-        // The status told of the last save; now it tells what came back.
-        if (read.isResults)
-            setStatusText(
-                readText(rowsRead, QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
-    } catch (const std::bad_alloc&) {
-        m_messages->showMessage(
-            tr("The keyword list %1 is too large to import: there is not enough memory. "
-               "Your table is unchanged.")
-                .arg(path),
-            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
-        return;
-    }
-    setItemCountText(totalText(m_model->count()));
+    m_files->importKeywordList(path);
 }
 
 void MainWindow::saveResults()
 {
-    exportResults();
+    m_files->exportResults();
 }
 
 bool MainWindow::exportResults()
 {
-    if (m_model->count() == 0) {
-        m_messages->showMessage(tr("You don't have any data to save."),
-                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
-        return false;
-    }
-    // The forms a results file can take; the first is today's bytes.
-    const QList<std::pair<QString, ResultsForm>> forms = {
-        {tr("CSV (*.csv)"), ResultsForm::Csv},
-        {tr("CSV for Excel (*.csv)"), ResultsForm::ExcelCsv},
-        {tr("Tab-separated text (*.tsv *.txt)"), ResultsForm::TabSeparated}};
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.title = tr("Save file");
-    QStringList filters;
-    for (const auto& [filter, form] : forms) {
-        filters << filter;
-        if (form == m_lastExportForm)
-            request.selectedFilter = filter;
-    }
-    request.filter = filters.join(";;");
-    // The folder saved to last, else Documents; one that is gone (or never
-    // made) gives way to the next, so the chooser never opens on a name with
-    // a folder in front of it.
-    request.directory = QDir::homePath();
-    for (const QString& folder :
-         {m_lastExportFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-            request.directory = folder;
-            break;
-        }
-    request.fileName = suggestedResultsName(m_mainKeyword, QDate::currentDate(), m_lastExportForm);
-    request.nameForFilter = [&forms](const QString& name, const QString& filter) {
-        for (const auto& [entry, form] : forms)
-            if (entry == filter)
-                return withFormEnding(name, form);
-        return name;
-    };
-    const QString chosen = chooseFile(this, request);
-    if (chosen.isEmpty())
-        return false;
-    ResultsForm form = m_lastExportForm;
-    for (const auto& [filter, kind] : forms)
-        if (filter == request.selectedFilter)
-            form = kind;
-    const QString path = withCsvExtension(chosen, form);
-    m_lastExportFolder = QFileInfo(path).absolutePath();
-    m_lastExportForm = form;
-
-    // During a run this is the table as it stands; the run goes on after.
-    const CsvWriteResult saved = saveCsvFile(path, *m_model, form);
-    if (!saved.ok) {
-        m_messages->showMessage(tr("The file %1 could not be saved: %2").arg(path, saved.error),
-                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
-        return false;
-    }
-    setStatusText(
-        savedText(m_model->count(), QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
-    m_recoveryKeeper->markSaved();
-    return true;
-}
-
-void MainWindow::sortByColumn(int column)
-{
-    // While a run holds the table the header raises no clicks.
-    if (!m_table->horizontalHeader()->sectionsClickable())
-        return;
-    if (column == m_sortColumn)
-        m_sortAscending = !m_sortAscending;
-    else
-        m_sortColumn = column;
-    sortTable(*m_model, column, m_sortAscending);
-    m_table->showSortOrder(column, m_sortAscending);
+    return m_files->exportResults();
 }
 
 } // namespace zanthe

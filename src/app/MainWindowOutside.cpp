@@ -5,8 +5,6 @@
 #include "outside/Browser.h"
 #include "outside/ProgramConstants.h"
 #include "outside/Updater.h"
-#include "research/SearchCounts.h"
-#include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
 
 namespace zanthe {
@@ -19,18 +17,6 @@ void MainWindow::openHelp()
 void MainWindow::openMakeMoney()
 {
     openInBrowser(makeMoneyAddress(m_branding.affiliateId));
-}
-
-// The engine's results page for one row's keyword, asked the way the last
-// count run asked (exact phrase until one ran).
-void MainWindow::searchForKeyword(int engineIndex, int row)
-{
-    if (engineIndex < 0 || engineIndex >= int(m_services.engines.size()) || row < 0 ||
-        row >= m_model->count())
-        return;
-    const SearchEngine& engine = m_services.engines[static_cast<size_t>(engineIndex)];
-    openInBrowser(searchUrl(m_endpoints, engine, m_model->text(row, KeywordTableModel::KeywordText),
-                            m_broadSearch));
 }
 
 // Either banner, still or animated, opens the banner's address.

@@ -1,9 +1,12 @@
-// Unsaved results: the question before closing; the recovery copy itself is
-// kept by RecoveryKeeper.
+// Closing: a run first, then the question about unsaved results; the
+// recovery copy itself is kept by RecoveryKeeper.
 #include "app/MainWindow.h"
 
 #include "app/RecoveryKeeper.h"
+#include "app/RunPresenter.h"
 #include "dialogs/MessageBox.h"
+
+#include <QCloseEvent>
 
 namespace zanthe {
 
@@ -27,6 +30,21 @@ bool MainWindow::hasUnsavedChanges() const
 RecoveryStore* MainWindow::recoveryStore() const
 {
     return m_recoveryKeeper->store();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A run is stopped first; the close follows once it has ended, and asks
+    // then (RunPresenter::closeAfterRun).
+    if (m_runs->closeAfterRun()) {
+        event->ignore();
+        return;
+    }
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool MainWindow::confirmClose()

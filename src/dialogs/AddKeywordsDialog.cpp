@@ -3,6 +3,7 @@
 #include "DialogParts.h"
 #include "FileChooser.h"
 #include "dialogs/MessageBox.h"
+#include "table/ByteText.h"
 #include "table/KeywordFile.h"
 
 #include <QKeyEvent>
@@ -51,6 +52,16 @@ AddKeywordsDialog::AddKeywordsDialog(MessageBox* messages, QWidget* parent)
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 
     centreOnScreen(this);
+}
+
+QByteArray AddKeywordsDialog::keywords() const
+{
+    return fromUser(m_keywordEdit->text());
+}
+
+QString AddKeywordsDialog::listFile() const
+{
+    return m_listEdit->text();
 }
 
 void AddKeywordsDialog::confirm()

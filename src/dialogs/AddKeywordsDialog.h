@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogResult.h"
 
+#include <QByteArray>
 #include <QDialog>
 
 class QKeyEvent;
@@ -23,13 +24,10 @@ public:
     // Messages go through the main window's message box.
     explicit AddKeywordsDialog(MessageBox* messages, QWidget* parent = nullptr);
 
-    QLabel* m_keywordLabel = nullptr;
-    QLineEdit* m_keywordEdit = nullptr;
-    QLabel* m_listLabel = nullptr;
-    QLineEdit* m_listEdit = nullptr;
-    QPushButton* m_browseButton = nullptr;
-    QPushButton* m_okButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    // What was given after ResultOk: the typed keyword(s) as bytes, or else
+    // the list file's name (both empty: nothing to add).
+    QByteArray keywords() const;
+    QString listFile() const;
 
 public slots:
     void confirm();
@@ -43,6 +41,13 @@ private:
     bool listKeyPressed(QKeyEvent* key);
 
     MessageBox* m_messages;
+    QLabel* m_keywordLabel = nullptr;
+    QLineEdit* m_keywordEdit = nullptr;
+    QLabel* m_listLabel = nullptr;
+    QLineEdit* m_listEdit = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 } // namespace zanthe

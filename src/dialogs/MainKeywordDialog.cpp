@@ -2,6 +2,7 @@
 
 #include "DialogParts.h"
 #include "dialogs/MessageBox.h"
+#include "table/ByteText.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +37,11 @@ MainKeywordDialog::MainKeywordDialog(MessageBox* messages, QWidget* parent)
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 
     centreOnScreen(this);
+}
+
+QByteArray MainKeywordDialog::keyword() const
+{
+    return fromUser(m_keywordEdit->text());
 }
 
 void MainKeywordDialog::confirm()

@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogResult.h"
 
+#include <QByteArray>
 #include <QDialog>
 
 class QKeyEvent;
@@ -23,10 +24,8 @@ public:
     // Messages go through the main window's message box.
     explicit MainKeywordDialog(MessageBox* messages, QWidget* parent = nullptr);
 
-    QLabel* m_keywordLabel = nullptr;
-    QLineEdit* m_keywordEdit = nullptr;
-    QPushButton* m_okButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    // The typed keyword as bytes, untrimmed.
+    QByteArray keyword() const;
 
 public slots:
     void confirm();
@@ -38,6 +37,10 @@ private:
     bool keywordKeyPressed(QKeyEvent* key);
 
     MessageBox* m_messages;
+    QLabel* m_keywordLabel = nullptr;
+    QLineEdit* m_keywordEdit = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 } // namespace zanthe

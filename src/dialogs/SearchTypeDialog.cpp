@@ -55,4 +55,10 @@ SearchTypeDialog::SearchTypeDialog(QWidget* parent)
     dialogparts::centreOnScreen(this);
 }
 
+bool SearchTypeDialog::preciseSearch() const
+{
+    // Only the first box counts.
+    return m_preciseBox->isChecked();
+}
+
 } // namespace zanthe

@@ -14,8 +14,13 @@ class SearchTypeDialog final : public QDialog {
 public:
     explicit SearchTypeDialog(QWidget* parent = nullptr);
 
-    QCheckBox* m_preciseBox = nullptr; // precise
-    QCheckBox* m_broadBox = nullptr;   // broad
+    // The search asked for: both boxes ticked is precise, neither is broad.
+    bool preciseSearch() const;
+    bool broadSearch() const { return !preciseSearch(); }
+
+private:
+    QCheckBox* m_preciseBox = nullptr;
+    QCheckBox* m_broadBox = nullptr;
     QPushButton* m_okButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
 };

@@ -74,6 +74,11 @@ SecurityImageDialog::SecurityImageDialog(MessageBox* messages, const QByteArray&
     dialogparts::centreOnScreen(this);
 }
 
+void SecurityImageDialog::useSession(const std::shared_ptr<HttpSession>& session)
+{
+    m_imageView->useSession(session);
+}
+
 QByteArray SecurityImageDialog::password() const
 {
     return fromUser(m_answerEdit->text());

@@ -5,19 +5,22 @@
 #include <QByteArray>
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace zanthe {
 
+class HttpSession;
 class ImageView;
 class MessageBox;
 
-// The security-image dialog. The caller sets m_pageHtml and shows it modally;
-// on showing it reads the hidden values and the image address from the page
-// and loads the image. After "Ok" the caller reads m_answerEdit, m_randomValue
-// and m_seedValue. One dialog serves one challenge.
+// The security-image dialog. The caller gives it the challenge page and
+// shows it modally; on showing it reads the hidden values and the image
+// address from the page and loads the image. After "Ok" the caller reads the
+// answer and the page's values. One dialog serves one challenge.
 class SecurityImageDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -29,18 +32,16 @@ public:
     SecurityImageDialog(MessageBox* messages, const QByteArray& serviceBase,
                         QWidget* parent = nullptr);
 
-    QByteArray m_pageHtml;
-    QByteArray m_randomValue;
-    QByteArray m_seedValue;
-    QByteArray m_imageUrl;
+    // The challenge page, read when the dialog first shows.
+    void setPage(const QByteArray& page) { m_pageHtml = page; }
+    const QByteArray& page() const { return m_pageHtml; }
+    // The image comes over these connections, cookies and proxy.
+    void useSession(const std::shared_ptr<HttpSession>& session);
 
-    QLabel* m_promptLabel = nullptr;
-    ImageView* m_imageView = nullptr;
-    QLineEdit* m_answerEdit = nullptr;
-    QPushButton* m_refreshButton = nullptr;
-    QPushButton* m_okButton = nullptr;
-    QPushButton* m_cancelButton = nullptr;
-
+    // What the page held, once shown: its hidden values and the image address.
+    const QByteArray& randomValue() const { return m_randomValue; }
+    const QByteArray& seedValue() const { return m_seedValue; }
+    const QByteArray& imageUrl() const { return m_imageUrl; }
     // The typed answer as bytes.
     QByteArray password() const;
 
@@ -64,6 +65,18 @@ private:
     MessageBox* m_messages;
     QByteArray m_serviceBase;
     bool m_loaded = false;
+
+    QByteArray m_pageHtml;
+    QByteArray m_randomValue;
+    QByteArray m_seedValue;
+    QByteArray m_imageUrl;
+
+    QLabel* m_promptLabel = nullptr;
+    ImageView* m_imageView = nullptr;
+    QLineEdit* m_answerEdit = nullptr;
+    QPushButton* m_refreshButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };
 
 } // namespace zanthe

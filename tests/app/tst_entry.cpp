@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "SpecialFiles.h"
 #include "TestSupport.h"
@@ -83,9 +84,10 @@ ModalScript::Script addKeywords(const QString& keyword, const QString& list)
     return [=](QDialog* d) {
         auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
         QVERIFY(dialog);
-        QTest::keyClicks(dialog->m_keywordEdit, keyword);
-        QTest::keyClicks(dialog->m_listEdit, list);
-        QTest::keyClick(list.isEmpty() ? dialog->m_keywordEdit : dialog->m_listEdit,
+        QTest::keyClicks(widgets(*dialog).keywordEdit(), keyword);
+        QTest::keyClicks(widgets(*dialog).listEdit(), list);
+        QTest::keyClick(list.isEmpty() ? widgets(*dialog).keywordEdit()
+                                       : widgets(*dialog).listEdit(),
                         Qt::Key_Return);
     };
 }
@@ -138,12 +140,12 @@ private slots:
         ModalScript script({[&](QDialog* d) {
             auto* dialog = qobject_cast<MainKeywordDialog*>(d);
             QVERIFY(dialog);
-            startText = dialog->m_keywordEdit->text(); // fresh, not the current keyword
-            typeText(dialog->m_keywordEdit, typed);
+            startText = widgets(*dialog).keywordEdit()->text(); // fresh, not the current keyword
+            typeText(widgets(*dialog).keywordEdit(), typed);
             if (confirm)
-                QTest::keyClick(dialog->m_keywordEdit, Qt::Key_Return);
+                QTest::keyClick(widgets(*dialog).keywordEdit(), Qt::Key_Return);
             else
-                QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*dialog).cancelButton(), Qt::LeftButton);
         }});
         QTest::mouseClick(parts(w).mainKeywordButton(), Qt::LeftButton);
         QCOMPARE(script.dialogsShown, 1);
@@ -190,10 +192,10 @@ private slots:
             auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
             QVERIFY(dialog);
             if (cancel) {
-                QTest::keyClicks(dialog->m_keywordEdit, "golf");
-                QTest::mouseClick(dialog->m_cancelButton, Qt::LeftButton);
+                QTest::keyClicks(widgets(*dialog).keywordEdit(), "golf");
+                QTest::mouseClick(widgets(*dialog).cancelButton(), Qt::LeftButton);
             } else {
-                QTest::mouseClick(dialog->m_okButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*dialog).okButton(), Qt::LeftButton);
             }
         }});
         QTest::mouseClick(parts(w).addKeywordsButton(), Qt::LeftButton);
@@ -212,12 +214,12 @@ private slots:
         ModalScript script({[&](QDialog* d) {
             auto* dialog = qobject_cast<AddKeywordsDialog*>(d);
             QVERIFY(dialog);
-            QTest::keyClicks(dialog->m_listEdit, list + ".gone");
-            QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
+            QTest::keyClicks(widgets(*dialog).listEdit(), list + ".gone");
+            QTest::keyClick(widgets(*dialog).listEdit(), Qt::Key_Return);
             QVERIFY(dialog->isVisible());
-            dialog->m_listEdit->clear();
-            QTest::keyClicks(dialog->m_listEdit, list);
-            QTest::keyClick(dialog->m_listEdit, Qt::Key_Return);
+            widgets(*dialog).listEdit()->clear();
+            QTest::keyClicks(widgets(*dialog).listEdit(), list);
+            QTest::keyClick(widgets(*dialog).listEdit(), Qt::Key_Return);
         }});
         QTest::mouseClick(parts(w).addKeywordsButton(), Qt::LeftButton);
         // The table held rows: the default answer adds the list after them.
@@ -455,12 +457,12 @@ private slots:
         MainWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.sortColumn(), -1);
-        QVERIFY(w.sortAscending());
+        QCOMPARE(parts(w).tableActions()->sortColumn(), -1);
+        QVERIFY(parts(w).tableActions()->sortAscending());
         // An empty table: the state changes all the same.
         clickHeader(w, KeywordTableModel::Yahoo);
-        QCOMPARE(w.sortColumn(), int(KeywordTableModel::Yahoo));
-        QVERIFY(w.sortAscending());
+        QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Yahoo));
+        QVERIFY(parts(w).tableActions()->sortAscending());
 
         parts(w).model()->appendRow("1", {"golf", "1,200", "5", {}, {}});
         parts(w).model()->appendRow("2", {"Apple", "", "3,450,000,000", {}, {}});
@@ -470,8 +472,8 @@ private slots:
 
         const auto step = [&](int section, bool ascending, const QByteArrayList& numbers) {
             clickHeader(w, section);
-            QCOMPARE(w.sortColumn(), section);
-            QCOMPARE(w.sortAscending(), ascending);
+            QCOMPARE(parts(w).tableActions()->sortColumn(), section);
+            QCOMPARE(parts(w).tableActions()->sortAscending(), ascending);
             QCOMPARE(column(w, 0), numbers);
         };
         step(KeywordTableModel::Searches, true, {"2", "4", "10", "1"});
@@ -496,16 +498,16 @@ private slots:
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
         // During a count run a header click neither sorts nor changes state.
-        w.beginRun(MainWindow::Run::Counts);
+        parts(w).runs()->beginRun(MainWindow::Run::Counts);
         clickHeader(w, KeywordTableModel::Searches);
-        w.sortByColumn(KeywordTableModel::Searches);
-        QCOMPARE(w.sortColumn(), int(KeywordTableModel::Keywords));
-        QVERIFY(!w.sortAscending());
+        parts(w).tableActions()->sortByColumn(KeywordTableModel::Searches);
+        QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Keywords));
+        QVERIFY(!parts(w).tableActions()->sortAscending());
         QCOMPARE(column(w, 0), QByteArrayList({"1", "4", "2", "10"}));
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Keywords));
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-        w.endRun();
+        parts(w).runs()->endRun();
         step(KeywordTableModel::Searches, false, {"1", "10", "4", "2"});
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Searches));

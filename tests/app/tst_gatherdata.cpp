@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "NoPlaceForFiles.h"
 #include "PostedClick.h"
 #include "SearchEngineServer.h"
@@ -66,23 +67,26 @@ struct DialogAnswers {
             if (auto* s = qobject_cast<SearchTypeDialog*>(d)) {
                 ++searchDialogs;
                 looks = {s->windowTitle(),
-                         s->m_preciseBox->text(),
-                         QString::number(s->m_preciseBox->isChecked()),
-                         s->m_broadBox->text(),
-                         QString::number(s->m_broadBox->isChecked()),
-                         s->m_okButton->text(),
-                         s->m_cancelButton->text(),
+                         test::widgets(*s).preciseBox()->text(),
+                         QString::number(test::widgets(*s).preciseBox()->isChecked()),
+                         test::widgets(*s).broadBox()->text(),
+                         QString::number(test::widgets(*s).broadBox()->isChecked()),
+                         test::widgets(*s).okButton()->text(),
+                         test::widgets(*s).cancelButton()->text(),
                          QString::number(s->height())};
                 // Both captions show whole.
-                for (QCheckBox* box : {s->m_preciseBox, s->m_broadBox})
+                for (QCheckBox* box :
+                     {test::widgets(*s).preciseBox(), test::widgets(*s).broadBox()})
                     if (box->width() < box->sizeHint().width() ||
                         !s->rect().contains(box->geometry()))
                         looks << "clipped " + box->objectName();
-                for (auto [box, wanted] :
-                     {std::pair{s->m_preciseBox, precise}, std::pair{s->m_broadBox, broad}})
+                for (auto [box, wanted] : {std::pair{test::widgets(*s).preciseBox(), precise},
+                                           std::pair{test::widgets(*s).broadBox(), broad}})
                     if (box->isChecked() != wanted)
                         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-                QTest::mouseClick(ok ? s->m_okButton : s->m_cancelButton, Qt::LeftButton);
+                QTest::mouseClick(ok ? test::widgets(*s).okButton()
+                                     : test::widgets(*s).cancelButton(),
+                                  Qt::LeftButton);
             } else if (auto* box = qobject_cast<QMessageBox*>(d);
                        box && box->button(QMessageBox::Yes)) {
                 questions << box->text();
@@ -234,7 +238,7 @@ private slots:
         QVERIFY(finishRun(w));
         QCOMPARE(answers.searchDialogs, 1);
         QVERIFY(w.stopRequested());
-        QVERIFY(!w.broadSearch());
+        QVERIFY(!parts(w).tableActions()->broadSearch());
         QVERIFY(idle(w));
         QVERIFY(m_server->http.requests().isEmpty());
         QCOMPARE(engineTexts(w, 0), (QByteArrayList{"old g", "old y", "old m"}));
@@ -273,7 +277,7 @@ private slots:
                               "Broad Search Eg: golf clubs, any word no matther the order or "
                               "position in the text.",
                               "0", "Ok", "Cancel", "114"}));
-        QCOMPARE(w.broadSearch(), !value.startsWith("%22"));
+        QCOMPARE(parts(w).tableActions()->broadSearch(), !value.startsWith("%22"));
         QCOMPARE(m_server->http.targets(),
                  (QByteArrayList{"/google/search?q=" + value, "/yahoo/search?p=" + value,
                                  "/msn/results.aspx?q=" + value}));

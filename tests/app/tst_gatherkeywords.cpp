@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "SuggestServer.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
@@ -109,9 +110,10 @@ private:
         if (auto* c = qobject_cast<SecurityImageDialog*>(d)) {
             if (waitForImage)
                 (void)QTest::qWaitFor(
-                    [c] { return c->m_imageView->state() != ImageView::State::Loading; }, 5000);
-            dialogs.append(
-                {c->m_randomValue, c->m_seedValue, c->m_imageView->state(), controlsOff(m_w)});
+                    [c] { return widgets(*c).imageView()->state() != ImageView::State::Loading; },
+                    5000);
+            dialogs.append({c->randomValue(), c->seedValue(), widgets(*c).imageView()->state(),
+                            controlsOff(m_w)});
             if (beforeAnswer)
                 beforeAnswer();
             if (dialogAnswers.empty())
@@ -120,10 +122,10 @@ private:
             if (!dialogAnswers.empty())
                 dialogAnswers.pop_front();
             if (text == CancelDialog) {
-                QTest::mouseClick(c->m_cancelButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*c).cancelButton(), Qt::LeftButton);
             } else {
-                QTest::keyClicks(c->m_answerEdit, text);
-                QTest::mouseClick(c->m_okButton, Qt::LeftButton);
+                QTest::keyClicks(widgets(*c).answerEdit(), text);
+                QTest::mouseClick(widgets(*c).okButton(), Qt::LeftButton);
             }
             return;
         }

@@ -50,7 +50,7 @@ QStringList questionButtons(MainWindow& w)
                 captions << b->text();
         d->reject();
     });
-    w.deleteAll();
+    parts(w).tableActions()->deleteAll();
     zanthe::setModalHook({});
     captions.sort();
     return captions;

@@ -87,10 +87,10 @@ private slots:
         QCOMPARE(parts(w).bottomBar()->height(), 54);
         QCOMPARE(parts(w).statusBar()->height(), 17);
         QCOMPARE(parts(w).tableArea()->height(), 516 - 33 - 65 - 54 - 17);
-        QCOMPARE(w.sortColumn(), -1);
-        QCOMPARE(w.sortAscending(), true);
+        QCOMPARE(parts(w).tableActions()->sortColumn(), -1);
+        QCOMPARE(parts(w).tableActions()->sortAscending(), true);
         QVERIFY(!w.stopRequested());
-        QVERIFY(!w.broadSearch());
+        QVERIFY(!parts(w).tableActions()->broadSearch());
         QVERIFY(w.findChild<QObject*>("msgMain"));
         QCOMPARE(parts(w).mainKeywordText()->width(), 160);
         QVERIFY(parts(w).itemCountText()->width() >= 82);
@@ -239,7 +239,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.stopRequested());
 
-        w.beginRun(MainWindow::Run(run));
+        parts(w).runs()->beginRun(MainWindow::Run(run));
         auto* stop = w.findChild<QPushButton*>(button);
         QCOMPARE(stop->text(), QString("Stop"));
         QVERIFY(stop->toolTip().contains("Stop (Esc)"));
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(w.stopRequested());
         QCOMPARE(stop->text(), caption);
         QVERIFY(!stop->isEnabled()); // used up, like a click on Stop
-        w.endRun();
+        parts(w).runs()->endRun();
     }
 
     // Tab and Shift+Tab leave the table for the buttons around it.

@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
@@ -39,9 +40,9 @@ struct Dialogs {
     {
         setModalHook([this](QDialog* d) {
             if (auto* s = qobject_cast<SearchTypeDialog*>(d)) {
-                s->m_preciseBox->setChecked(true);
-                s->m_broadBox->setChecked(false);
-                QTest::mouseClick(s->m_okButton, Qt::LeftButton);
+                widgets(*s).preciseBox()->setChecked(true);
+                widgets(*s).broadBox()->setChecked(false);
+                QTest::mouseClick(widgets(*s).okButton(), Qt::LeftButton);
                 return;
             }
             ++others;

@@ -258,7 +258,7 @@ private slots:
         addKeywords(w, {"k1"});
         QTest::keyClick(parts(w).table(), Qt::Key_A, Qt::ControlModifier);
         MessageAnswerer answers{true, true};
-        w.beginRun(MainWindow::Run::Counts);
+        parts(w).runs()->beginRun(MainWindow::Run::Counts);
         QTest::keyClick(parts(w).table(), Qt::Key_Delete);
         QMenu* menu = openMenuOn(w, 0);
         QVERIFY(!parts(w).table()->m_deleteAction->isEnabled());
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(parts(w).table()->m_tickAction->isEnabled());
         menu->hide();
         parts(w).table()->removeDuplicateKeywords();
-        w.endRun();
+        parts(w).runs()->endRun();
         QCOMPARE(answers.texts, QStringList());
         QCOMPARE(parts(w).model()->count(), 6);
     }
@@ -457,8 +457,8 @@ private slots:
         const auto plain = qScopeGuard([] { applyStyleSheet({}); });
         MainWindow& w = window();
         for (int i = 0; i < clicks; ++i)
-            w.sortByColumn(KeywordTableModel::Google);
-        QCOMPARE(w.sortAscending(), pointsUp);
+            parts(w).tableActions()->sortByColumn(KeywordTableModel::Google);
+        QCOMPARE(parts(w).tableActions()->sortAscending(), pointsUp);
         QHeaderView* header = parts(w).table()->horizontalHeader();
         const QImage picture = header->grab().toImage();
         // The arrow's width on each pixel row of a section, top to bottom.
@@ -671,7 +671,7 @@ private slots:
             data->setUrls(urls);
         }
         if (duringRun)
-            w.beginRun(MainWindow::Run::Counts);
+            parts(w).runs()->beginRun(MainWindow::Run::Counts);
         const QPoint at = parts(w).table()->mapTo(&w, parts(w).table()->rect().center());
         // A file manager offers a move too: the window always takes a copy,
         // so the list stays where it was.
@@ -687,7 +687,7 @@ private slots:
             QCOMPARE(dropped.dropAction(), Qt::CopyAction);
         }
         if (duringRun)
-            w.endRun();
+            parts(w).runs()->endRun();
         QCOMPARE(dropped.isAccepted(), accepted);
         if (accepted)
             QTRY_COMPARE(parts(w).model()->count(), 3);

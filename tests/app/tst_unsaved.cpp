@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
@@ -211,7 +212,7 @@ private slots:
             else if (step == "save")
                 QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
             else if (step == "sort")
-                w.sortByColumn(KeywordTableModel::Keywords);
+                parts(w).tableActions()->sortByColumn(KeywordTableModel::Keywords);
             else if (step == "tick")
                 QTest::mouseClick(parts(w).selectAllButton(), Qt::LeftButton);
             else if (step == "deleteAll")
@@ -244,8 +245,8 @@ private slots:
         QTRY_VERIFY(copiedCheck(folder, 1));
         w.setMainKeyword("golf");
         QTRY_COMPARE(copyIn(folder).mainKeyword, QByteArray("golf"));
-        w.sortByColumn(KeywordTableModel::Keywords);
-        w.sortByColumn(KeywordTableModel::Keywords); // descending
+        parts(w).tableActions()->sortByColumn(KeywordTableModel::Keywords);
+        parts(w).tableActions()->sortByColumn(KeywordTableModel::Keywords); // descending
         QTRY_COMPARE(keywordsOf(copyIn(folder).rows), (QByteArrayList{"soccer", "golf"}));
 
         SaveChooser chooser(m_dir->filePath("out.csv"));
@@ -284,7 +285,7 @@ private slots:
         SaveChooser chooser(target);
         ModalScript script({[](QDialog* d) {
             if (auto* searchType = qobject_cast<SearchTypeDialog*>(d))
-                QTest::mouseClick(searchType->m_okButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*searchType).okButton(), Qt::LeftButton);
         }});
         bool clicked = false;
         bool enabled = false;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/BannerArea.h"
+#include "app/ClickLabel.h"
+#include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
+#include "app/RunPresenter.h"
 #include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
@@ -51,6 +55,9 @@ public:
             qFatal("the window's table shows no KeywordTableModel");
         return model;
     }
+    // What the bottom bar, the header and the row menu do to the whole table,
+    // and the table's sort state.
+    KeywordTableActions* tableActions() const { return part<KeywordTableActions>("tableActions"); }
 
     QFrame* bottomBar() const { return part<QFrame>("bsSkinPanel4"); }
     QPushButton* selectAllButton() const { return part<QPushButton>("bsSkinButton1"); }
@@ -67,16 +74,21 @@ public:
     QProgressBar* gauge() const { return part<QProgressBar>("MainGauge"); }
 
     MessageBox* messages() const { return part<MessageBox>("msgMain"); }
+    // Starts, shows and stops the runs; a test may begin and end one itself.
+    RunPresenter* runs() const { return part<RunPresenter>("runPresenter"); }
     PageFetcher* fetcher() const { return part<PageFetcher>("IdHTTP1"); }
 
     // The search type the row menu's searches use, as if the last Gather
     // Data had asked for it.
-    static void setBroadSearch(MainWindow& window, bool broad) { window.setBroadSearch(broad); }
+    static void setBroadSearch(MainWindow& window, bool broad)
+    {
+        WindowParts(window).tableActions()->setBroadSearch(broad);
+    }
     // The clock the run buttons' clicks are timed by (RunGuard), one the
     // test moves itself.
     static void setRunClock(MainWindow& window, RunGuard::Clock clock)
     {
-        window.m_runs.setClock(std::move(clock));
+        WindowParts(window).runs()->setClock(std::move(clock));
     }
 
 private:

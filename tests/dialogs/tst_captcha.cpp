@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "SuggestServer.h"
 #include "TestSupport.h"
@@ -57,7 +58,7 @@ class TestCaptcha final : public QObject {
     std::unique_ptr<SecurityImageDialog> dialogFor(const QByteArray& page)
     {
         auto d = std::make_unique<SecurityImageDialog>(m_messages, m_server->base());
-        d->m_pageHtml = page;
+        d->setPage(page);
         return d;
     }
     std::unique_ptr<SecurityImageDialog> shownDialogFor(const QByteArray& page)
@@ -86,26 +87,28 @@ private slots:
         QCOMPARE(d->objectName(), QString("frmCaptcha"));
         QCOMPARE(d->windowTitle(), QString("Security image"));
         QCOMPARE(d->size(), QSize(310, 209));
-        QCOMPARE(d->m_promptLabel->text(), QString("Please enter the characters in the image"));
-        QCOMPARE(d->m_promptLabel->pos(), QPoint(13, 7));
-        QCOMPARE(d->m_imageView->geometry(), QRect(13, 26, 280, 111));
-        QCOMPARE(d->m_answerEdit->x(), 13);
-        QCOMPARE(d->m_answerEdit->width(), 280);
-        QCOMPARE(d->m_refreshButton->text(), QString("Refresh"));
-        QCOMPARE(d->m_okButton->text(), QString("Ok"));
-        QCOMPARE(d->m_cancelButton->text(), QString("Cancel"));
-        QCOMPARE(d->m_refreshButton->geometry(), QRect(15, 171, 82, 21));
-        QCOMPARE(d->m_okButton->geometry(), QRect(127, 171, 82, 21));
-        QCOMPARE(d->m_cancelButton->geometry(), QRect(216, 171, 82, 21));
-        for (QPushButton* b : {d->m_refreshButton, d->m_okButton, d->m_cancelButton}) {
+        QCOMPARE(widgets(*d).promptLabel()->text(),
+                 QString("Please enter the characters in the image"));
+        QCOMPARE(widgets(*d).promptLabel()->pos(), QPoint(13, 7));
+        QCOMPARE(widgets(*d).imageView()->geometry(), QRect(13, 26, 280, 111));
+        QCOMPARE(widgets(*d).answerEdit()->x(), 13);
+        QCOMPARE(widgets(*d).answerEdit()->width(), 280);
+        QCOMPARE(widgets(*d).refreshButton()->text(), QString("Refresh"));
+        QCOMPARE(widgets(*d).okButton()->text(), QString("Ok"));
+        QCOMPARE(widgets(*d).cancelButton()->text(), QString("Cancel"));
+        QCOMPARE(widgets(*d).refreshButton()->geometry(), QRect(15, 171, 82, 21));
+        QCOMPARE(widgets(*d).okButton()->geometry(), QRect(127, 171, 82, 21));
+        QCOMPARE(widgets(*d).cancelButton()->geometry(), QRect(216, 171, 82, 21));
+        for (QPushButton* b :
+             {widgets(*d).refreshButton(), widgets(*d).okButton(), widgets(*d).cancelButton()}) {
             QVERIFY(!b->isDefault());
             QVERIFY(!b->autoDefault());
         }
         QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(!(d->windowFlags() & Qt::WindowContextHelpButtonHint));
-        QVERIFY(d->m_randomValue.isEmpty() && d->m_seedValue.isEmpty() && d->m_imageUrl.isEmpty());
-        QVERIFY(d->m_pageHtml.isEmpty());
+        QVERIFY(d->randomValue().isEmpty() && d->seedValue().isEmpty() && d->imageUrl().isEmpty());
+        QVERIFY(d->page().isEmpty());
     }
 
     // Showing reads the page and loads the image; Refresh fetches it again
@@ -114,23 +117,23 @@ private slots:
     {
         auto d =
             shownDialogFor(challengePage("123", "abc", m_server->base() + "/image?id=1&amp;x=2"));
-        QCOMPARE(d->m_randomValue, QByteArray("123"));
-        QCOMPARE(d->m_seedValue, QByteArray("abc"));
-        QCOMPARE(d->m_imageUrl, m_server->base() + "/image?id=1&x=2");
-        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Shown);
-        QCOMPARE(d->m_imageView->picture().size(), QSize(120, 40));
-        QCOMPARE(d->m_imageView->statusText(), QString());
+        QCOMPARE(d->randomValue(), QByteArray("123"));
+        QCOMPARE(d->seedValue(), QByteArray("abc"));
+        QCOMPARE(d->imageUrl(), m_server->base() + "/image?id=1&x=2");
+        QTRY_COMPARE(widgets(*d).imageView()->state(), ImageView::State::Shown);
+        QCOMPARE(widgets(*d).imageView()->picture().size(), QSize(120, 40));
+        QCOMPARE(widgets(*d).imageView()->statusText(), QString());
         QCOMPARE(m_server->imageTargets(), QByteArrayList{"/image?id=1&x=2"});
         QVERIFY(d->isVisible());
 
         m_server->setImage(encoded(picture(90, 30), "PNG"));
-        QTest::mouseClick(d->m_refreshButton, Qt::LeftButton);
+        QTest::mouseClick(widgets(*d).refreshButton(), Qt::LeftButton);
         QTRY_COMPARE(m_server->imageTargets().size(), 2);
-        QTRY_COMPARE(d->m_imageView->picture().size(), QSize(90, 30));
+        QTRY_COMPARE(widgets(*d).imageView()->picture().size(), QSize(90, 30));
         QCOMPARE(m_server->imageTargets().last(), QByteArray("/image?id=1&x=2"));
-        QCOMPARE(d->m_randomValue, QByteArray("123"));
-        QCOMPARE(d->m_seedValue, QByteArray("abc"));
-        QCOMPARE(d->m_imageUrl, m_server->base() + "/image?id=1&x=2");
+        QCOMPARE(d->randomValue(), QByteArray("123"));
+        QCOMPARE(d->seedValue(), QByteArray("abc"));
+        QCOMPARE(d->imageUrl(), m_server->base() + "/image?id=1&x=2");
         QVERIFY(d->isVisible());
     }
 
@@ -165,18 +168,19 @@ private slots:
         QFETCH(QSize, shown);
         m_server->setImage(body, type);
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
-        QTRY_VERIFY(d->m_imageView->state() != ImageView::State::Loading);
-        QCOMPARE(d->m_imageView->state(), ImageView::State::Shown);
-        QCOMPARE(d->m_imageView->picture().size(), shown);
+        QTRY_VERIFY(widgets(*d).imageView()->state() != ImageView::State::Loading);
+        QCOMPARE(widgets(*d).imageView()->state(), ImageView::State::Shown);
+        QCOMPARE(widgets(*d).imageView()->picture().size(), shown);
     }
 
     void relativeAddress()
     {
         auto d = shownDialogFor(challengePage("1", "2", "/image?rel=1&amp;t=9"));
-        QCOMPARE(d->m_imageUrl, QByteArray("/image?rel=1&t=9"));
-        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Shown);
+        QCOMPARE(d->imageUrl(), QByteArray("/image?rel=1&t=9"));
+        QTRY_COMPARE(widgets(*d).imageView()->state(), ImageView::State::Shown);
         QCOMPARE(m_server->imageTargets(), QByteArrayList{"/image?rel=1&t=9"});
-        QCOMPARE(d->m_imageView->url().toString(), QString(m_server->base() + "/image?rel=1&t=9"));
+        QCOMPARE(widgets(*d).imageView()->url().toString(),
+                 QString(m_server->base() + "/image?rel=1&t=9"));
     }
 
     // Addresses the page must not make the dialog open: shown as a failed
@@ -193,14 +197,14 @@ private slots:
     {
         QFETCH(QByteArray, src);
         auto d = shownDialogFor(challengePage("77", "golf", src));
-        QCOMPARE(d->m_imageView->state(), ImageView::State::Failed);
-        QCOMPARE(d->m_imageView->statusText(), ImageView::failedText());
-        QCOMPARE(d->m_imageUrl, src);
-        QCOMPARE(d->m_randomValue, QByteArray("77"));
-        QCOMPARE(d->m_seedValue, QByteArray("golf"));
-        QTest::mouseClick(d->m_refreshButton, Qt::LeftButton);
+        QCOMPARE(widgets(*d).imageView()->state(), ImageView::State::Failed);
+        QCOMPARE(widgets(*d).imageView()->statusText(), ImageView::failedText());
+        QCOMPARE(d->imageUrl(), src);
+        QCOMPARE(d->randomValue(), QByteArray("77"));
+        QCOMPARE(d->seedValue(), QByteArray("golf"));
+        QTest::mouseClick(widgets(*d).refreshButton(), Qt::LeftButton);
         QTest::qWait(100);
-        QCOMPARE(d->m_imageView->state(), ImageView::State::Failed);
+        QCOMPARE(widgets(*d).imageView()->state(), ImageView::State::Failed);
         QVERIFY(m_server->imageTargets().isEmpty());
         QVERIFY(m_server->pageTargets().isEmpty());
         QVERIFY(d->isVisible());
@@ -226,14 +230,14 @@ private slots:
         QFETCH(QByteArray, body);
         m_server->setImage(body, "image/png", status);
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
-        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Failed);
-        QCOMPARE(d->m_imageView->statusText(), ImageView::failedText());
+        QTRY_COMPARE(widgets(*d).imageView()->state(), ImageView::State::Failed);
+        QCOMPARE(widgets(*d).imageView()->statusText(), ImageView::failedText());
         QVERIFY(d->isVisible());
 
         m_server->setImage(encoded(picture(64, 32), "PNG"));
-        QTest::mouseClick(d->m_refreshButton, Qt::LeftButton);
-        QTRY_COMPARE(d->m_imageView->state(), ImageView::State::Shown);
-        QCOMPARE(d->m_imageView->picture().size(), QSize(64, 32));
+        QTest::mouseClick(widgets(*d).refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(widgets(*d).imageView()->state(), ImageView::State::Shown);
+        QCOMPARE(widgets(*d).imageView()->picture().size(), QSize(64, 32));
         QCOMPARE(m_server->imageTargets().size(), 2);
     }
 
@@ -246,33 +250,33 @@ private slots:
         QString statusWhileOpen;
         setModalHook([&](QDialog* dlg) {
             auto* c = qobject_cast<SecurityImageDialog*>(dlg);
-            statusWhileOpen = c->m_imageView->statusText();
-            QTest::mouseClick(c->m_cancelButton, Qt::LeftButton);
+            statusWhileOpen = widgets(*c).imageView()->statusText();
+            QTest::mouseClick(widgets(*c).cancelButton(), Qt::LeftButton);
         });
         QTimer::singleShot(5000, d.get(), [&] { d->done(99); }); // never hang
         result = execModal(d.get());
         QCOMPARE(statusWhileOpen, ImageView::loadingText());
         QCOMPARE(result, SecurityImageDialog::ResultCancel);
         // Answered before the image came: a dialog that waited would show it.
-        QVERIFY(d->m_imageView->state() != ImageView::State::Shown);
+        QVERIFY(widgets(*d).imageView()->state() != ImageView::State::Shown);
     }
 
     void emptyAnswer()
     {
         MessageAnswerer answers{true};
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
-        QTest::mouseClick(d->m_okButton, Qt::LeftButton);
+        QTest::mouseClick(widgets(*d).okButton(), Qt::LeftButton);
         QCOMPARE(answers.texts, QStringList{"Please enter a password."});
         QCOMPARE(m_messages->history().size(), 1);
         QCOMPARE(m_messages->history().first().kind, MessageBox::Kind::Information);
         QCOMPARE(m_messages->history().first().buttons, MessageBox::Buttons::Ok);
         QVERIFY(d->isVisible());
         QCOMPARE(d->result(), 0);
-        QCOMPARE(d->m_randomValue, QByteArray("1"));
+        QCOMPARE(d->randomValue(), QByteArray("1"));
 
         // One blank is an answer.
-        QTest::keyClicks(d->m_answerEdit, " ");
-        QTest::mouseClick(d->m_okButton, Qt::LeftButton);
+        QTest::keyClicks(widgets(*d).answerEdit(), " ");
+        QTest::mouseClick(widgets(*d).okButton(), Qt::LeftButton);
         QVERIFY(!d->isVisible());
         QCOMPARE(d->result(), SecurityImageDialog::ResultOk);
         QCOMPARE(d->password(), QByteArray(" "));
@@ -293,11 +297,11 @@ private slots:
         auto d = dialogFor(challengePage("1", "2", "/image"));
         setModalHook([action](QDialog* dlg) {
             auto* c = qobject_cast<SecurityImageDialog*>(dlg);
-            QTest::keyClicks(c->m_answerEdit, "x7 K");
+            QTest::keyClicks(widgets(*c).answerEdit(), "x7 K");
             if (action == "ok")
-                QTest::mouseClick(c->m_okButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*c).okButton(), Qt::LeftButton);
             else if (action == "cancel")
-                QTest::mouseClick(c->m_cancelButton, Qt::LeftButton);
+                QTest::mouseClick(widgets(*c).cancelButton(), Qt::LeftButton);
             else
                 c->close();
         });
@@ -313,13 +317,14 @@ private slots:
         auto d = shownDialogFor(challengePage("1", "2", "/image"));
         QVERIFY(QTest::qWaitForWindowActive(d.get()));
         int pressed = 0;
-        for (QPushButton* b : {d->m_refreshButton, d->m_okButton, d->m_cancelButton})
+        for (QPushButton* b :
+             {widgets(*d).refreshButton(), widgets(*d).okButton(), widgets(*d).cancelButton()})
             connect(b, &QPushButton::clicked, d.get(), [&pressed] { ++pressed; });
-        QTest::keyClicks(d->m_answerEdit, "abcd");
-        QVERIFY(d->m_answerEdit->hasFocus());
-        QTest::keyClick(d->m_answerEdit, Qt::Key_Return);
-        QTest::keyClick(d->m_answerEdit, Qt::Key_Enter);
-        QTest::keyClick(d->m_answerEdit, Qt::Key_Escape);
+        QTest::keyClicks(widgets(*d).answerEdit(), "abcd");
+        QVERIFY(widgets(*d).answerEdit()->hasFocus());
+        QTest::keyClick(widgets(*d).answerEdit(), Qt::Key_Return);
+        QTest::keyClick(widgets(*d).answerEdit(), Qt::Key_Enter);
+        QTest::keyClick(widgets(*d).answerEdit(), Qt::Key_Escape);
         QCOMPARE(pressed, 0);
         QVERIFY(d->isVisible());
         QCOMPARE(d->result(), 0);

@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "TestSupport.h"
 
 #include "dialogs/MessageBox.h"
@@ -58,14 +59,14 @@ private slots:
         QPushButton* cancel = nullptr;
         if (dialog == "search") {
             auto* s = new SearchTypeDialog;
-            ok = s->m_okButton;
-            cancel = s->m_cancelButton;
+            ok = test::widgets(*s).okButton();
+            cancel = test::widgets(*s).cancelButton();
             d.reset(s);
         } else {
             auto* s = new SecurityImageDialog(&messages, "http://127.0.0.1:9");
-            ok = s->m_okButton;
-            cancel = s->m_cancelButton;
-            QCOMPARE(s->m_answerEdit->geometry(), QRect(13, 148, 280, 15));
+            ok = test::widgets(*s).okButton();
+            cancel = test::widgets(*s).cancelButton();
+            QCOMPARE(test::widgets(*s).answerEdit()->geometry(), QRect(13, 148, 280, 15));
             d.reset(s);
         }
         const int grown = d->width() - designWidth;

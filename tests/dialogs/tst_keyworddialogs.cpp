@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "TestSupport.h"
 
@@ -87,18 +88,18 @@ private slots:
         QCOMPARE(d.size(), QSize(309, 109));
         QVERIFY(
             !(d.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
-        QCOMPARE(d.m_keywordLabel->text(),
+        QCOMPARE(widgets(d).keywordLabel()->text(),
                  QString("Please type the main keyword(s) Eg: golf, soccer:"));
-        QCOMPARE(d.m_keywordLabel->pos(), QPoint(13, 13));
-        QCOMPARE(d.m_keywordLabel->width(), 292);
-        QCOMPARE(d.m_keywordEdit->geometry(), QRect(13, 37, 280, 15));
-        QCOMPARE(d.m_keywordEdit->text(), QString());
-        QCOMPARE(d.m_okButton->geometry(), QRect(68, 67, 82, 21));
-        QCOMPARE(d.m_okButton->text(), QString("Ok"));
-        QCOMPARE(d.m_cancelButton->geometry(), QRect(157, 67, 82, 21));
-        QCOMPARE(d.m_cancelButton->text(), QString("Cancel"));
-        QCOMPARE(d.focusWidget(), d.m_keywordEdit);
-        QCOMPARE(tabChain(d.m_keywordEdit, 4),
+        QCOMPARE(widgets(d).keywordLabel()->pos(), QPoint(13, 13));
+        QCOMPARE(widgets(d).keywordLabel()->width(), 292);
+        QCOMPARE(widgets(d).keywordEdit()->geometry(), QRect(13, 37, 280, 15));
+        QCOMPARE(widgets(d).keywordEdit()->text(), QString());
+        QCOMPARE(widgets(d).okButton()->geometry(), QRect(68, 67, 82, 21));
+        QCOMPARE(widgets(d).okButton()->text(), QString("Ok"));
+        QCOMPARE(widgets(d).cancelButton()->geometry(), QRect(157, 67, 82, 21));
+        QCOMPARE(widgets(d).cancelButton()->text(), QString("Cancel"));
+        QCOMPARE(d.focusWidget(), widgets(d).keywordEdit());
+        QCOMPARE(tabChain(widgets(d).keywordEdit(), 4),
                  QStringList({"edtMainKeyword", "btnOk", "btnCancel", "edtMainKeyword"}));
     }
 
@@ -160,22 +161,22 @@ private slots:
         MainKeywordDialog d(m_messages);
         bool stayedOpen = false;
         ModalScript script({[&](QDialog*) {
-            QTest::keyClicks(d.m_keywordEdit, typed);
-            finish(how, d.m_keywordEdit, nullptr, d.m_okButton);
+            QTest::keyClicks(widgets(d).keywordEdit(), typed);
+            finish(how, widgets(d).keywordEdit(), nullptr, widgets(d).okButton());
             stayedOpen = d.isVisible();
         }});
         QCOMPARE(execModal(&d), result);
         QCOMPARE(script.messages, messages);
         QCOMPARE(stayedOpen, result != 1);
-        QCOMPARE(d.m_keywordEdit->text(), typed);
+        QCOMPARE(widgets(d).keywordEdit()->text(), typed);
     }
 
     void mainKeywordCancel()
     {
         MainKeywordDialog d(m_messages);
         ModalScript script({[&](QDialog*) {
-            QTest::keyClicks(d.m_keywordEdit, "golf");
-            QTest::mouseClick(d.m_cancelButton, Qt::LeftButton);
+            QTest::keyClicks(widgets(d).keywordEdit(), "golf");
+            QTest::mouseClick(widgets(d).cancelButton(), Qt::LeftButton);
         }});
         QCOMPARE(execModal(&d), MainKeywordDialog::ResultCancel);
         QVERIFY(script.messages.isEmpty());
@@ -191,24 +192,26 @@ private slots:
         QCOMPARE(d.size(), QSize(426, 147));
         QVERIFY(
             !(d.windowFlags() & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint)));
-        QCOMPARE(d.m_keywordLabel->text(), QString("Please type keyword(s) Eg: golf, soccer:"));
-        QCOMPARE(d.m_keywordLabel->pos(), QPoint(9, 13));
-        QCOMPARE(d.m_keywordLabel->width(), 239);
-        QCOMPARE(d.m_listLabel->text(),
+        QCOMPARE(widgets(d).keywordLabel()->text(),
+                 QString("Please type keyword(s) Eg: golf, soccer:"));
+        QCOMPARE(widgets(d).keywordLabel()->pos(), QPoint(9, 13));
+        QCOMPARE(widgets(d).keywordLabel()->width(), 239);
+        QCOMPARE(widgets(d).listLabel()->text(),
                  QString("Or add a file with a keyword list (one group of keywords per line):"));
-        QCOMPARE(d.m_listLabel->pos(), QPoint(9, 59));
-        QCOMPARE(d.m_listLabel->width(), 378);
-        QCOMPARE(d.m_keywordEdit->geometry(), QRect(9, 33, 326, 15));
-        QCOMPARE(d.m_listEdit->geometry(), QRect(9, 78, 326, 15));
-        QCOMPARE(d.m_browseButton->geometry(), QRect(344, 77, 63, 21));
-        QCOMPARE(d.m_browseButton->text(), QString("Browse"));
-        QCOMPARE(d.m_okButton->geometry(), QRect(102, 107, 82, 21));
-        QCOMPARE(d.m_okButton->text(), QString("Ok"));
-        QCOMPARE(d.m_cancelButton->geometry(), QRect(190, 107, 82, 21));
-        QCOMPARE(d.m_cancelButton->text(), QString("Cancel"));
-        QVERIFY(d.m_keywordEdit->text().isEmpty() && d.m_listEdit->text().isEmpty());
-        QCOMPARE(d.focusWidget(), d.m_keywordEdit);
-        QCOMPARE(tabChain(d.m_keywordEdit, 6),
+        QCOMPARE(widgets(d).listLabel()->pos(), QPoint(9, 59));
+        QCOMPARE(widgets(d).listLabel()->width(), 378);
+        QCOMPARE(widgets(d).keywordEdit()->geometry(), QRect(9, 33, 326, 15));
+        QCOMPARE(widgets(d).listEdit()->geometry(), QRect(9, 78, 326, 15));
+        QCOMPARE(widgets(d).browseButton()->geometry(), QRect(344, 77, 63, 21));
+        QCOMPARE(widgets(d).browseButton()->text(), QString("Browse"));
+        QCOMPARE(widgets(d).okButton()->geometry(), QRect(102, 107, 82, 21));
+        QCOMPARE(widgets(d).okButton()->text(), QString("Ok"));
+        QCOMPARE(widgets(d).cancelButton()->geometry(), QRect(190, 107, 82, 21));
+        QCOMPARE(widgets(d).cancelButton()->text(), QString("Cancel"));
+        QVERIFY(widgets(d).keywordEdit()->text().isEmpty() &&
+                widgets(d).listEdit()->text().isEmpty());
+        QCOMPARE(d.focusWidget(), widgets(d).keywordEdit());
+        QCOMPARE(tabChain(widgets(d).keywordEdit(), 6),
                  QStringList({"edtAddKeyword", "edtList", "btnBrowse", "btnOk", "btnCancel",
                               "edtAddKeyword"}));
     }
@@ -230,8 +233,8 @@ private slots:
         }});
         QCOMPARE(execModal(&d), int(AddKeywordsDialog::ResultOk));
         QVERIFY(script.messages.isEmpty());
-        QVERIFY(d.m_keywordEdit->text().isEmpty());
-        QCOMPARE(d.m_listEdit->text(), list);
+        QVERIFY(widgets(d).keywordEdit()->text().isEmpty());
+        QCOMPARE(widgets(d).listEdit()->text(), list);
     }
 
     void addKeywords_data()
@@ -278,9 +281,9 @@ private slots:
         AddKeywordsDialog d(m_messages);
         bool stayedOpen = false;
         ModalScript script({[&](QDialog*) {
-            QTest::keyClicks(d.m_keywordEdit, keyword);
-            QTest::keyClicks(d.m_listEdit, list);
-            finish(how, d.m_keywordEdit, d.m_listEdit, d.m_okButton);
+            QTest::keyClicks(widgets(d).keywordEdit(), keyword);
+            QTest::keyClicks(widgets(d).listEdit(), list);
+            finish(how, widgets(d).keywordEdit(), widgets(d).listEdit(), widgets(d).okButton());
             stayedOpen = d.isVisible();
         }});
         const int result = execModal(&d);
@@ -288,8 +291,8 @@ private slots:
         QCOMPARE(stayedOpen, !messages.isEmpty());
         QCOMPARE(result, messages.isEmpty() ? AddKeywordsDialog::ResultOk : 0);
         // Nothing in the boxes is changed by the checks.
-        QCOMPARE(d.m_keywordEdit->text(), keyword);
-        QCOMPARE(d.m_listEdit->text(), list);
+        QCOMPARE(widgets(d).keywordEdit()->text(), keyword);
+        QCOMPARE(widgets(d).listEdit()->text(), list);
     }
 
     void browse()
@@ -301,16 +304,16 @@ private slots:
             return answer;
         });
         AddKeywordsDialog d(m_messages);
-        QTest::mouseClick(d.m_browseButton, Qt::LeftButton);
-        QCOMPARE(d.m_listEdit->text(), m_listFile);
+        QTest::mouseClick(widgets(d).browseButton(), Qt::LeftButton);
+        QCOMPARE(widgets(d).listEdit()->text(), m_listFile);
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests[0].mode, FileRequest::Mode::Open);
         QCOMPARE(requests[0].title, QString("Open file"));
         QCOMPARE(requests[0].filter, QString("Text files (*.txt)"));
 
         answer.clear(); // cancelled: the box keeps its text
-        QTest::mouseClick(d.m_browseButton, Qt::LeftButton);
-        QCOMPARE(d.m_listEdit->text(), m_listFile);
+        QTest::mouseClick(widgets(d).browseButton(), Qt::LeftButton);
+        QCOMPARE(widgets(d).listEdit()->text(), m_listFile);
         QVERIFY(d.isHidden()); // no check before "Ok"
     }
 
@@ -333,7 +336,7 @@ private slots:
         QCOMPARE(title, QString("Open file"));
         QCOMPARE(filters, QStringList{"Text files (*.txt)"});
         QCOMPARE(mode, QFileDialog::ExistingFile); // one existing file only
-        QCOMPARE(d.m_listEdit->text(), QDir::toNativeSeparators(m_listFile));
+        QCOMPARE(widgets(d).listEdit()->text(), QDir::toNativeSeparators(m_listFile));
     }
 
     void realSaveChooser()

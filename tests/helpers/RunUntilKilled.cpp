@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     // Search Type is answered OK; any other dialog would be a fault here.
     setModalHook([](QDialog* d) {
         if (auto* s = qobject_cast<SearchTypeDialog*>(d))
-            s->m_okButton->click();
+            s->findChild<QPushButton*>("btnOk")->click();
         else
             d->reject();
     });

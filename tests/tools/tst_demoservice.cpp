@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -476,9 +477,9 @@ private slots:
         int dialogs = 0;
         setModalHook([&](QDialog* d) {
             if (auto* s = qobject_cast<SearchTypeDialog*>(d)) {
-                s->m_preciseBox->setChecked(true);
-                s->m_broadBox->setChecked(false);
-                QTest::mouseClick(s->m_okButton, Qt::LeftButton);
+                test::widgets(*s).preciseBox()->setChecked(true);
+                test::widgets(*s).broadBox()->setChecked(false);
+                QTest::mouseClick(test::widgets(*s).okButton(), Qt::LeftButton);
                 return;
             }
             ++dialogs;

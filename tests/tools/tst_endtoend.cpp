@@ -146,7 +146,7 @@ private slots:
         QVERIFY2(session.gatherData(broad, stopAtPage), qPrintable(session.error()));
         QCOMPARE(parts(window).gatherDataButton()->text(), QStringLiteral("Gather Data"));
         QVERIFY(controlsOn(window));
-        QCOMPARE(window.broadSearch(), broad);
+        QCOMPARE(parts(window).tableActions()->broadSearch(), broad);
         QCOMPARE(window.stopRequested(), stopAtPage > 0);
         const QString status = parts(window).statusText()->text();
         if (stopAtPage > 0)
@@ -174,8 +174,8 @@ private slots:
 
         // The same rows, each whole, Google counts falling.
         QVERIFY2(session.sortByGoogleDescending(), qPrintable(session.error()));
-        QCOMPARE(window.sortColumn(), int(KeywordTableModel::Google));
-        QVERIFY(!window.sortAscending());
+        QCOMPARE(parts(window).tableActions()->sortColumn(), int(KeywordTableModel::Google));
+        QVERIFY(!parts(window).tableActions()->sortAscending());
         QCOMPARE(parts(window).model()->count(), rows);
         for (int i = 0; i < rows; ++i) {
             const KeywordRow& row = parts(window).model()->row(i);

@@ -1,3 +1,4 @@
+#include "DialogWidgets.h"
 #include "FaultServer.h"
 #include "FetchWait.h"
 #include "ModalScript.h"
@@ -194,7 +195,7 @@ test::ModalScript acceptSearchType()
 {
     return test::ModalScript{[](QDialog* d) {
         if (auto* s = qobject_cast<SearchTypeDialog*>(d))
-            QTest::mouseClick(s->m_okButton, Qt::LeftButton);
+            QTest::mouseClick(test::widgets(*s).okButton(), Qt::LeftButton);
     }};
 }
 

@@ -55,8 +55,9 @@ class TestPageFetcher final : public QObject {
     // window showing the requests.
     static QueueRun fetchThrough(MainWindow& w, const QByteArrayList& urls)
     {
-        return test::runQueue(parts(w).fetcher()->session(), urls,
-                              [&](RequestQueue& queue) { w.showRunRequests(queue); });
+        return test::runQueue(parts(w).fetcher()->session(), urls, [&](RequestQueue& queue) {
+            parts(w).runs()->showRunRequests(queue);
+        });
     }
 
 private slots:

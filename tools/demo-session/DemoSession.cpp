@@ -1,5 +1,6 @@
 #include "DemoSession.h"
 
+#include "app/KeywordTableActions.h"
 #include "app/MainWindow.h"
 #include "dialogs/FileChooser.h"
 #include "dialogs/ImageView.h"
@@ -46,6 +47,15 @@ template <typename Part> Part* part(MainWindow& window, const char* name)
 QPushButton* button(MainWindow& window, const char* name)
 {
     return part<QPushButton>(window, name);
+}
+
+// A dialog's widgets, the same way.
+template <typename Part> Part* part(QDialog* dialog, const char* name)
+{
+    auto* found = dialog->findChild<Part*>(QLatin1String(name));
+    if (!found)
+        qFatal("the dialog %s has no %s", qPrintable(dialog->objectName()), name);
+    return found;
 }
 
 } // namespace
@@ -199,12 +209,12 @@ void DemoSession::answer(QDialog* dialog)
         if (ok)
             ok->click();
     } else if (auto* keyword = qobject_cast<MainKeywordDialog*>(dialog)) {
-        keyword->m_keywordEdit->setText(QString::fromUtf8(m_seed));
-        keyword->m_okButton->click();
+        part<QLineEdit>(keyword, "edtMainKeyword")->setText(QString::fromUtf8(m_seed));
+        part<QPushButton>(keyword, "btnOk")->click();
     } else if (auto* search = qobject_cast<SearchTypeDialog*>(dialog)) {
-        search->m_preciseBox->setChecked(!m_broadSearch);
-        search->m_broadBox->setChecked(m_broadSearch);
-        search->m_okButton->click();
+        part<QCheckBox>(search, "bsSkinCheckRadioBox1")->setChecked(!m_broadSearch);
+        part<QCheckBox>(search, "bsSkinCheckRadioBox2")->setChecked(m_broadSearch);
+        part<QPushButton>(search, "btnOk")->click();
     } else if (qobject_cast<SecurityImageDialog*>(dialog)) {
         answerChallenge(dialog);
     } else {
@@ -223,15 +233,15 @@ void DemoSession::answerChallenge(QDialog* dialog)
     // The address the dialog's image view shows, fetched once more for the
     // header that carries the answer.
     QString why;
-    const QByteArray password = revealedAnswer(captcha->m_imageView->url(), why);
+    const QByteArray password = revealedAnswer(part<ImageView>(captcha, "EmbeddedWB1")->url(), why);
     if (password.isEmpty()) {
         fail(QStringLiteral("Security image: ") + why);
-        captcha->m_cancelButton->click();
+        part<QPushButton>(captcha, "btnCancel")->click();
         return;
     }
-    captcha->m_answerEdit->setText(QString::fromLatin1(password));
+    part<QLineEdit>(captcha, "edtPassword")->setText(QString::fromLatin1(password));
     ++m_challengesAnswered;
-    captcha->m_okButton->click();
+    part<QPushButton>(captcha, "btnOk")->click();
 }
 
 bool DemoSession::setMainKeyword(const QByteArray& seed)
@@ -322,7 +332,8 @@ bool DemoSession::sortByGoogleDescending()
         if (!clickHeaderSection(part<QTableView>(m_window, "lvwItems")->horizontalHeader(),
                                 KeywordTableModel::Google))
             return fail(QStringLiteral("The Google header is not on screen"));
-        if (m_window.sortColumn() == KeywordTableModel::Google && !m_window.sortAscending())
+        const auto* actions = part<KeywordTableActions>(m_window, "tableActions");
+        if (actions->sortColumn() == KeywordTableModel::Google && !actions->sortAscending())
             return true;
     }
     return fail(QStringLiteral("Two clicks on Google did not sort it descending"));

@@ -1,0 +1,169 @@
+// Keyword lists in, results out.
+#include "app/KeywordFiles.h"
+
+#include "app/MainWindow.h"
+#include "app/RecoveryKeeper.h"
+#include "dialogs/FileChooser.h"
+#include "dialogs/MessageBox.h"
+#include "table/ByteText.h"
+#include "table/CsvExport.h"
+#include "table/KeywordFile.h"
+#include "table/KeywordTableModel.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <new>
+
+namespace zanthe {
+
+KeywordFiles::KeywordFiles(MainWindow* window, KeywordTableModel* model, MessageBox* messages,
+                           QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_model(model)
+    , m_messages(messages)
+{}
+
+QString KeywordFiles::droppedTextFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    if (!QFileInfo(path).isFile())
+        return {};
+    if (!QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain")))
+        return {};
+    return path;
+}
+
+void KeywordFiles::importKeywordList(const QString& path)
+{
+    if (!keywordFileExists(path))
+        return;
+    const int oldCount = m_model->count();
+    // Everything is read and built aside; the table changes in one step at
+    // the end, so a failure on the way (a read error, no memory) costs
+    // nothing.
+    try {
+        const KeywordFileRead read = readKeywordFile(path);
+        if (!read.ok) {
+            const QString what =
+                read.isResults
+                    ? tr("The results file %1 could not be read: %2. Your table is unchanged.")
+                    : tr("The keyword list %1 could not be read: %2");
+            m_messages->showMessage(what.arg(path, read.error), MessageBox::Kind::Information,
+                                    MessageBox::Buttons::Ok);
+            return;
+        }
+        if (m_importStepHook)
+            m_importStepHook(ImportStep::Read);
+        bool append = true;
+        if (oldCount > 0) {
+            const int answer = m_messages->showMessage(
+                tr("The table holds %1 keywords. Add the list after them? (No replaces them.)")
+                    .arg(oldCount),
+                MessageBox::Kind::Information, MessageBox::Buttons::YesNoCancel);
+            if (answer == MessageBox::ResultCancel)
+                return;
+            append = answer == MessageBox::ResultYes;
+        }
+        // A list's numbers go on from the old row count, also when the old
+        // rows go; results keep the numbers they were saved with.
+        RowStore rows =
+            read.isResults ? read.results : keywordRowsFromLines(read.lines, oldCount + 1);
+        if (m_importStepHook)
+            m_importStepHook(ImportStep::RowsBuilt);
+        const int rowsRead = rows.size();
+        if (append)
+            m_model->appendRows(std::move(rows));
+        else
+            m_model->replaceRows(std::move(rows));
+        // The status told of the last save; now it tells what came back.
+        if (read.isResults)
+            m_window->setStatusText(
+                readText(rowsRead, QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
+    } catch (const std::bad_alloc&) {
+        m_messages->showMessage(
+            tr("The keyword list %1 is too large to import: there is not enough memory. "
+               "Your table is unchanged.")
+                .arg(path),
+            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return;
+    }
+    m_window->setItemCountText(totalText(m_model->count()));
+}
+
+bool KeywordFiles::exportResults()
+{
+    if (m_model->count() == 0) {
+        m_messages->showMessage(tr("You don't have any data to save."),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return false;
+    }
+    // The forms a results file can take; the first is today's bytes.
+    const QList<std::pair<QString, ResultsForm>> forms = {
+        {tr("CSV (*.csv)"), ResultsForm::Csv},
+        {tr("CSV for Excel (*.csv)"), ResultsForm::ExcelCsv},
+        {tr("Tab-separated text (*.tsv *.txt)"), ResultsForm::TabSeparated}};
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    request.title = tr("Save file");
+    QStringList filters;
+    for (const auto& [filter, form] : forms) {
+        filters << filter;
+        if (form == m_lastExportForm)
+            request.selectedFilter = filter;
+    }
+    request.filter = filters.join(";;");
+    // The folder saved to last, else Documents; one that is gone (or never
+    // made) gives way to the next, so the chooser never opens on a name with
+    // a folder in front of it.
+    request.directory = QDir::homePath();
+    for (const QString& folder :
+         {m_lastExportFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            request.directory = folder;
+            break;
+        }
+    request.fileName =
+        suggestedResultsName(m_window->mainKeyword(), QDate::currentDate(), m_lastExportForm);
+    request.nameForFilter = [&forms](const QString& name, const QString& filter) {
+        for (const auto& [entry, form] : forms)
+            if (entry == filter)
+                return withFormEnding(name, form);
+        return name;
+    };
+    const QString chosen = chooseFile(m_window, request);
+    if (chosen.isEmpty())
+        return false;
+    ResultsForm form = m_lastExportForm;
+    for (const auto& [filter, kind] : forms)
+        if (filter == request.selectedFilter)
+            form = kind;
+    const QString path = withCsvExtension(chosen, form);
+    m_lastExportFolder = QFileInfo(path).absolutePath();
+    m_lastExportForm = form;
+
+    // During a run this is the table as it stands; the run goes on after.
+    const CsvWriteResult saved = saveCsvFile(path, *m_model, form);
+    if (!saved.ok) {
+        m_messages->showMessage(tr("The file %1 could not be saved: %2").arg(path, saved.error),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return false;
+    }
+    m_window->setStatusText(
+        savedText(m_model->count(), QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
+    m_window->recoveryKeeper()->markSaved();
+    return true;
+}
+
+} // namespace zanthe

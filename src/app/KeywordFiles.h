@@ -1,0 +1,57 @@
+#pragma once
+
+#include "table/CsvExport.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QMimeData;
+
+namespace zanthe {
+
+class KeywordTableModel;
+class MainWindow;
+class MessageBox;
+
+// Keyword lists in and results out. A list file (Add Keywords, a file
+// dropped on the window) comes into the table, asking whether to add or
+// replace when the table holds rows; the table goes out as a results file
+// in the form the user picks, where the last one went.
+class KeywordFiles final : public QObject {
+    // Its texts are the window's, translated under its name.
+    Q_DECLARE_TR_FUNCTIONS(zanthe::MainWindow)
+public:
+    // window: the chooser's owner, and where the status, the item count and
+    // the main keyword (for a results file's name) are.
+    KeywordFiles(MainWindow* window, KeywordTableModel* model, MessageBox* messages,
+                 QObject* parent = nullptr);
+
+    void importKeywordList(const QString& path);
+    // True once the table is saved; false when cancelled or failed.
+    bool exportResults();
+    // Tests only: called at each step of an import before the table changes,
+    // so a test can make that step fail (throw std::bad_alloc, for one).
+    enum class ImportStep { Read, RowsBuilt };
+    void setImportStepHook(std::function<void(ImportStep)> hook)
+    {
+        m_importStepHook = std::move(hook);
+    }
+
+    // The one local text file among the dropped items; empty for anything else.
+    static QString droppedTextFile(const QMimeData* data);
+
+private:
+    MainWindow* m_window;
+    KeywordTableModel* m_model;
+    MessageBox* m_messages;
+    std::function<void(ImportStep)> m_importStepHook;
+    // Where and in which form the last save went (the next save opens
+    // there), empty before the first.
+    QString m_lastExportFolder;
+    ResultsForm m_lastExportForm = ResultsForm::Csv;
+};
+
+} // namespace zanthe
