@@ -34,11 +34,15 @@ inline long long launchNs(long long mainNs)
 }
 
 // Quits the event loop once the window is exposed and its first paint is
-// done, and keeps the time of that moment.
+// done, and keeps the time of that moment. With ZANTHE_EXIT_AT_PAINT set, the
+// process reports and ends right there instead, without the normal exit and
+// before anything left for after the paint runs: a count of the whole
+// process (callgrind's) is then one of launch to paint.
 class FirstShow final : public QObject {
 public:
-    explicit FirstShow(QWidget* window)
+    FirstShow(QWidget* window, long long mainNs)
         : m_window(window)
+        , m_mainNs(mainNs)
     {
         window->installEventFilter(this);
     }
@@ -53,6 +57,7 @@ public:
             // Runs after this paint pass, flush to the screen included.
             QTimer::singleShot(0, this, [this] {
                 m_shownNs = realtimeNs();
+                exitAtPaintIfAsked();
                 QCoreApplication::quit();
             });
         }
@@ -60,7 +65,10 @@ public:
     }
 
 private:
+    void exitAtPaintIfAsked() const;
+
     QWidget* m_window;
+    long long m_mainNs;
     bool m_painted = false;
     long long m_shownNs = 0;
 };
@@ -70,6 +78,17 @@ inline void printStartup(long long mainNs, long long shownNs)
 {
     std::printf("startup %.1f\n", double(shownNs - launchNs(mainNs)) / 1e6);
     std::fprintf(stderr, "from main %.1f ms\n", double(shownNs - mainNs) / 1e6);
+}
+
+inline void FirstShow::exitAtPaintIfAsked() const
+{
+    const char* asked = std::getenv("ZANTHE_EXIT_AT_PAINT");
+    if (!asked || !*asked)
+        return;
+    printStartup(m_mainNs, m_shownNs);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 } // namespace zanthebench

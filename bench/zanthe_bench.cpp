@@ -5,6 +5,7 @@
 #include "app/Entry.h"
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "app/Translations.h"
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
@@ -14,6 +15,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -97,33 +100,45 @@ int usage()
                          "       zanthe-bench export FILE OUT\n"
                          "       zanthe-bench delete-checked FILE K\n"
                          "       zanthe-bench restore FILE FOLDER\n"
-                         "       zanthe-bench startup\n");
+                         "       zanthe-bench startup [PICTURE.png]\n");
     return 2;
 }
 
 // As runProgram starts the program, up to the first painted window; the
-// recovery copy goes to a scratch folder instead of the user's cache.
+// recovery copy goes to a scratch folder instead of the user's cache. With a
+// file name, the window as it stands after that first paint is saved there
+// as a picture: a change to the start-up must leave it as it was.
 int startup(int argc, char** argv, long long mainNs)
 {
+    const QString picture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     ZantheApplication app(argc, argv);
     prepareApplication(app);
+    const Translations translations{QLocale()};
     const long long preparedNs = zanthebench::realtimeNs();
     QTemporaryDir recoveryFolder;
     MainWindow window;
     const long long builtNs = zanthebench::realtimeNs();
-    zanthebench::FirstShow shown(&window);
-    window.show();
-    window.startRecovery(recoveryFolder.path());
+    showMainWindow(window, recoveryFolder.path());
     const long long startedNs = zanthebench::realtimeNs();
+    // Watching from here, its filter goes before the window's own: the
+    // first paint is timed before anything the window leaves for after it.
+    zanthebench::FirstShow shown(&window, mainNs);
     app.exec();
     if (shown.shownNs() == 0)
         return 1;
     zanthebench::printStartup(mainNs, shown.shownNs());
+    if (!picture.isEmpty() && !window.grab().save(picture, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(picture));
+        return 1;
+    }
     // Where the time went, for the record on stderr.
     const auto ms = [](long long from, long long to) { return double(to - from) / 1e6; };
     std::fprintf(stderr, "application %.1f, window built %.1f, shown %.1f, painted %.1f ms\n",
                  ms(mainNs, preparedNs), ms(preparedNs, builtNs), ms(builtNs, startedNs),
                  ms(startedNs, shown.shownNs()));
+    // What the window leaves for after its first paint runs before the
+    // process ends, as it would in the program.
+    QCoreApplication::processEvents();
     return 0;
 }
 
@@ -132,7 +147,7 @@ int startup(int argc, char** argv, long long mainNs)
 int main(int argc, char** argv)
 {
     const long long mainNs = zanthebench::realtimeNs();
-    if (argc == 2 && std::strcmp(argv[1], "startup") == 0)
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "startup") == 0)
         return startup(argc, argv, mainNs);
     QCoreApplication app(argc, argv);
     if (argc < 3)

@@ -46,11 +46,15 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
 {
     setObjectName("lvwItems");
     setHorizontalHeader(new SortHeader(this));
+    // The window sorts on a click; the header only shows where and which
+    // way. Set before the model comes, so that the captions are measured
+    // once, with the arrow's room.
+    setSortingEnabled(false);
+    horizontalHeader()->setSortIndicatorShown(true);
     setModel(model);
     setShowGrid(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSortingEnabled(false);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::SelectedClicked);
     setWordWrap(false);
@@ -68,8 +72,6 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
-    // The window sorts on a click; the header only shows where and which way.
-    header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     const int widths[] = {49, 132, 132, 104, 104, 104};
     for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
@@ -104,8 +106,8 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
         });
     });
     connect(model, &QAbstractItemModel::modelReset, this, &KeywordTableView::measureAllCaptions);
-
-    buildContextMenu();
+    // The context menu is built when first opened: the window's first paint
+    // does not need it.
 }
 
 void KeywordTableView::buildContextMenu()
@@ -275,6 +277,8 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex at =
         event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
     m_menuRow = at.isValid() ? at.row() : -1;
+    if (!m_contextMenu)
+        buildContextMenu();
     const bool anyHighlighted = !highlightedRows().empty();
     m_copyAction->setEnabled(anyHighlighted);
     m_tickAction->setEnabled(anyHighlighted);

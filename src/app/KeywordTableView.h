@@ -35,6 +35,7 @@ public:
     // Positions of the highlighted rows, ascending.
     std::vector<int> highlightedRows() const;
 
+    // The context menu and its actions, null until the menu is first opened.
     QMenu* m_contextMenu = nullptr;
     QAction* m_copyAction = nullptr;
     QAction* m_tickAction = nullptr;

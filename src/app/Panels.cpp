@@ -6,6 +6,8 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace zanthe::panels {
 
@@ -36,14 +38,14 @@ QPushButton* barButton(QWidget* parent, const char* name, const QString& caption
 
 void fitButtonRow(QWidget* bar)
 {
-    QList<QPushButton*> row = bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
-    std::sort(row.begin(), row.end(), [](QPushButton* a, QPushButton* b) {
-        return a->property("designGeometry").toRect().left() <
-               b->property("designGeometry").toRect().left();
-    });
+    // Each design read once: a property is looked up by name.
+    std::vector<std::pair<QRect, QPushButton*>> row;
+    for (QPushButton* b : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        row.emplace_back(b->property("designGeometry").toRect(), b);
+    std::stable_sort(row.begin(), row.end(),
+                     [](const auto& a, const auto& b) { return a.first.left() < b.first.left(); });
     int shift = 0;
-    for (QPushButton* b : row) {
-        const QRect design = b->property("designGeometry").toRect();
+    for (const auto& [design, b] : row) {
         b->ensurePolished();
         const int needed = b->fontMetrics().horizontalAdvance(b->text()) + 2 * CaptionClearance;
         const int width = qMax(design.width(), needed);

@@ -1,6 +1,8 @@
 #include "SortHeader.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 #include <iterator>
 
@@ -9,6 +11,71 @@ namespace zanthe {
 SortHeader::SortHeader(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent)
 {}
+
+SortHeader::Measured SortHeader::measured() const
+{
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    Measured now;
+    now.style = style();
+    now.font = font();
+    now.state = option.state;
+    now.direction = option.direction;
+    now.sortIndicator = isSortIndicatorShown();
+    now.hidden.resize(count());
+    for (int i = 0; i < count(); ++i)
+        now.hidden.setBit(i, isSectionHidden(i));
+    return now;
+}
+
+QSize SortHeader::sizeHint() const
+{
+    Measured now = measured();
+    if (!m_hint.isValid() || !(now == m_hintFrom)) {
+        m_hint = QHeaderView::sizeHint();
+        m_hintFrom = std::move(now);
+    }
+    return m_hint;
+}
+
+void SortHeader::setModel(QAbstractItemModel* model)
+{
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection& c : std::as_const(m_modelConnections))
+        disconnect(c);
+    m_modelConnections.clear();
+    dropSizeHint();
+    QHeaderView::setModel(model);
+    if (!model)
+        return;
+    const auto drop = [this, model](auto signal) {
+        m_modelConnections << connect(model, signal, this, &SortHeader::dropSizeHint);
+    };
+    drop(&QAbstractItemModel::headerDataChanged);
+    drop(&QAbstractItemModel::modelReset);
+    drop(&QAbstractItemModel::layoutChanged);
+    drop(&QAbstractItemModel::columnsInserted);
+    drop(&QAbstractItemModel::columnsRemoved);
+    drop(&QAbstractItemModel::columnsMoved);
+}
+
+bool SortHeader::event(QEvent* event)
+{
+    // A style sheet set or changed (the same style may measure otherwise),
+    // or captions in another language.
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::FontChange:
+    case QEvent::Polish:
+    case QEvent::LanguageChange:
+        dropSizeHint();
+        break;
+    default:
+        break;
+    }
+    return QHeaderView::event(event);
+}
 
 void SortHeader::setSortArrowColor(const QColor& color)
 {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QBitArray>
 #include <QColor>
+#include <QFont>
 #include <QHeaderView>
+#include <QList>
+#include <QStyle>
 
 namespace zanthe {
 
@@ -19,11 +23,36 @@ public:
     QColor sortArrowColor() const { return m_arrowColor; }
     void setSortArrowColor(const QColor& color);
 
+    // Qt measures every section's caption again after any section is
+    // resized, which the table does as it fits its columns to the window
+    // (six times before the window is first painted); the hint depends
+    // only on what is measured, so it is kept while that stays the same.
+    QSize sizeHint() const override;
+    void setModel(QAbstractItemModel* model) override;
+
 protected:
+    bool event(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
-    QColor m_arrowColor; // invalid: the palette's button text
+    // What the captions are measured with, besides the model's header data
+    // (whose changes drop the hint).
+    struct Measured {
+        const QStyle* style = nullptr;
+        QFont font;
+        QStyle::State state;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool sortIndicator = false;
+        QBitArray hidden; // one bit per section
+        bool operator==(const Measured&) const = default;
+    };
+    Measured measured() const;
+    void dropSizeHint() { m_hint = QSize(); }
+
+    QColor m_arrowColor;  // invalid: the palette's button text
+    mutable QSize m_hint; // invalid: to be measured
+    mutable Measured m_hintFrom;
+    QList<QMetaObject::Connection> m_modelConnections;
 };
 
 } // namespace zanthe

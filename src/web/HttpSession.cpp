@@ -99,7 +99,19 @@ HttpSession::HttpSession()
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+}
 
+const QString& HttpSession::setupError()
+{
+    setUp();
+    return m_setupError;
+}
+
+void HttpSession::setUp()
+{
+    if (m_setUp)
+        return;
+    m_setUp = true;
     const auto refused = [this](const char* what, const char* reason) {
         if (m_setupError.isEmpty())
             m_setupError =
@@ -139,8 +151,10 @@ HttpSession::HttpSession()
 HttpSession::~HttpSession()
 {
     // Fetchers hold the session while they live, so none is left in it.
-    curl_multi_cleanup(m_multi);
-    curl_share_cleanup(m_share);
+    if (m_multi)
+        curl_multi_cleanup(m_multi);
+    if (m_share)
+        curl_share_cleanup(m_share);
 }
 
 void HttpSession::setUserAgent(const QByteArray& userAgent)
@@ -216,6 +230,7 @@ const QByteArray& HttpSession::systemCertificatesFile()
     if (!m_systemFileRead) {
         m_systemFileRead = true;
         // libcurl knows where its build keeps them.
+        initCurlOnce();
         CURL* probe = curl_easy_init();
         char* system = nullptr;
         curl_easy_getinfo(probe, CURLINFO_CAINFO, &system);
@@ -243,6 +258,8 @@ QByteArray HttpSession::trustedCertificatesFile()
 
 QString HttpSession::add(CURL* easy, PageFetcher* fetcher)
 {
+    if (!setupError().isEmpty())
+        return m_setupError;
     if (const CURLcode shared = curl_easy_setopt(easy, CURLOPT_SHARE, m_share); shared != CURLE_OK)
         return QStringLiteral("CURLOPT_SHARE (%1)")
             .arg(QString::fromUtf8(curl_easy_strerror(shared)));

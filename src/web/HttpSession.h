@@ -84,8 +84,12 @@ public:
     int trustedGeneration() const { return m_trustedGeneration; }
 
     // Why libcurl could not be set up for this session (empty when it was):
-    // every fetch on it then fails at once, naming this.
-    const QString& setupError() const { return m_setupError; }
+    // every fetch on it then fails at once, naming this. libcurl is set up
+    // on the first call or the first fetch, not with the session: a window
+    // makes its session before its first paint and may never fetch, and
+    // libcurl's global set-up (TLS library included) costs more there than
+    // drawing half the window.
+    const QString& setupError();
 
     // Connections opened so far (tests and the benchmark count them).
     qint64 connectionsOpened() const { return m_connectionsOpened; }
@@ -97,6 +101,8 @@ private:
 
     friend struct SessionCallbacks;
 
+    // libcurl, the share and the multi handle, once.
+    void setUp();
     // Empty when the transfer is under way, else why libcurl refused it.
     QString add(CURL* easy, PageFetcher* fetcher);
     void remove(CURL* easy);
@@ -125,6 +131,7 @@ private:
     int m_trustedGeneration = 0;
     int m_depth = 0; // nesting of curl_multi_socket_action
     qint64 m_connectionsOpened = 0;
+    bool m_setUp = false;
     QString m_setupError;
 };
 

@@ -186,8 +186,11 @@ PageFetcher::PageFetcher(QObject* parent)
 PageFetcher::PageFetcher(std::shared_ptr<HttpSession> session, QObject* parent)
     : QObject(parent)
     , m_session(std::move(session))
-    , m_easy(curl_easy_init())
+{}
+
+void PageFetcher::makeHandle()
 {
+    m_easy = curl_easy_init();
     CURL* e = m_easy;
     if (!e) {
         m_setupError = QStringLiteral("curl_easy_init failed");
@@ -241,7 +244,8 @@ PageFetcher::~PageFetcher()
 {
     if (m_inMulti)
         m_session->remove(m_easy);
-    curl_easy_cleanup(m_easy);
+    if (m_easy)
+        curl_easy_cleanup(m_easy);
     curl_slist_free_all(m_headers);
 }
 
@@ -305,7 +309,12 @@ bool PageFetcher::start(const QByteArray& url, QIODevice* out)
                              : FetchFailure::Kind::BadScheme;
         return false;
     }
-    const QString& broken = m_setupError.isEmpty() ? m_session->setupError() : m_setupError;
+    // libcurl is set up for the session, then this fetcher's handle, at the
+    // first fetch (HttpSession::setupError).
+    const QString& sessionBroken = m_session->setupError();
+    if (!m_easy && m_setupError.isEmpty())
+        makeHandle();
+    const QString& broken = m_setupError.isEmpty() ? sessionBroken : m_setupError;
     if (!broken.isEmpty()) {
         // This libcurl cannot make the fetch as it must be made (a build
         // without a setting the program relies on, say).

@@ -165,6 +165,9 @@ private:
     friend class HttpSession;
     friend struct FetchCallbacks;
 
+    // libcurl's handle with the settings every fetch shares; made at the
+    // first fetch (a window's fetcher may never fetch).
+    void makeHandle();
     void startHop(const QUrl& address, const QByteArray& url);
     // libcurl is done with the transfer (its code); conclude() acts on it
     // once libcurl has returned.

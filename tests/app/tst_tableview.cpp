@@ -241,7 +241,8 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text().count('\n'), rows + 1);
         {
             MessageAnswerer answers{true, true};
-            chooseFromMenu(openMenuOn(w, 0), parts(w).table()->m_removeDuplicatesAction);
+            QMenu* menu = openMenuOn(w, 0);
+            chooseFromMenu(menu, parts(w).table()->m_removeDuplicatesAction);
             QCOMPARE(answers.texts.last(), QString("299000 duplicate keywords removed."));
         }
         QCOMPARE(parts(w).model()->count(), 1000);
@@ -289,10 +290,12 @@ private slots:
         QApplication::clipboard()->clear();
         clickRow(w, 2);
         clickRow(w, 0, Qt::ControlModifier);
-        if (throughMenu)
-            chooseFromMenu(openMenuOn(w, 0), parts(w).table()->m_copyAction);
-        else
+        if (throughMenu) {
+            QMenu* menu = openMenuOn(w, 0);
+            chooseFromMenu(menu, parts(w).table()->m_copyAction);
+        } else {
             QTest::keyClick(parts(w).table(), Qt::Key_C, Qt::ControlModifier);
+        }
         QCOMPARE(QApplication::clipboard()->text(),
                  QString("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\n"
                          "1\tgolf clubs\t1,200\t33\t\t9\n"
@@ -364,7 +367,8 @@ private slots:
         MainWindow& w = window(0);
         addKeywords(w, keywords);
         MessageAnswerer answers{answer, true};
-        chooseFromMenu(openMenuOn(w, 0), parts(w).table()->m_removeDuplicatesAction);
+        QMenu* menu = openMenuOn(w, 0);
+        chooseFromMenu(menu, parts(w).table()->m_removeDuplicatesAction);
         QCOMPARE(answers.texts, messages);
         QCOMPARE(captions(w), remaining);
         QCOMPARE(parts(w).itemCountText()->text(),
