@@ -8,14 +8,20 @@ namespace zanthe {
 
 namespace {
 
-std::vector<int> allRows(const KeywordTableModel& table, const std::vector<int>& rows)
+// Calls `visit` with each of `rows` (every row when empty) until it returns
+// false.
+template <typename Visit>
+void forEachRow(const KeywordTableModel& table, const std::vector<int>& rows, Visit visit)
 {
-    if (!rows.empty())
-        return rows;
-    std::vector<int> every(size_t(table.count()));
-    for (int i = 0; i < table.count(); ++i)
-        every[size_t(i)] = i;
-    return every;
+    if (rows.empty()) {
+        for (int row = 0; row < table.count(); ++row)
+            if (!visit(row))
+                return;
+        return;
+    }
+    for (const int row : rows)
+        if (!visit(row))
+            return;
 }
 
 bool hasCount(const KeywordTableModel& table, int row, const SearchEngine& engine)
@@ -55,51 +61,123 @@ CountRun::Settings CountRun::settingsFrom(const ServicesConfig& services,
 int CountRun::rowsMissingCounts(const KeywordTableModel& table, const std::vector<int>& rows)
 {
     int missing = 0;
-    for (const int row : allRows(table, rows)) {
+    forEachRow(table, rows, [&](int row) {
         for (const SearchEngine& engine : searchEngines()) {
             if (!hasCount(table, row, engine)) {
                 ++missing;
                 break;
             }
         }
-    }
+        return true;
+    });
     return missing;
 }
 
 bool CountRun::anyCount(const KeywordTableModel& table, const std::vector<int>& rows)
 {
-    for (const int row : allRows(table, rows)) {
-        for (const SearchEngine& engine : searchEngines()) {
-            if (hasCount(table, row, engine))
-                return true;
-        }
-    }
-    return false;
+    bool any = false;
+    forEachRow(table, rows, [&](int row) {
+        for (const SearchEngine& engine : searchEngines())
+            any = any || hasCount(table, row, engine);
+        return !any;
+    });
+    return any;
 }
 
 void CountRun::start()
 {
-    m_settings.rows = allRows(m_table, m_settings.rows);
-    m_requestsLeft.assign(size_t(m_table.count()), 0);
-    m_unanswered.assign(size_t(m_table.count()), 0);
-    // Row by row, engine by engine; each host keeps its own line, so the
-    // engines are asked side by side.
-    for (const int row : m_settings.rows) {
-        if (row < 0 || row >= m_table.count())
-            continue;
-        const QByteArray keyword = m_table.text(row, KeywordTableModel::KeywordText);
-        for (size_t e = 0; e < m_settings.engines.size(); ++e) {
-            const SearchEngine& engine = m_settings.engines[e];
-            if (m_settings.onlyMissing && hasCount(m_table, row, engine))
-                continue;
-            m_queue->add(searchUrl(m_settings.endpoints, engine, keyword, m_settings.broadSearch),
-                         qint64(row) * TagsPerRow + qint64(e));
-            m_rowsPlanned += m_requestsLeft[size_t(row)]++ == 0 ? 1 : 0;
-            m_unanswered[size_t(row)] |= quint8(1u << e);
-        }
-    }
+    if (std::exchange(m_started, true))
+        return;
+    feedHosts(planCells());
     emit rowsProgressed(0, m_rowsPlanned);
     m_queue->start();
+}
+
+std::array<int, 3> CountRun::planCells()
+{
+    // One pass over the rows, a byte each: the requests themselves are made
+    // as they are sent (nextRequest), so that a run of a million rows starts
+    // at once and holds no more than the table.
+    const int count = m_table.count();
+    m_unanswered.assign(size_t(count), 0);
+    std::array<int, 3> requests{};
+    const auto plan = [&](int row) {
+        // A position twice, or one past the table, is asked once or never.
+        if (row < 0 || row >= count || m_unanswered[size_t(row)] != 0)
+            return false;
+        quint8 cells = Listed;
+        for (size_t e = 0; e < m_settings.engines.size(); ++e) {
+            if (m_settings.onlyMissing && hasCount(m_table, row, m_settings.engines[e]))
+                continue;
+            cells |= quint8(1u << e);
+            ++requests[e];
+        }
+        m_unanswered[size_t(row)] = cells;
+        m_rowsPlanned += (cells & EngineBits) != 0 ? 1 : 0;
+        return true;
+    };
+    m_everyRow = m_settings.rows.empty();
+    if (m_everyRow) {
+        for (int row = 0; row < count; ++row)
+            plan(row);
+    } else {
+        std::vector<int>& rows = m_settings.rows;
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !plan(row); }),
+                   rows.end());
+    }
+    return requests;
+}
+
+void CountRun::feedHosts(const std::array<int, 3>& requests)
+{
+    // Each host keeps its own line, so the engines are asked side by side;
+    // engines sharing a host take turns row by row.
+    QByteArrayList hosts;
+    for (size_t e = 0; e < m_settings.engines.size(); ++e) {
+        // The host is the engine's base address's: the keyword only follows
+        // its path.
+        const QByteArray host = RequestQueue::hostOf(
+            searchUrl(m_settings.endpoints, m_settings.engines[e], {}, m_settings.broadSearch));
+        const qsizetype at = hosts.indexOf(host);
+        if (at >= 0) {
+            m_cursors[size_t(at)].engines.push_back(e);
+            continue;
+        }
+        hosts << host;
+        m_cursors.push_back({{e}});
+    }
+    for (size_t i = 0; i < m_cursors.size(); ++i) {
+        int count = 0;
+        for (const size_t e : m_cursors[i].engines)
+            count += requests[e];
+        m_queue->addFeed(hosts[qsizetype(i)], count,
+                         [this, i] { return nextRequest(m_cursors[i]); });
+    }
+}
+
+std::optional<RequestQueue::Request> CountRun::nextRequest(Cursor& cursor)
+{
+    for (; cursor.position < rowCount(); ++cursor.position, cursor.engine = 0) {
+        const int row = rowAt(cursor.position);
+        // Rows do not move during a run; one that went anyway is not asked.
+        if (row >= m_table.count())
+            continue;
+        while (cursor.engine < cursor.engines.size()) {
+            const size_t e = cursor.engines[cursor.engine++];
+            if ((m_unanswered[size_t(row)] & (1u << e)) == 0)
+                continue;
+            const QByteArray keyword = m_table.text(row, KeywordTableModel::KeywordText);
+            return RequestQueue::Request{searchUrl(m_settings.endpoints, m_settings.engines[e],
+                                                   keyword, m_settings.broadSearch),
+                                         qint64(row) * TagsPerRow + qint64(e)};
+        }
+    }
+    return std::nullopt;
+}
+
+size_t CountRun::rowCount() const
+{
+    return m_everyRow ? m_unanswered.size() : m_settings.rows.size();
 }
 
 void CountRun::stop()
@@ -113,19 +191,20 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
     const size_t e = size_t(request.tag % TagsPerRow);
     // Rows do not move during a run (the window keeps its table still); a
     // row that went anyway is left alone.
-    if (row >= m_table.count())
+    if (row >= m_table.count() || size_t(row) >= m_unanswered.size())
         return;
     const SearchEngine& engine = m_settings.engines[e];
     const QByteArray count = readEngineCount(page, engine);
     ++m_pages[e];
-    if (size_t(row) < m_unanswered.size())
-        m_unanswered[size_t(row)] &= quint8(~(1u << e));
+    quint8& cells = m_unanswered[size_t(row)];
+    const bool rowDone = (cells & EngineBits) == (1u << e);
+    cells &= quint8(~(1u << e));
     m_table.setText(row, engine.text, count);
     if (count.isEmpty()) {
         ++m_pagesWithout[e];
         m_table.setCellNote(row, engine.text, tr(NoCountNote));
     }
-    if (size_t(row) < m_requestsLeft.size() && --m_requestsLeft[size_t(row)] == 0)
+    if (rowDone)
         emit rowsProgressed(++m_rowsDone, m_rowsPlanned);
 }
 
@@ -177,10 +256,13 @@ QString CountRun::failureText() const
 {
     const RequestQueue::Failure& failure = m_queue->failure();
     const int row = int(failure.request.tag / TagsPerRow);
-    const auto at = std::find(m_settings.rows.begin(), m_settings.rows.end(), row);
-    const int runRow = int(at - m_settings.rows.begin()) + 1;
+    size_t at = size_t(row);
+    if (!m_everyRow)
+        at = size_t(std::find(m_settings.rows.begin(), m_settings.rows.end(), row) -
+                    m_settings.rows.begin());
     int complete = 0;
-    for (const int r : m_settings.rows) {
+    for (size_t position = 0; position < rowCount(); ++position) {
+        const int r = rowAt(position);
         if (r >= m_table.count())
             continue;
         bool all = true;
@@ -190,7 +272,7 @@ QString CountRun::failureText() const
     }
     return tr("Gather Data stopped at row %1 of %2: %3. %4 of the rows have all their counts; "
               "Gather Data again asks only the rest.")
-        .arg(QString::number(runRow), QString::number(m_settings.rows.size()), failure.where(),
+        .arg(QString::number(at + 1), QString::number(rowCount()), failure.where(),
              QString::number(complete));
 }
 

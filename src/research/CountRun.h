@@ -12,6 +12,8 @@
 
 #include <array>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace zanthe {
@@ -68,8 +70,10 @@ public:
     static int rowsMissingCounts(const KeywordTableModel& table, const std::vector<int>& rows);
     static bool anyCount(const KeywordTableModel& table, const std::vector<int>& rows);
 
-    // Plans the requests and starts them; with nothing to ask the run is
-    // over when this returns, finished() following from the event loop.
+    // Marks the cells to ask (a byte a row) and starts the run; each request
+    // is built only as its host is about to send it. With nothing to ask
+    // the run is over when this returns, finished() following from the
+    // event loop.
     void start();
     // Ends the run at once (isRunning() false on return); finished() follows
     // from the event loop.
@@ -90,7 +94,27 @@ signals:
 
 private:
     static constexpr int TagsPerRow = 4;
-    const SearchEngine* engineOfHost(const QByteArray& host) const;
+    // m_unanswered's mark of a row among the rows asked (the engines' bits
+    // are the low ones).
+    static constexpr quint8 Listed = 0x80;
+    static constexpr quint8 EngineBits = (1u << std::tuple_size_v<SearchEngines>)-1;
+    // One host's way through the rows asked: row by row, its engines in
+    // their order, each cell still to answer becoming a request only when
+    // the host is about to send it.
+    struct Cursor {
+        std::vector<size_t> engines;
+        size_t position = 0; // among the rows asked
+        size_t engine = 0;   // of `engines`, at that position
+    };
+    // Marks the rows asked and their cells; returns the requests per engine.
+    std::array<int, 3> planCells();
+    void feedHosts(const std::array<int, 3>& requests);
+    std::optional<RequestQueue::Request> nextRequest(Cursor& cursor);
+    size_t rowCount() const;
+    int rowAt(size_t position) const
+    {
+        return m_everyRow ? int(position) : m_settings.rows[position];
+    }
     void pageArrived(const RequestQueue::Request& request, const QByteArray& page);
     void queueEnded(RequestQueue::End end);
     // Notes every planned cell without an answer, but the one that failed.
@@ -103,8 +127,11 @@ private:
     RequestQueue* m_queue;
     std::array<int, 3> m_pages{};        // answered per engine
     std::array<int, 3> m_pagesWithout{}; // of those, without a count
-    std::vector<int> m_requestsLeft;     // per table row, until it is done
-    std::vector<quint8> m_unanswered;    // per table row, a bit per engine still to answer
+    // Per table row: Listed, and a bit per engine still to answer.
+    std::vector<quint8> m_unanswered;
+    std::vector<Cursor> m_cursors; // one per host
+    bool m_everyRow = false;       // no rows given: every row, in table order
+    bool m_started = false;
     int m_rowsPlanned = 0;
     int m_rowsDone = 0;
     Outcome m_outcome;

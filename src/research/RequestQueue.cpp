@@ -12,7 +12,9 @@ namespace zanthe {
 
 struct RequestQueue::Host {
     QByteArray name;
-    std::deque<Pending> waiting;
+    std::deque<Pending> waiting; // added requests and retries, asked before the feed's
+    Feed feed;
+    int feedLeft = 0;
     int inFlight = 0;
     RequestPacer pacer;
     qint64 lastStartMs = -1;
@@ -108,9 +110,8 @@ QString RequestQueue::waitText(const QString& who, qint64 ms, const FetchFailure
         .arg(who, describeFetchFailure(failure), QString::number(seconds));
 }
 
-RequestQueue::Host& RequestQueue::hostFor(const QByteArray& url)
+RequestQueue::Host& RequestQueue::hostNamed(const QByteArray& name)
 {
-    const QByteArray name = hostOf(url);
     for (const auto& host : m_hosts) {
         if (host->name == name)
             return *host;
@@ -121,7 +122,10 @@ RequestQueue::Host& RequestQueue::hostFor(const QByteArray& url)
     host->timer.setSingleShot(true);
     host->timer.setTimerType(Qt::PreciseTimer);
     Host* raw = host.get();
-    connect(&host->timer, &QTimer::timeout, this, [this, raw] { pump(*raw); });
+    connect(&host->timer, &QTimer::timeout, this, [this, raw] {
+        pump(*raw);
+        endIfDone(); // its feed may have run dry
+    });
     m_hosts.push_back(std::move(host));
     return *raw;
 }
@@ -130,11 +134,35 @@ void RequestQueue::add(const QByteArray& url, qint64 tag)
 {
     if (m_state == State::Ended)
         return;
-    Host& host = hostFor(url);
+    Host& host = hostNamed(hostOf(url));
     host.waiting.push_back({{url, tag}, 0});
     ++m_planned;
     if (m_state == State::Running)
         pump(host);
+}
+
+void RequestQueue::addFeed(const QByteArray& host, int count, Feed next)
+{
+    if (m_state != State::Idle || count <= 0)
+        return;
+    Host& fed = hostNamed(host);
+    Q_ASSERT(!fed.feed);
+    fed.feed = std::move(next);
+    fed.feedLeft = count;
+    m_planned += count;
+}
+
+int RequestQueue::held() const
+{
+    qsizetype waiting = 0;
+    for (const auto& host : m_hosts)
+        waiting += qsizetype(host->waiting.size());
+    return int(waiting) + m_inFlight;
+}
+
+bool RequestQueue::hasWork(const Host& host) const
+{
+    return !host.waiting.empty() || host.feedLeft > 0;
 }
 
 void RequestQueue::start()
@@ -169,7 +197,7 @@ void RequestQueue::release()
 void RequestQueue::pump(Host& host)
 {
     // A request refused at once ends the run: the loop stops there.
-    while (m_state == State::Running && host.inFlight < m_pacing.perHost && !host.waiting.empty()) {
+    while (m_state == State::Running && host.inFlight < m_pacing.perHost && hasWork(host)) {
         if (host.pauseMs < 0)
             host.pauseMs = host.pacer.nextPauseMs();
         const qint64 now = m_clock.elapsed();
@@ -185,8 +213,23 @@ void RequestQueue::pump(Host& host)
             host.timer.start(int(std::min<qint64>(due - now, RequestPacing::MaxRetryAfterMs)));
             return;
         }
-        Pending next = host.waiting.front();
-        host.waiting.pop_front();
+        Pending next;
+        if (!host.waiting.empty()) {
+            next = std::move(host.waiting.front());
+            host.waiting.pop_front();
+        } else {
+            // Built only now, as it is sent.
+            std::optional<Request> fed = host.feed();
+            --host.feedLeft;
+            if (!fed) {
+                // Fewer than it promised: the plan shrinks to what was asked.
+                m_planned -= host.feedLeft + 1;
+                host.feedLeft = 0;
+                emit progressed(m_done, planned());
+                continue;
+            }
+            next.request = std::move(*fed);
+        }
         host.lastStartMs = now;
         host.pauseMs = -1;
         launch(host, std::move(next));
@@ -375,7 +418,7 @@ void RequestQueue::endIfDone()
     if (m_state != State::Running || m_held || m_inFlight > 0)
         return;
     for (const auto& host : m_hosts) {
-        if (!host->waiting.empty())
+        if (hasWork(*host))
             return;
     }
     end(End::Done);

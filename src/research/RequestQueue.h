@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -71,9 +72,19 @@ public:
                  QObject* parent = nullptr);
     ~RequestQueue() override;
 
+    // A host's requests read one at a time, each only when the host is
+    // about to send it, so that a run of millions of requests never holds
+    // them all: `next` yields the next request, `count` says how many it
+    // will yield in all.
+    using Feed = std::function<std::optional<Request>()>;
+
     // Adds a request, before start() or during the run (from an answered()
     // handler, say: it is asked in the same run).
     void add(const QByteArray& url, qint64 tag);
+    // Gives `host` (as hostOf names it) a feed, before start(); one per
+    // host. The host's retries still go first; a feed that runs dry early
+    // takes its rest out of planned().
+    void addFeed(const QByteArray& host, int count, Feed next);
     void start();
     // Drops every transfer and wait at once; finished(Stopped) follows
     // from the event loop. Harmless when the run is not under way.
@@ -90,12 +101,15 @@ public:
     // run. On: it is skipped (skipped() says why) and the run goes on.
     void setSkipsFailedRequests(bool skips) { m_skipsFailedRequests = skips; }
     // Takes the waiting requests `which` picks out of the run (not those
-    // under way); returns how many.
+    // under way, nor those a feed has yet to yield); returns how many.
     int dropWaiting(const std::function<bool(const Request&)>& which);
 
     bool isRunning() const { return m_state == State::Running; }
     int planned() const { return std::max(m_planned, m_plannedAtLeast); }
     int done() const { return m_done; }
+    // Requests built and not yet answered: waiting (added or to be asked
+    // again) and under way; a feed's are built only as they are sent.
+    int held() const;
     const Failure& failure() const { return m_failure; }
     // Each answered page is also written to the scratch file, the last one
     // staying there for a user who looks for a page's markers (on by
@@ -139,7 +153,8 @@ private:
     struct Slot;
     enum class State { Idle, Running, Ended };
 
-    Host& hostFor(const QByteArray& url);
+    Host& hostNamed(const QByteArray& name);
+    bool hasWork(const Host& host) const;
     void pump(Host& host);
     void launch(Host& host, Pending pending);
     void fetchEnded(Slot& slot, const FetchResult& result);

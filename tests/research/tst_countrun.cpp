@@ -456,6 +456,194 @@ private slots:
         QCOMPARE(server.http.requests().size(), asked);
         QCOMPARE(ended.size(), 1);
     }
+
+    // Each host reads its next cell as it is about to ask it: the rows
+    // given, in their order, each once and only within the table; with
+    // onlyMissing only the cells without a count. Progress counts the same
+    // rows and requests from the start.
+    void rowsGiven_data()
+    {
+        QTest::addColumn<std::vector<int>>("rows");
+        QTest::addColumn<bool>("onlyMissing");
+        QTest::addColumn<QByteArrayList>("asked"); // keyword and engine, in order
+        QTest::addColumn<int>("rowsPlanned");
+        QTest::newRow("every row")
+            << std::vector<int>{} << false
+            << QByteArrayList{"ag", "ay", "am", "bg", "by", "bm", "cg", "cy", "cm"} << 3;
+        QTest::newRow("in their order, a repeat and rows past the table")
+            << std::vector<int>{2, 0, 2, 9, -1} << false
+            << QByteArrayList{"cg", "cy", "cm", "ag", "ay", "am"} << 2;
+        QTest::newRow("only missing, in their order")
+            << std::vector<int>{2, 1, 0} << true << QByteArrayList{"cg", "cy", "cm", "am"} << 2;
+    }
+    void rowsGiven()
+    {
+        QFETCH(std::vector<int>, rows);
+        QFETCH(bool, onlyMissing);
+        QFETCH(QByteArrayList, asked);
+        QFETCH(int, rowsPlanned);
+        SearchEngineServer server;
+        for (const QByteArray v : {"%22a%22", "%22b%22", "%22c%22"}) {
+            server.count(SearchEngineServer::Google, v, "10");
+            server.count(SearchEngineServer::Yahoo, v, "20");
+            server.count(SearchEngineServer::Msn, v, "30");
+        }
+        KeywordTableModel items;
+        addRow(items, "a", {"1", "2", ""});
+        addRow(items, "b", {"4", "5", "6"});
+        addRow(items, "c", {"", "", ""});
+        CountRun::Settings settings = settingsFor(server.endpoints());
+        settings.rows = rows;
+        settings.onlyMissing = onlyMissing;
+        CountRun run(items, std::make_shared<HttpSession>(), settings);
+        QSignalSpy rowsProgress(&run, &CountRun::rowsProgressed);
+        QSignalSpy requestProgress(&run.queue(), &RequestQueue::progressed);
+        QCOMPARE(runToEnd(run).end, RequestQueue::End::Done);
+
+        const QByteArrayList paths{"/google/search?q=", "/yahoo/search?p=", "/msn/results.aspx?q="};
+        QByteArrayList expected;
+        for (const QByteArray& cell : asked)
+            expected << paths[QByteArray("gym").indexOf(cell[1])] + "%22" + cell[0] + "%22";
+        QCOMPARE(server.http.targets(), expected);
+        QCOMPARE(rowsProgress.first(), (QVariantList{0, rowsPlanned}));
+        QCOMPARE(rowsProgress.last(), (QVariantList{rowsPlanned, rowsPlanned}));
+        QCOMPARE(rowsProgress.size(), rowsPlanned + 1);
+        const int requests = int(asked.size());
+        QCOMPARE(requestProgress.first(), (QVariantList{0, requests}));
+        QCOMPARE(requestProgress.last(), (QVariantList{requests, requests}));
+        for (int row = 0; row < items.count(); ++row)
+            for (const int text : {KeywordTableModel::GoogleText, KeywordTableModel::YahooText,
+                                   KeywordTableModel::MsnText})
+                QVERIFY(items.cellNote(row, text).isEmpty());
+    }
+
+    // A request asked again goes before the host's next cell, the host
+    // pausing for it; no cell is skipped or asked twice.
+    void retriedBeforeTheNextRow()
+    {
+        SearchEngineServer server;
+        for (const QByteArray v : {"%22a%22", "%22b%22"}) {
+            server.count(SearchEngineServer::Google, v, "1");
+            server.count(SearchEngineServer::Msn, v, "3");
+        }
+        server.count(SearchEngineServer::Yahoo, "%22b%22", "2");
+        server.handler(
+            SearchEngineServer::Yahoo, "%22a%22",
+            failingFirst(
+                2, [](const httplib::Request&, httplib::Response& res) { res.status = 503; },
+                yahooPage("2")));
+        KeywordTableModel items;
+        addRow(items, "a");
+        addRow(items, "b");
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        QSignalSpy rowsProgress(&run, &CountRun::rowsProgressed);
+        QCOMPARE(runToEnd(run).end, RequestQueue::End::Done);
+        QCOMPARE(server.http.targets(),
+                 (QByteArrayList{"/google/search?q=%22a%22", "/yahoo/search?p=%22a%22",
+                                 "/yahoo/search?p=%22a%22", "/yahoo/search?p=%22a%22",
+                                 "/msn/results.aspx?q=%22a%22", "/google/search?q=%22b%22",
+                                 "/yahoo/search?p=%22b%22", "/msn/results.aspx?q=%22b%22"}));
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(engineTexts(items, row), (QByteArrayList{"1", "2", "3"}));
+        QCOMPARE(rowsProgress.last(), (QVariantList{2, 2}));
+        QCOMPARE(run.queue().done(), 6);
+    }
+
+    // A stop leaves the note on the cells the run planned and never
+    // answered, whether asked or not yet read from the rows; cells it was
+    // not to ask keep theirs.
+    void stopNotesPlannedCells()
+    {
+        SearchEngineServer server;
+        server.count(SearchEngineServer::Msn, "%22a%22", "30");
+        KeywordTableModel items;
+        addRow(items, "a", {"1", "2", ""});
+        addRow(items, "b", {"4", "", "6"});
+        addRow(items, "c", {"7", "8", "9"});
+        CountRun::Settings settings = settingsFor(server.endpoints());
+        settings.onlyMissing = true;
+        settings.pacing.delayMs = 30000;
+        CountRun run(items, std::make_shared<HttpSession>(), settings);
+        QSignalSpy paused(&run.queue(), &RequestQueue::pausing);
+        QSignalSpy ended(&run, &CountRun::finished);
+        run.start();
+        QVERIFY(paused.wait(10000));
+        run.stop();
+        QTRY_COMPARE(ended.size(), 1);
+        QCOMPARE(engineTexts(items, 0), (QByteArrayList{"1", "2", "30"}));
+        const QString notAsked("Not asked: the run ended before this row");
+        QCOMPARE(items.cellNote(1, KeywordTableModel::YahooText), notAsked);
+        for (const int row : {0, 1, 2})
+            for (const int text : {KeywordTableModel::GoogleText, KeywordTableModel::YahooText,
+                                   KeywordTableModel::MsnText})
+                if (row != 1 || text != KeywordTableModel::YahooText)
+                    QVERIFY2(items.cellNote(row, text).isEmpty(),
+                             qPrintable(QString("row %1 text %2").arg(row).arg(text)));
+    }
+
+    // A run over many rows builds a request only as its host is about to
+    // send it: when each request starts, the queue holds no more than the
+    // hosts' PerHost each.
+    void requestsBuiltAsSent_data()
+    {
+        QTest::addColumn<int>("perHost");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("three per host") << 3;
+    }
+    void requestsBuiltAsSent()
+    {
+        QFETCH(int, perHost);
+        SearchEngineServer google, yahoo, msn;
+        Endpoints endpoints;
+        endpoints.google = google.endpoints().google;
+        endpoints.yahoo = yahoo.endpoints().yahoo;
+        endpoints.msn = msn.endpoints().msn;
+        KeywordTableModel items;
+        constexpr int Rows = 40;
+        for (int i = 0; i < Rows; ++i)
+            addRow(items, "k" + QByteArray::number(i), {"", "", ""});
+        CountRun::Settings settings = settingsFor(endpoints);
+        settings.pacing.perHost = perHost;
+        CountRun run(items, std::make_shared<HttpSession>(), settings);
+        int mostHeld = 0;
+        int started = 0;
+        connect(&run.queue(), &RequestQueue::requestStarted, this, [&] {
+            ++started;
+            mostHeld = std::max(mostHeld, run.queue().held());
+        });
+        QCOMPARE(runToEnd(run).end, RequestQueue::End::Done);
+        QCOMPARE(started, 3 * Rows);
+        QVERIFY2(mostHeld >= 1 && mostHeld <= 3 * perHost, qPrintable(QString::number(mostHeld)));
+        for (const SearchEngineServer* server : {&google, &yahoo, &msn})
+            QCOMPARE(server->http.requests().size(), Rows);
+        QCOMPARE(run.queue().held(), 0);
+    }
+
+    // A feed that yields fewer requests than it said: the run still ends,
+    // its plan shrunk to what was asked.
+    void feedRunsDry()
+    {
+        LoopbackHttp server;
+        server.page("/p", "a page");
+        RequestQueue queue(std::make_shared<HttpSession>(), {});
+        queue.setKeepsScratchCopy(false);
+        int yielded = 0;
+        const QByteArray host = RequestQueue::hostOf(server.base());
+        queue.addFeed(host, 5, [&]() -> std::optional<RequestQueue::Request> {
+            if (yielded == 2)
+                return std::nullopt;
+            return RequestQueue::Request{server.base() + "/p", yielded++};
+        });
+        QCOMPARE(queue.planned(), 5);
+        QSignalSpy progress(&queue, &RequestQueue::progressed);
+        QSignalSpy ended(&queue, &RequestQueue::finished);
+        queue.start();
+        QVERIFY(ended.wait(10000));
+        QCOMPARE(ended.first().first().value<RequestQueue::End>(), RequestQueue::End::Done);
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(progress.last(), (QVariantList{2, 2}));
+        QCOMPARE(queue.planned(), 2);
+    }
 };
 
 ZANTHE_TEST(TestCountRun)
