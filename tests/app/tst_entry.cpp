@@ -1,6 +1,6 @@
 #include "DialogWidgets.h"
 #include "ModalScript.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 

@@ -1,7 +1,7 @@
 // keyword-zanthe-cli as a user runs it: the real binary, started without a
 // display, against three loopback engines on hosts of their own.
+#include "NonRegularFiles.h"
 #include "SearchEngineServer.h"
-#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 #include "research/CountRun.h"
