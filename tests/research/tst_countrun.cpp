@@ -68,6 +68,20 @@ CountRun::Settings settingsFor(const Endpoints& endpoints)
     return settings;
 }
 
+// Rows a (one count missing), b (all counted) and c (none), and a server
+// that answers every engine for all three.
+void fillPartlyCounted(SearchEngineServer& server, KeywordTableModel& items)
+{
+    for (const QByteArray v : {"%22a%22", "%22b%22", "%22c%22"}) {
+        server.count(SearchEngineServer::Google, v, "10");
+        server.count(SearchEngineServer::Yahoo, v, "20");
+        server.count(SearchEngineServer::Msn, v, "30");
+    }
+    addRow(items, "a", {"1", "2", ""});
+    addRow(items, "b", {"4", "5", "6"});
+    addRow(items, "c", {"", "", ""});
+}
+
 } // namespace
 
 class TestCountRun final : public QObject {
@@ -389,15 +403,8 @@ private slots:
         QFETCH(std::vector<int>, rows);
         QFETCH(QByteArrayList, targets);
         SearchEngineServer server;
-        for (const QByteArray v : {"%22a%22", "%22b%22", "%22c%22"}) {
-            server.count(SearchEngineServer::Google, v, "10");
-            server.count(SearchEngineServer::Yahoo, v, "20");
-            server.count(SearchEngineServer::Msn, v, "30");
-        }
         KeywordTableModel items;
-        addRow(items, "a", {"1", "2", ""});
-        addRow(items, "b", {"4", "5", "6"});
-        addRow(items, "c", {"", "", ""});
+        fillPartlyCounted(server, items);
         QCOMPARE(CountRun::rowsMissingCounts(items, rows), rows.empty() ? 2 : 1);
         QVERIFY(CountRun::anyCount(items, rows));
         CountRun::Settings settings = settingsFor(server.endpoints());
@@ -483,15 +490,8 @@ private slots:
         QFETCH(QByteArrayList, asked);
         QFETCH(int, rowsPlanned);
         SearchEngineServer server;
-        for (const QByteArray v : {"%22a%22", "%22b%22", "%22c%22"}) {
-            server.count(SearchEngineServer::Google, v, "10");
-            server.count(SearchEngineServer::Yahoo, v, "20");
-            server.count(SearchEngineServer::Msn, v, "30");
-        }
         KeywordTableModel items;
-        addRow(items, "a", {"1", "2", ""});
-        addRow(items, "b", {"4", "5", "6"});
-        addRow(items, "c", {"", "", ""});
+        fillPartlyCounted(server, items);
         CountRun::Settings settings = settingsFor(server.endpoints());
         settings.rows = rows;
         settings.onlyMissing = onlyMissing;

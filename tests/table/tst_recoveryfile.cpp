@@ -148,6 +148,32 @@ private slots:
         compareRows(replayed.rows, rows);
     }
 
+    // A copy written by the first version of the format (a base and a change
+    // log with appended rows, texts, numbers, ticks, a sort, a deletion and
+    // the main keyword) restores to the table it held.
+    void firstVersionCopyRestores()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("copy");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"recovery.kzr", "recovery.kzj"})
+            QVERIFY(QFile::copy(QString(ZANTHE_TABLE_FIXTURES "/recovery-v1/") + name,
+                                folder + '/' + name));
+        RecoveryStore store(folder);
+        QVERIFY(store.open());
+        const RecoveryRead read = store.read();
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.unreadChanges, 0);
+        QCOMPARE(read.mainKeyword, QByteArray("golf"));
+        compareRows(read.rows,
+                    {{"2", {"golf clubs for women", "120", "15,900", "", "3,100"}, true},
+                     {"1", {"golf clubs", "90", "1,811", "2,345", "700"}, false},
+                     {"7", {"disc golf", "", "44", "", "9"}, false},
+                     {"33", {"Golfschl\xc3\xa4ger", "", "", "", ""}, false},
+                     {"x7", {"caf\xe9 golf", "", "0", "12", ""}, false},
+                     {"5", {"golf \"pro\", shop", "", "", "", ""}, false}});
+    }
+
     // A copy cut at any length (a power cut mid-write on a file system
     // without atomic renames), or with any byte changed, is refused.
     void damagedCopyIsRefused()
