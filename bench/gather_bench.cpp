@@ -111,12 +111,12 @@ struct Engines {
     EngineHost google{"<font size=-1>Results <b>1</b> - <b>10</b> of about <b>1,234</b> for"};
     EngineHost yahoo{"<span class=\"infotext\">1 - 10 of 2,345 for golf</span>"};
     EngineHost msn{"<span id=\"count\">1-10 of 3,456</span>"};
-    Endpoints endpoints() const
+    SearchEngines engines() const
     {
-        Endpoints e;
-        e.google = google.base();
-        e.yahoo = yahoo.base();
-        e.msn = msn.base();
+        SearchEngines e = searchEngines();
+        e[0].url = google.base();
+        e[1].url = yahoo.base();
+        e[2].url = msn.base();
         return e;
     }
 };
@@ -179,7 +179,8 @@ int core(int& argc, char** argv, const QString& list, int requests)
     const long tableKb = settledKb();
     resetPeak();
 
-    CountRun::Settings settings = CountRun::settingsFrom({}, engines.endpoints(), false);
+    CountRun::Settings settings;
+    settings.engines = engines.engines();
     auto run =
         std::make_unique<CountRun>(table, std::make_shared<HttpSession>(), std::move(settings));
     run->queue().setKeepsScratchCopy(false);
@@ -220,7 +221,7 @@ int window(int& argc, char** argv, const QString& list, int requests)
     setProgramFolder(folder.path());
     Engines engines;
     MainWindow window;
-    window.setEndpoints(engines.endpoints());
+    window.setEngines(engines.engines());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         fail("the window was never shown");

@@ -74,14 +74,14 @@ size_t discard(char*, size_t size, size_t count, void*)
 }
 
 // The program: a count run on a table of the keywords.
-double programRun(const std::vector<std::string>& keywords, const zanthe::Endpoints& endpoints,
+double programRun(const std::vector<std::string>& keywords, const zanthe::SearchEngines& engines,
                   int delayMs, int& failures)
 {
     zanthe::KeywordTableModel table;
     for (const std::string& keyword : keywords)
         table.appendRow("1", {QByteArray::fromStdString(keyword), {}, {}, {}, {}});
     zanthe::CountRun::Settings settings;
-    settings.endpoints = endpoints;
+    settings.engines = engines;
     settings.pacing.delayMs = delayMs;
     zanthe::CountRun run(table, std::make_shared<zanthe::HttpSession>(), settings);
     QEventLoop wait;
@@ -151,10 +151,10 @@ int main(int argc, char** argv)
     EngineHost google("<font size=-1>Results <b>1</b> - <b>10</b> of about <b>1,234</b> for");
     EngineHost yahoo("<span class=\"infotext\">1 - 10 of 2,345 for golf</span>");
     EngineHost msn("<span id=\"count\">1-10 of 3,456</span>");
-    zanthe::Endpoints endpoints;
-    endpoints.google = QByteArray::fromStdString(google.base());
-    endpoints.yahoo = QByteArray::fromStdString(yahoo.base());
-    endpoints.msn = QByteArray::fromStdString(msn.base());
+    zanthe::SearchEngines engines = zanthe::searchEngines();
+    engines[0].url = QByteArray::fromStdString(google.base());
+    engines[1].url = QByteArray::fromStdString(yahoo.base());
+    engines[2].url = QByteArray::fromStdString(msn.base());
     std::vector<std::string> keywords;
     for (int i = 0; i < keywordCount; ++i)
         keywords.push_back("keyword" + std::to_string(i));
@@ -165,11 +165,11 @@ int main(int argc, char** argv)
         double p = 0;
         double c = 0;
         if (round % 2 == 0) {
-            p = programRun(keywords, endpoints, delayMs, failures);
+            p = programRun(keywords, engines, delayMs, failures);
             c = crawlerRun(keywords, {google.base(), yahoo.base(), msn.base()}, delayMs, failures);
         } else {
             c = crawlerRun(keywords, {google.base(), yahoo.base(), msn.base()}, delayMs, failures);
-            p = programRun(keywords, endpoints, delayMs, failures);
+            p = programRun(keywords, engines, delayMs, failures);
         }
         if (round == 0)
             continue; // warm-up

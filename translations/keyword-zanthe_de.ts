@@ -676,6 +676,10 @@ Sie wurde als %2 aufbewahrt.</translation>
         <translation>ihre Zeilenanzahl ist beschädigt</translation>
     </message>
     <message>
+        <source>its columns are damaged</source>
+        <translation>ihre Spalten sind beschädigt</translation>
+    </message>
+    <message>
         <source>it holds fewer rows than it states</source>
         <translation>sie enthält weniger Zeilen als angegeben</translation>
     </message>

@@ -74,7 +74,7 @@ void GatherDataPresenter::gatherDataFor(std::vector<int> rows)
     m_countsBroad = broad;
 
     m_runs.beginRun(Run::Counts);
-    CountRun::Settings settings = CountRun::settingsFrom(m_services, m_endpoints, broad);
+    CountRun::Settings settings = CountRun::settingsFrom(m_services, broad);
     settings.rows = std::move(rows);
     settings.onlyMissing = onlyMissing;
     m_countRun = new CountRun(*m_model, m_fetcher->session(), std::move(settings), this);

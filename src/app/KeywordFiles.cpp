@@ -78,15 +78,17 @@ void KeywordFiles::importKeywordList(const QString& path)
         }
         // A list's numbers go on from the old row count, also when the old
         // rows go; results keep the numbers they were saved with.
-        RowStore rows =
-            read.isResults ? read.results : keywordRowsFromLines(read.lines, oldCount + 1);
+        RowStore rows = read.isResults ? read.results
+                                       : keywordRowsFromLines(read.lines, oldCount + 1,
+                                                              m_model->columns().textCount());
         if (m_importStepHook)
             m_importStepHook(ImportStep::RowsBuilt);
         const int rowsRead = rows.size();
+        const ColumnSet columns = read.isResults ? read.columns : m_model->columns();
         if (append)
-            m_model->appendRows(std::move(rows));
+            m_model->appendRows(std::move(rows), columns);
         else
-            m_model->replaceRows(std::move(rows));
+            m_model->replaceRows(std::move(rows), columns);
         // The status told of the last save; now it tells what came back.
         if (read.isResults)
             m_window->setStatusText(

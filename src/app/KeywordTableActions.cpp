@@ -77,8 +77,8 @@ void KeywordTableActions::searchForKeyword(int engineIndex, int row)
         row >= m_model->count())
         return;
     const SearchEngine& engine = m_services.engines[static_cast<size_t>(engineIndex)];
-    openInBrowser(searchUrl(m_endpoints, engine, m_model->text(row, KeywordTableModel::KeywordText),
-                            m_broadSearch));
+    openInBrowser(
+        searchUrl(engine, m_model->text(row, KeywordTableModel::KeywordText), m_broadSearch));
 }
 
 } // namespace zanthe

@@ -73,10 +73,8 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setSortIndicator(-1, Qt::AscendingOrder);
-    const int widths[] = {49, 132, 132, 104, 104, 104};
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
-        setColumnWidth(c, widths[c]);
-    m_keywordsMinWidth = widths[KeywordTableModel::Keywords];
+    sizeNewColumns();
+    m_keywordsMinWidth = columnWidth(KeywordTableModel::Keywords);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int newSize) {
         if (!m_fitting && column == KeywordTableModel::Keywords)
             m_keywordsMinWidth = newSize;
@@ -105,7 +103,10 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
             measureAllCaptions();
         });
     });
-    connect(model, &QAbstractItemModel::modelReset, this, &KeywordTableView::measureAllCaptions);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        sizeNewColumns(); // a results file or the services may bring an engine
+        measureAllCaptions();
+    });
     // The context menu is built when first opened: the window's first paint
     // does not need it.
 }
@@ -138,17 +139,29 @@ void KeywordTableView::buildContextMenu()
     // Sorting without a mouse: the headers' clicks as menu items.
     m_sortMenu = m_contextMenu->addMenu(tr("Sort by"));
     m_sortMenu->setObjectName("sortMenu");
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+    for (int c = 0; c < m_model->columnCount(); ++c)
         m_sortActions << m_sortMenu->addAction(m_model->headerData(c, Qt::Horizontal).toString(),
                                                this, [this, c] { emit sortRequested(c); });
     m_contextMenu->addSeparator();
-    int engineIndex = 0;
-    for (const char* engine : {"Google", "Yahoo", "MSN"}) {
-        const int index = engineIndex++;
-        m_searchActions << m_contextMenu->addAction(
-            tr("Search %1 for this keyword").arg(QLatin1String(engine)), this,
-            [this, index] { searchKeyword(index); });
+    const QByteArrayList engines = m_model->columns().engineNames();
+    for (int index = 0; index < engines.size(); ++index) {
+        // The built-in engine's column says Msn; its menu item has always
+        // said MSN.
+        const QString name =
+            engines[index] == "Msn" ? QStringLiteral("MSN") : QString::fromUtf8(engines[index]);
+        m_searchActions << m_contextMenu->addAction(tr("Search %1 for this keyword").arg(name),
+                                                    this, [this, index] { searchKeyword(index); });
     }
+}
+
+void KeywordTableView::sizeNewColumns()
+{
+    // Counts take less room than keywords; an engine added later gets the
+    // width of the built-in ones.
+    const int widths[] = {49, 132, 132};
+    for (int c = m_sizedColumns; c < m_model->columnCount(); ++c)
+        setColumnWidth(c, c < 3 ? widths[c] : 104);
+    m_sizedColumns = std::max(m_sizedColumns, m_model->columnCount());
 }
 
 void KeywordTableView::showSortOrder(int column, bool ascending)
@@ -277,6 +290,13 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     const QModelIndex at =
         event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
     m_menuRow = at.isValid() ? at.row() : -1;
+    // Built when first opened, and again when the columns changed.
+    if (m_contextMenu && m_sortActions.size() != m_model->columnCount()) {
+        m_contextMenu->deleteLater();
+        m_contextMenu = nullptr;
+        m_sortActions.clear();
+        m_searchActions.clear();
+    }
     if (!m_contextMenu)
         buildContextMenu();
     const bool anyHighlighted = !highlightedRows().empty();
@@ -352,7 +372,7 @@ void KeywordTableView::fitNumberColumn()
 void KeywordTableView::fitKeywordsColumn()
 {
     int others = 0;
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+    for (int c = 0; c < m_model->columnCount(); ++c)
         if (c != KeywordTableModel::Keywords)
             others += columnWidth(c);
     const int width = qMax(m_keywordsMinWidth, viewport()->width() - others);

@@ -43,7 +43,7 @@ public:
     QAction* m_deleteAction = nullptr;
     QAction* m_removeDuplicatesAction = nullptr;
     QAction* m_gatherDataAction = nullptr;
-    QList<QAction*> m_searchActions; // Google, Yahoo, MSN
+    QList<QAction*> m_searchActions; // one per engine column
     // "Sort by": one action per column, as a header click sorts.
     QMenu* m_sortMenu = nullptr;
     QList<QAction*> m_sortActions;
@@ -75,6 +75,8 @@ protected:
 
 private:
     void buildContextMenu();
+    // Widths for columns not sized before (all, the first time).
+    void sizeNewColumns();
     void setHighlightedChecked(bool checked);
     void searchKeyword(int engineIndex);
     void noteCaptions(int first, int last);
@@ -93,6 +95,7 @@ private:
     // The Keywords column never gets narrower than this when the window
     // shrinks; a drag on its edge sets it.
     int m_keywordsMinWidth = 0;
+    int m_sizedColumns = 0;
     bool m_fitting = false;
 };
 

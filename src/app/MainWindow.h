@@ -61,9 +61,12 @@ public:
     // Service addresses: built in, from services.ini, then the environment.
     const Endpoints& endpoints() const { return m_endpoints; }
     void setEndpoints(const Endpoints& endpoints) { m_endpoints = endpoints; }
+    // The engines Gather Data asks (and the table's count columns).
+    void setEngines(const SearchEngines& engines);
     // The rest of services.ini: engine markers, suggestion format, pacing,
     // proxy and user agent (MainWindowServices.cpp).
     const ServicesConfig& services() const { return m_services; }
+    const SearchEngines& engines() const { return m_services.engines; }
 
     // Status texts are bytes; these decode them for display. A status text
     // too long for its panel shows elided, whole in the panel's tooltip.

@@ -35,9 +35,19 @@ void MainWindow::loadServices()
         setStatusText(read.status);
 }
 
+void MainWindow::setEngines(const SearchEngines& engines)
+{
+    ServicesConfig services = m_services;
+    services.engines = engines;
+    useServices(services);
+}
+
 void MainWindow::useServices(const ServicesConfig& services)
 {
     m_services = services;
+    // A column per engine; columns the table holds counts in stay.
+    const ColumnSet columns = columnsFor(m_services.engines);
+    m_model->setColumns(m_model->count() == 0 ? columns : columns.merged(m_model->columns()));
     m_fetcher->setProxy(m_services.requests.proxy);
     m_fetcher->setUserAgent(m_services.requests.userAgent);
     m_fetcher->setTimeLimit(qint64(m_services.requests.timeLimitS) * 1000);

@@ -215,7 +215,7 @@ bool RecoveryKeeper::offerRestore()
     }
     try {
         // Read in the table's own form: moved in, not copied.
-        m_model->appendRows(std::move(read.rows));
+        m_model->appendRows(std::move(read.rows), read.columns);
     } catch (const std::bad_alloc&) {
         // Whatever part went in goes again, and the copy is kept aside, so
         // the next start does not fail the same way.

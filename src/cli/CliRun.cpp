@@ -98,6 +98,8 @@ bool CliRun::readServices()
             prefixed(QStringLiteral("and %1 more").arg(m_services.problems.size() - ShownProblems)),
             true);
 
+    // A count column per engine, in the file's order.
+    m_table.setColumns(columnsFor(m_services.services.engines));
     const RequestSettings& requests = m_services.services.requests;
     m_session->setProxy(requests.proxy);
     m_session->setUserAgent(requests.userAgent);
@@ -141,8 +143,12 @@ std::optional<RowStore> CliRun::readRows(const QString& path, bool resultsOnly)
                   .arg(path));
         return std::nullopt;
     }
-    // A list is numbered from 1; results keep the numbers they were saved with.
-    return read.isResults ? read.results : keywordRowsFromLines(read.lines, 1);
+    // A list is numbered from 1; results keep the numbers they were saved
+    // with, and their engines' columns.
+    if (!read.isResults)
+        return keywordRowsFromLines(read.lines, 1, m_table.columns().textCount());
+    m_table.setColumns(m_table.columns().merged(read.columns));
+    return m_table.fitted(read.results, read.columns);
 }
 
 bool CliRun::prepareCounts()
@@ -193,8 +199,7 @@ bool CliRun::prepareSuggestions()
 
 void CliRun::startCounts()
 {
-    CountRun::Settings settings =
-        CountRun::settingsFrom(m_services.services, m_services.endpoints, m_options.broad);
+    CountRun::Settings settings = CountRun::settingsFrom(m_services.services, m_options.broad);
     settings.onlyMissing = m_onlyMissing;
     m_countRun = new CountRun(m_table, m_session, std::move(settings), this);
     showQueue(m_countRun->queue());

@@ -24,9 +24,23 @@ void forEachRow(const KeywordTableModel& table, const std::vector<int>& rows, Vi
             return;
 }
 
-bool hasCount(const KeywordTableModel& table, int row, const SearchEngine& engine)
+// Whether the row has a count in every engine column of the table.
+bool hasEveryCount(const KeywordTableModel& table, int row)
 {
-    return !table.rows().text(row, engine.text).isEmpty();
+    const ColumnSet& columns = table.columns();
+    for (int c = ColumnSet::FirstEngineColumn; c < columns.count(); ++c)
+        if (table.rows().text(row, c - 1).isEmpty())
+            return false;
+    return true;
+}
+
+bool hasAnyCount(const KeywordTableModel& table, int row)
+{
+    const ColumnSet& columns = table.columns();
+    for (int c = ColumnSet::FirstEngineColumn; c < columns.count(); ++c)
+        if (!table.rows().text(row, c - 1).isEmpty())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -38,6 +52,18 @@ CountRun::CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> sessio
     , m_settings(std::move(settings))
     , m_queue(new RequestQueue(std::move(session), m_settings.pacing, this))
 {
+    // Each engine writes to the column of its name; an engine the table has
+    // no column for is not asked.
+    if (m_settings.engines.size() > size_t(ColumnSet::MaxEngines))
+        m_settings.engines.resize(size_t(ColumnSet::MaxEngines));
+    for (const SearchEngine& engine : m_settings.engines) {
+        const int column = m_table.columns().columnOf(engine.name);
+        m_texts.push_back(
+            m_table.columns().isCount(column) && column >= ColumnSet::FirstEngineColumn ? column - 1
+                                                                                        : -1);
+    }
+    m_pages.assign(m_settings.engines.size(), 0);
+    m_pagesWithout.assign(m_settings.engines.size(), 0);
     connect(m_queue, &RequestQueue::answered, this, &CountRun::pageArrived);
     connect(m_queue, &RequestQueue::waiting, this,
             [this](const RequestQueue::Request& request, qint64 ms, const FetchFailure& failure) {
@@ -47,11 +73,9 @@ CountRun::CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> sessio
     connect(m_queue, &RequestQueue::finished, this, &CountRun::queueEnded);
 }
 
-CountRun::Settings CountRun::settingsFrom(const ServicesConfig& services,
-                                          const Endpoints& endpoints, bool broadSearch)
+CountRun::Settings CountRun::settingsFrom(const ServicesConfig& services, bool broadSearch)
 {
     Settings settings;
-    settings.endpoints = endpoints;
     settings.engines = services.engines;
     settings.broadSearch = broadSearch;
     settings.pacing = services.requests.pacing;
@@ -62,12 +86,7 @@ int CountRun::rowsMissingCounts(const KeywordTableModel& table, const std::vecto
 {
     int missing = 0;
     forEachRow(table, rows, [&](int row) {
-        for (const SearchEngine& engine : searchEngines()) {
-            if (!hasCount(table, row, engine)) {
-                ++missing;
-                break;
-            }
-        }
+        missing += hasEveryCount(table, row) ? 0 : 1;
         return true;
     });
     return missing;
@@ -77,8 +96,7 @@ bool CountRun::anyCount(const KeywordTableModel& table, const std::vector<int>& 
 {
     bool any = false;
     forEachRow(table, rows, [&](int row) {
-        for (const SearchEngine& engine : searchEngines())
-            any = any || hasCount(table, row, engine);
+        any = hasAnyCount(table, row);
         return !any;
     });
     return any;
@@ -93,23 +111,24 @@ void CountRun::start()
     m_queue->start();
 }
 
-std::array<int, 3> CountRun::planCells()
+std::vector<int> CountRun::planCells()
 {
     // One pass over the rows, a byte each: the requests themselves are made
     // as they are sent (nextRequest), so that a run of a million rows starts
     // at once and holds no more than the table.
     const int count = m_table.count();
     m_unanswered.assign(size_t(count), 0);
-    std::array<int, 3> requests{};
+    std::vector<int> requests(m_settings.engines.size());
     const auto plan = [&](int row) {
         // A position twice, or one past the table, is asked once or never.
         if (row < 0 || row >= count || m_unanswered[size_t(row)] != 0)
             return false;
-        quint8 cells = Listed;
+        Cells cells = Listed;
         for (size_t e = 0; e < m_settings.engines.size(); ++e) {
-            if (m_settings.onlyMissing && hasCount(m_table, row, m_settings.engines[e]))
+            if (m_texts[e] < 0 ||
+                (m_settings.onlyMissing && !m_table.rows().text(row, m_texts[e]).isEmpty()))
                 continue;
-            cells |= quint8(1u << e);
+            cells |= Cells(1u << e);
             ++requests[e];
         }
         m_unanswered[size_t(row)] = cells;
@@ -128,7 +147,7 @@ std::array<int, 3> CountRun::planCells()
     return requests;
 }
 
-void CountRun::feedHosts(const std::array<int, 3>& requests)
+void CountRun::feedHosts(const std::vector<int>& requests)
 {
     // Each host keeps its own line, so the engines are asked side by side;
     // engines sharing a host take turns row by row.
@@ -136,8 +155,8 @@ void CountRun::feedHosts(const std::array<int, 3>& requests)
     for (size_t e = 0; e < m_settings.engines.size(); ++e) {
         // The host is the engine's base address's: the keyword only follows
         // its path.
-        const QByteArray host = RequestQueue::hostOf(
-            searchUrl(m_settings.endpoints, m_settings.engines[e], {}, m_settings.broadSearch));
+        const QByteArray host =
+            RequestQueue::hostOf(searchUrl(m_settings.engines[e], {}, m_settings.broadSearch));
         const qsizetype at = hosts.indexOf(host);
         if (at >= 0) {
             m_cursors[size_t(at)].engines.push_back(e);
@@ -167,9 +186,9 @@ std::optional<RequestQueue::Request> CountRun::nextRequest(Cursor& cursor)
             if ((m_unanswered[size_t(row)] & (1u << e)) == 0)
                 continue;
             const QByteArray keyword = m_table.text(row, KeywordTableModel::KeywordText);
-            return RequestQueue::Request{searchUrl(m_settings.endpoints, m_settings.engines[e],
-                                                   keyword, m_settings.broadSearch),
-                                         qint64(row) * TagsPerRow + qint64(e)};
+            return RequestQueue::Request{
+                searchUrl(m_settings.engines[e], keyword, m_settings.broadSearch),
+                qint64(row) * TagsPerRow + qint64(e)};
         }
     }
     return std::nullopt;
@@ -196,13 +215,13 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
     const SearchEngine& engine = m_settings.engines[e];
     const QByteArray count = readEngineCount(page, engine);
     ++m_pages[e];
-    quint8& cells = m_unanswered[size_t(row)];
+    Cells& cells = m_unanswered[size_t(row)];
     const bool rowDone = (cells & EngineBits) == (1u << e);
-    cells &= quint8(~(1u << e));
-    m_table.setText(row, engine.text, count);
+    cells &= Cells(~(1u << e));
+    m_table.setText(row, m_texts[e], count);
     if (count.isEmpty()) {
         ++m_pagesWithout[e];
-        m_table.setCellNote(row, engine.text, tr(NoCountNote));
+        m_table.setCellNote(row, m_texts[e], tr(NoCountNote));
     }
     if (rowDone)
         emit rowsProgressed(++m_rowsDone, m_rowsPlanned);
@@ -227,9 +246,9 @@ void CountRun::queueEnded(RequestQueue::End end)
     case RequestQueue::End::Failed: {
         const RequestQueue::Failure& failure = m_queue->failure();
         const int row = int(failure.request.tag / TagsPerRow);
-        const SearchEngine& engine = m_settings.engines[size_t(failure.request.tag % TagsPerRow)];
+        const size_t e = size_t(failure.request.tag % TagsPerRow);
         if (row < m_table.count())
-            m_table.setCellNote(row, engine.text, failure.reason);
+            m_table.setCellNote(row, m_texts[e], failure.reason);
         m_outcome.status = failure.status();
         m_outcome.failure = failureText();
         break;
@@ -242,11 +261,11 @@ void CountRun::noteCellsNotReached()
 {
     // An empty cell or an old count would otherwise pass for this run's
     // answer. The bits are the engines' text indexes, as the table keeps them.
-    std::vector<quint8> cells(m_unanswered.size(), 0);
+    std::vector<KeywordTableModel::CellBits> cells(m_unanswered.size(), 0);
     for (size_t row = 0; row < m_unanswered.size(); ++row) {
         for (size_t e = 0; m_unanswered[row] != 0 && e < m_settings.engines.size(); ++e) {
             if (m_unanswered[row] & (1u << e))
-                cells[row] |= quint8(1u << m_settings.engines[e].text);
+                cells[row] |= KeywordTableModel::CellBits(1u << m_texts[e]);
         }
     }
     m_table.markCells(cells, tr(NotAskedNote));
@@ -265,10 +284,7 @@ QString CountRun::failureText() const
         const int r = rowAt(position);
         if (r >= m_table.count())
             continue;
-        bool all = true;
-        for (const SearchEngine& engine : m_settings.engines)
-            all = all && hasCount(m_table, r, engine);
-        complete += all ? 1 : 0;
+        complete += hasEveryCount(m_table, r) ? 1 : 0;
     }
     return tr("Gather Data stopped at row %1 of %2: %3. %4 of the rows have all their counts; "
               "Gather Data again asks only the rest.")

@@ -35,7 +35,7 @@ class CountRun final : public QObject {
     Q_OBJECT
 public:
     struct Settings {
-        Endpoints endpoints;
+        // Each writes the count column of its name (KeywordTableModel::columns()).
         SearchEngines engines = searchEngines();
         bool broadSearch = false;
         RequestPacing pacing;
@@ -62,11 +62,10 @@ public:
     // What services.ini gives a run (the engines, the pace) and the kind of
     // search; the rows to ask are the caller's. The window and the command
     // line both start from this.
-    static Settings settingsFrom(const ServicesConfig& services, const Endpoints& endpoints,
-                                 bool broadSearch);
+    static Settings settingsFrom(const ServicesConfig& services, bool broadSearch);
 
-    // Rows among `rows` (every row when empty) that lack a count of at
-    // least one engine, and whether any row has a count at all.
+    // Rows among `rows` (every row when empty) that lack a count in at
+    // least one engine column, and whether any row has a count at all.
     static int rowsMissingCounts(const KeywordTableModel& table, const std::vector<int>& rows);
     static bool anyCount(const KeywordTableModel& table, const std::vector<int>& rows);
 
@@ -93,11 +92,12 @@ signals:
     void finished();
 
 private:
-    static constexpr int TagsPerRow = 4;
-    // m_unanswered's mark of a row among the rows asked (the engines' bits
-    // are the low ones).
-    static constexpr quint8 Listed = 0x80;
-    static constexpr quint8 EngineBits = (1u << std::tuple_size_v<SearchEngines>)-1;
+    static constexpr int TagsPerRow = ColumnSet::MaxEngines;
+    // A row's mark among the rows asked, and a bit per engine still to ask.
+    using Cells = quint16;
+    static constexpr Cells Listed = 0x8000;
+    static constexpr Cells EngineBits = (1u << ColumnSet::MaxEngines) - 1;
+    static_assert(ColumnSet::MaxEngines < 15);
     // One host's way through the rows asked: row by row, its engines in
     // their order, each cell still to answer becoming a request only when
     // the host is about to send it.
@@ -107,8 +107,8 @@ private:
         size_t engine = 0;   // of `engines`, at that position
     };
     // Marks the rows asked and their cells; returns the requests per engine.
-    std::array<int, 3> planCells();
-    void feedHosts(const std::array<int, 3>& requests);
+    std::vector<int> planCells();
+    void feedHosts(const std::vector<int>& requests);
     std::optional<RequestQueue::Request> nextRequest(Cursor& cursor);
     size_t rowCount() const;
     int rowAt(size_t position) const
@@ -125,10 +125,11 @@ private:
     KeywordTableModel& m_table;
     Settings m_settings;
     RequestQueue* m_queue;
-    std::array<int, 3> m_pages{};        // answered per engine
-    std::array<int, 3> m_pagesWithout{}; // of those, without a count
+    std::vector<int> m_texts;        // per engine: its column's text, -1 for none
+    std::vector<int> m_pages;        // answered per engine
+    std::vector<int> m_pagesWithout; // of those, without a count
     // Per table row: Listed, and a bit per engine still to answer.
-    std::vector<quint8> m_unanswered;
+    std::vector<Cells> m_unanswered;
     std::vector<Cursor> m_cursors; // one per host
     bool m_everyRow = false;       // no rows given: every row, in table order
     bool m_started = false;

@@ -49,8 +49,7 @@ QByteArray maskedAddress(const QByteArray& address)
     return address.left(colon + 1) + "***" + address.mid(at);
 }
 
-namespace {
-void override(Endpoints& e, QByteArray& value, const char* variable)
+void applyAddressVariable(QByteArray& value, const char* variable, QByteArrayList& refusals)
 {
     QByteArray replacement = qgetenv(variable);
     while (replacement.endsWith('/'))
@@ -63,7 +62,7 @@ void override(Endpoints& e, QByteArray& value, const char* variable)
         const QByteArray line =
             QByteArray(variable) + " is not an http or https address; using " + value + " instead.";
         std::fprintf(stderr, "%s\n", line.constData());
-        e.refusals << line;
+        refusals << line;
         return;
     }
     if (hasCredentials(replacement)) {
@@ -71,12 +70,11 @@ void override(Endpoints& e, QByteArray& value, const char* variable)
                                 ") holds a user name or password, which are not sent; using " +
                                 value + " instead.";
         std::fprintf(stderr, "%s\n", line.constData());
-        e.refusals << line;
+        refusals << line;
         return;
     }
     value = replacement;
 }
-} // namespace
 
 Endpoints Endpoints::fromEnvironment()
 {
@@ -86,10 +84,7 @@ Endpoints Endpoints::fromEnvironment()
 Endpoints Endpoints::fromEnvironment(const Endpoints& base)
 {
     Endpoints e = base;
-    override(e, e.suggest, "ZANTHE_SUGGEST_URL");
-    override(e, e.google, "ZANTHE_GOOGLE_URL");
-    override(e, e.yahoo, "ZANTHE_YAHOO_URL");
-    override(e, e.msn, "ZANTHE_MSN_URL");
+    applyAddressVariable(e.suggest, "ZANTHE_SUGGEST_URL", e.refusals);
     return e;
 }
 

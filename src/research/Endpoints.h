@@ -5,14 +5,12 @@
 
 namespace zanthe {
 
-// Base addresses of the outside services: scheme, host, optional port and
-// optional path prefix, no trailing slash. Each can be replaced at start by an
-// environment variable so a test server or a mirror can stand in.
+// Base address of the suggestion service: scheme, host, optional port and
+// optional path prefix, no trailing slash. It can be replaced at start by an
+// environment variable so a test server or a mirror can stand in (the
+// engines' addresses are theirs: SearchCounts.h).
 struct Endpoints {
     QByteArray suggest = "http://freekeywords.wordtracker.com"; // ZANTHE_SUGGEST_URL
-    QByteArray google = "http://www.google.com";                // ZANTHE_GOOGLE_URL
-    QByteArray yahoo = "http://search.yahoo.com";               // ZANTHE_YAHOO_URL
-    QByteArray msn = "http://search.msn.com";                   // ZANTHE_MSN_URL
 
     // One line per replacement refused because it is not an http or https
     // address, naming the variable; the built-in address stays in its place.
@@ -24,6 +22,11 @@ struct Endpoints {
     // services.ini); a variable that is set wins.
     static Endpoints fromEnvironment(const Endpoints& base);
 };
+
+// Replaces `value` with the environment variable's address when it is set
+// and is an http or https address without a password; otherwise a line
+// naming the variable goes to `refusals` and stderr.
+void applyAddressVariable(QByteArray& value, const char* variable, QByteArrayList& refusals);
 
 // True when the address carries a user name or password ("user:pw@host").
 // Service addresses never do: the program would send them in the clear to

@@ -11,23 +11,43 @@ namespace zanthe {
 
 const SearchEngines& searchEngines()
 {
-    static const SearchEngines engines = {{
-        {"Google", &Endpoints::google, "/search?q=", "%22", "<font size=-1>Results", "of about <b>",
-         "</b>", KeywordTableModel::GoogleText},
-        {"Yahoo", &Endpoints::yahoo, "/search?p=", "%22", "\"infotext\">", "of ", " for ",
-         KeywordTableModel::YahooText},
-        {"Msn", &Endpoints::msn, "/results.aspx?q=", "%22", "<span id=\"count\">", " of ",
-         "</span>", KeywordTableModel::MsnText},
-    }};
+    static const SearchEngines engines = {
+        {"Google", "http://www.google.com", "/search?q=", "%22", "<font size=-1>Results",
+         "of about <b>", "</b>"},
+        {"Yahoo", "http://search.yahoo.com", "/search?p=", "%22", "\"infotext\">", "of ", " for "},
+        {"Msn", "http://search.msn.com", "/results.aspx?q=", "%22", "<span id=\"count\">", " of ",
+         "</span>"},
+    };
     return engines;
 }
 
-QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
-                     const QByteArray& keyword, bool broadSearch)
+ColumnSet columnsFor(const SearchEngines& engines)
+{
+    QByteArrayList names;
+    for (const SearchEngine& engine : engines)
+        names << engine.name;
+    return ColumnSet::withEngines(names);
+}
+
+QByteArray addressVariable(const QByteArray& engineName)
+{
+    QByteArray name = engineName.toUpper();
+    for (char& c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            c = '_';
+    return "ZANTHE_" + name + "_URL";
+}
+
+void applyAddressVariables(SearchEngines& engines, QByteArrayList& refusals)
+{
+    for (SearchEngine& engine : engines)
+        applyAddressVariable(engine.url, addressVariable(engine.name).constData(), refusals);
+}
+
+QByteArray searchUrl(const SearchEngine& engine, const QByteArray& keyword, bool broadSearch)
 {
     const QByteArray quote = broadSearch ? QByteArray() : engine.quote;
-    return endpoints.*engine.address + engine.pathAndKey + quote + encodeQueryValue(keyword) +
-           quote;
+    return engine.url + engine.pathAndKey + quote + encodeQueryValue(keyword) + quote;
 }
 
 namespace {

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <array>
+#include "table/ColumnSet.h"
+
+#include <vector>
 
 namespace zanthe {
 
@@ -13,25 +15,37 @@ namespace zanthe {
 // page shows the number of results. Data, not code, so that services.ini can
 // follow an engine that changed its page without a rebuild.
 struct SearchEngine {
-    QByteArray name;                // also the engine's section in services.ini
-    QByteArray Endpoints::*address; // the engine's base address in Endpoints
+    QByteArray name; // its count column's header; its section in services.ini
+    QByteArray url;  // base address: scheme, host, optional port and path prefix
     QByteArray pathAndKey;
     QByteArray quote;       // around the keyword of a precise search
     QByteArray leadIn;      // marker somewhere before the count
     QByteArray beforeCount; // marker right in front of the count
     QByteArray afterCount;  // marker right after the count
-    int text;               // the row text the count goes to
 };
-using SearchEngines = std::array<SearchEngine, 3>;
+// Asked in this order for every row; at most ColumnSet::MaxEngines.
+using SearchEngines = std::vector<SearchEngine>;
 
-// The built-in Google, Yahoo and MSN, asked in this order for every row.
+// The built-in Google, Yahoo and MSN.
 const SearchEngines& searchEngines();
+
+// The table's columns for these engines, in their order.
+ColumnSet columnsFor(const SearchEngines& engines);
+
+// The variable that replaces an engine's address at start:
+// ZANTHE_<NAME>_URL, NAME in capitals with anything but letters and digits
+// as "_" (ZANTHE_GOOGLE_URL).
+QByteArray addressVariable(const QByteArray& engineName);
+
+// Applies each engine's address variable (addressVariable) that is set;
+// refused ones (not http or https, or holding a password) are added to
+// `refusals` and to stderr, the address before them staying in place.
+void applyAddressVariables(SearchEngines& engines, QByteArrayList& refusals);
 
 // The address asked for one keyword: engine address, path and query key,
 // then the engine's quote text (nothing for a broad search), the encoded
 // keyword and the quote text again.
-QByteArray searchUrl(const Endpoints& endpoints, const SearchEngine& engine,
-                     const QByteArray& keyword, bool broadSearch);
+QByteArray searchUrl(const SearchEngine& engine, const QByteArray& keyword, bool broadSearch);
 
 // Whether text read between an engine's markers is a result count, at most
 // MaxCountBytes long: plain digits, or digits grouped as pages print them,

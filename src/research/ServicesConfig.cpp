@@ -269,13 +269,26 @@ std::optional<QString> localeCode(const QByteArray& value)
     return std::nullopt;
 }
 
-// "Suggest Duck" names the source "Duck"; other sections name none.
+// "Suggest Duck" names the source "Duck" (word "Suggest"); other sections
+// name none.
+QByteArray namedSection(const QByteArray& section, QByteArrayView word)
+{
+    const qsizetype n = word.size();
+    if (section.size() < n + 1 || qstrnicmp(section.constData(), word.data(), size_t(n)) != 0 ||
+        (section[n] != ' ' && section[n] != '\t'))
+        return {};
+    return section.mid(n + 1).trimmed();
+}
+
 QByteArray sourceName(const QByteArray& section)
 {
-    if (section.size() < 8 || qstrnicmp(section.constData(), "Suggest", 7) != 0 ||
-        (section[7] != ' ' && section[7] != '\t'))
-        return {};
-    return section.mid(8).trimmed();
+    return namedSection(section, "Suggest");
+}
+
+// "Engine Bing" adds the engine "Bing" after the built-in ones.
+QByteArray engineName(const QByteArray& section)
+{
+    return namedSection(section, "Engine");
 }
 
 } // namespace
@@ -287,16 +300,85 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     const KeyReader reader(ini, fileName, read.problems);
     QByteArray value;
 
-    for (SearchEngine& engine : read.services.engines) {
-        const QByteArray& section = engine.name;
-        if (reader.read(section, "URL", webAddress(false), value))
-            read.endpoints.*engine.address = withoutTrailingSlashes(value);
-        reader.read(section, "Query", pathAndKey, engine.pathAndKey);
-        reader.read(section, "Quote", quoteText, engine.quote);
-        reader.read(section, "LeadIn", marker, engine.leadIn);
-        reader.read(section, "Before", marker, engine.beforeCount);
-        reader.read(section, "After", marker, engine.afterCount);
+    // The built-in engines, then every [Engine NAME] in file order: each a
+    // count column of its own. A further engine has no built-in values, so
+    // it is asked only with its address, query and three count markers.
+    QByteArrayList engineSections;
+    for (const QByteArray& section : ini.sectionNames()) {
+        const QByteArray name = engineName(section);
+        if (name.isEmpty())
+            continue;
+        engineSections << section;
+        const QString where = QStringLiteral("%1 [%2]").arg(fileName, QString::fromUtf8(section));
+        const bool taken = std::any_of(read.services.engines.begin(), read.services.engines.end(),
+                                       [&name](const SearchEngine& e) {
+                                           return e.name.compare(name, Qt::CaseInsensitive) == 0;
+                                       });
+        if (taken || ColumnSet::withEngines({name}).columnOf(name) < ColumnSet::FirstEngineColumn) {
+            read.problems << QStringLiteral("%1: another column has this name; the engine is not "
+                                            "asked.")
+                                 .arg(where);
+            continue;
+        }
+        if (read.services.engines.size() >= size_t(ColumnSet::MaxEngines)) {
+            read.problems << QStringLiteral("%1: more than %2 engines; the engine is not asked.")
+                                 .arg(where)
+                                 .arg(ColumnSet::MaxEngines);
+            continue;
+        }
+        const QByteArrayList missing = [&] {
+            QByteArrayList keys;
+            for (const char* key : {"URL", "Query", "LeadIn", "Before", "After"})
+                if (!ini.contains(section, key))
+                    keys << key;
+            return keys;
+        }();
+        if (!missing.isEmpty()) {
+            read.problems << QStringLiteral("%1: no %2; the engine is not asked.")
+                                 .arg(where, QString::fromLatin1(missing.join(", ")));
+            continue;
+        }
+        SearchEngine engine;
+        engine.name = name;
+        engine.quote = "%22";
+        read.services.engines.push_back(engine);
     }
+    for (size_t e = 0; e < read.services.engines.size(); ++e) {
+        SearchEngine& engine = read.services.engines[e];
+        const bool builtIn = e < searchEngines().size();
+        QByteArray section = engine.name;
+        for (const QByteArray& s : engineSections)
+            if (!builtIn && engineName(s) == engine.name)
+                section = s;
+        // A built-in engine keeps its own value for a bad one; a further
+        // engine has none to keep, so a bad address, query or marker drops it.
+        const char* instead = builtIn ? "the built-in value is used" : "the engine is not asked";
+        bool usable = true;
+        const auto readKey = [&](const char* key, const Check& check, QByteArray& target,
+                                 bool needed) {
+            if (!reader.read(section, key, check, target, instead) && needed &&
+                ini.contains(section, key))
+                usable = false;
+        };
+        if (reader.read(section, "URL", webAddress(false), value, instead))
+            engine.url = withoutTrailingSlashes(value);
+        else if (ini.contains(section, "URL"))
+            usable = false;
+        readKey("Query", pathAndKey, engine.pathAndKey, true);
+        readKey("Quote", quoteText, engine.quote, false);
+        readKey("LeadIn", marker, engine.leadIn, true);
+        readKey("Before", marker, engine.beforeCount, true);
+        readKey("After", marker, engine.afterCount, true);
+        if (!builtIn && !usable)
+            engine.url.clear();
+    }
+    // A further engine whose address, query or markers could not be used is
+    // not asked, its problem already named.
+    read.services.engines.erase(
+        std::remove_if(read.services.engines.begin() + qsizetype(searchEngines().size()),
+                       read.services.engines.end(),
+                       [](const SearchEngine& e) { return e.url.isEmpty(); }),
+        read.services.engines.end());
 
     // A suggestion URL may carry its own query ("...?client=x"); the query
     // key is then joined with "&".
@@ -381,16 +463,18 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
             return {"DelayMs",      "JitterMs", "PerHost",   "Retries",
                     "RetryDelayMs", "Proxy",    "UserAgent", "TimeoutS"};
-        for (const SearchEngine& engine : read.services.engines) {
+        if (!engineName(section).isEmpty())
+            return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};
+        for (const SearchEngine& engine : searchEngines()) {
             if (section.compare(engine.name, Qt::CaseInsensitive) == 0)
                 return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};
         }
         return {};
     };
     QByteArrayList sections{"Suggest", "Requests"};
-    for (const SearchEngine& engine : read.services.engines)
+    for (const SearchEngine& engine : searchEngines())
         sections << engine.name;
-    sections << namedSections;
+    sections << engineSections << namedSections;
     for (const QByteArray& section : ini.repeatedSections())
         read.problems << QStringLiteral("%1 [%2]: a repeated section; the repeat is ignored.")
                              .arg(fileName, QString::fromUtf8(section));
@@ -428,6 +512,7 @@ ServicesRead readServicesFile(const QString& path)
         read = servicesFromIni(IniFile{}, fileName);
     }
     read.endpoints = Endpoints::fromEnvironment(read.endpoints);
+    applyAddressVariables(read.services.engines, read.endpoints.refusals);
     return read;
 }
 

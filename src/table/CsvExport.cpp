@@ -80,9 +80,7 @@ QByteArray csvLine(const QByteArrayList& fields)
 CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
 {
     QString error;
-    QByteArrayList header;
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
-        header << KeywordTableModel::headerText(c);
+    const QByteArrayList header = model.columns().headers();
     // Rows are formatted straight into one large block, written whenever it
     // fills: no list or string per row, few system calls.
     QByteArray block = csvLine(header);
@@ -95,13 +93,14 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
     };
     const RowStore& rows = model.rows();
     // Columns without a double quote anywhere are copied without a search.
-    std::array<bool, KeywordTableModel::ColumnCount> quoted{};
-    for (int t = 0; t < RowStore::TextCount; ++t)
+    const int textCount = rows.textCount();
+    std::vector<bool> quoted(size_t(textCount) + 1);
+    for (int t = 0; t < textCount; ++t)
         quoted[size_t(t) + 1] = rows.textsMayContain(t, '"');
     char number[24];
     // Out of the loop: every field is set for every row, and clearing six
     // views per row cost a fifth of the formatting.
-    std::array<QByteArrayView, KeywordTableModel::ColumnCount> fields;
+    std::vector<QByteArrayView> fields(size_t(textCount) + 1);
     for (int i = 0; i < rows.size(); ++i) {
         QByteArray caption;
         if (rows.hasNumber(i)) {
@@ -112,7 +111,7 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
             fields[0] = caption;
         }
         qsizetype worst = 2;
-        for (int t = 0; t < RowStore::TextCount; ++t)
+        for (int t = 0; t < textCount; ++t)
             fields[size_t(t) + 1] = rows.text(i, t);
         for (const QByteArrayView f : fields)
             worst += 2 * f.size() + 3;
@@ -253,17 +252,18 @@ CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, R
             appendField(line, cell);
     };
     QByteArray block = excel ? QByteArray("\xef\xbb\xbf") : QByteArray();
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
-        put(block, KeywordTableModel::headerText(c), c == 0);
+    const ColumnSet& columns = model.columns();
+    for (int c = 0; c < columns.count(); ++c)
+        put(block, columns.header(c), c == 0);
     block += "\r\n";
     const RowStore& rows = model.rows();
     for (int i = 0; i < rows.size(); ++i) {
         put(block, excel ? toDisplay(rows.caption(i)).toUtf8() : rows.caption(i), true);
-        for (int t = 0; t < RowStore::TextCount; ++t) {
+        for (int t = 0; t < rows.textCount(); ++t) {
             const QByteArrayView cell = rows.text(i, t);
             if (!excel)
                 put(block, cell, false);
-            else if (t == KeywordTableModel::KeywordText)
+            else if (!columns.isCount(t + 1))
                 put(block, toDisplay(cell.toByteArray()).toUtf8(), false);
             else
                 put(block, toDisplay(plainCount(cell)).toUtf8(), false);

@@ -116,6 +116,7 @@ KeywordFileRead readKeywordFile(const QString& path)
         ResultsRead results = readResults(file.bytes);
         read.ok = results.ok;
         read.results = std::move(results.rows);
+        read.columns = std::move(results.columns);
         read.error = results.error;
         return read;
     }
@@ -144,9 +145,9 @@ KeywordFileRead readKeywordFile(const QString& path)
     return read;
 }
 
-RowStore keywordRowsFromLines(const TextColumn& lines, int firstNumber)
+RowStore keywordRowsFromLines(const TextColumn& lines, int firstNumber, int textCount)
 {
-    return RowStore(lines, firstNumber);
+    return RowStore(lines, firstNumber, textCount);
 }
 
 } // namespace zanthe

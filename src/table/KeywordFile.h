@@ -14,9 +14,10 @@ namespace zanthe {
 struct KeywordFileRead {
     bool ok = false;
     bool isResults = false;
-    TextColumn lines; // a list: the file's own bytes, split by the one line rule
-    RowStore results; // results: the rows with their numbers and counts
-    QString error;    // why the read failed, when !ok
+    TextColumn lines;  // a list: the file's own bytes, split by the one line rule
+    RowStore results;  // results: the rows with their numbers and counts
+    ColumnSet columns; // results: the file's columns
+    QString error;     // why the read failed, when !ok
 };
 
 // True when `path` names an existing file; a folder does not count.
@@ -33,8 +34,9 @@ inline constexpr qsizetype MaxKeywordLineBytes = 1 << 20;
 KeywordFileRead readKeywordFile(const QString& path);
 
 // One row per line, numbered from firstNumber on, the line as its keyword
-// and the four counts empty.
+// and every other text empty.
 // The lines are shared, not copied.
-RowStore keywordRowsFromLines(const TextColumn& lines, int firstNumber);
+RowStore keywordRowsFromLines(const TextColumn& lines, int firstNumber,
+                              int textCount = ColumnSet::BuiltInTextCount);
 
 } // namespace zanthe

@@ -9,16 +9,6 @@
 namespace zanthe {
 
 namespace {
-// Also the results file's header, which stays English: only the table's
-// header is translated.
-constexpr std::array<const char*, KeywordTableModel::ColumnCount> Headers = {
-    QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "No"),
-    QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "Keywords"),
-    QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "Searches"),
-    "Google",
-    "Yahoo",
-    "Msn"};
-
 // Numbers line up on their last digit; keywords read from the left.
 QVariant columnAlignment(int column)
 {
@@ -32,11 +22,31 @@ KeywordTableModel::KeywordTableModel(QObject* parent)
     : QAbstractTableModel(parent)
 {}
 
-QByteArray KeywordTableModel::headerText(int column)
+void KeywordTableModel::setColumns(const ColumnSet& columns)
 {
-    if (column < 0 || column >= ColumnCount)
-        return {};
-    return Headers[static_cast<size_t>(column)];
+    if (columns == m_columns)
+        return;
+    beginResetModel();
+    m_rows = std::move(m_rows).withTexts(columns.textsFrom(m_columns));
+    m_columns = columns;
+    m_notes.clear();
+    m_marked.clear();
+    if (m_listener)
+        m_listener->rowsReplaced();
+    endResetModel();
+}
+
+RowStore KeywordTableModel::fitted(RowStore rows, const ColumnSet& from) const
+{
+    if (from == m_columns && rows.textCount() == m_columns.textCount())
+        return rows;
+    return std::move(rows).withTexts(m_columns.textsFrom(from));
+}
+
+void KeywordTableModel::checkText(int textIndex) const
+{
+    if (textIndex < 0 || textIndex >= m_rows.textCount())
+        throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
 }
 
 void KeywordTableModel::setCountLocale(const QLocale& locale)
@@ -45,7 +55,7 @@ void KeywordTableModel::setCountLocale(const QLocale& locale)
         return;
     m_countLocale = locale;
     if (count() > 0)
-        emit dataChanged(index(0, Searches), index(count() - 1, ColumnCount - 1),
+        emit dataChanged(index(0, Searches), index(count() - 1, m_columns.count() - 1),
                          {Qt::DisplayRole});
 }
 
@@ -56,7 +66,7 @@ int KeywordTableModel::rowCount(const QModelIndex& parent) const
 
 int KeywordTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : m_columns.count();
 }
 
 namespace {
@@ -117,7 +127,7 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
             if (isMarked(position, slot))
                 return m_markNote;
         }
-        if (role == Qt::DisplayRole && column >= Searches) {
+        if (role == Qt::DisplayRole && m_columns.isCount(column)) {
             // Only counts are regrouped; a cell that is no plain count shows
             // its text below.
             if (const auto count = wholeCount(m_rows.text(position, column - 1)))
@@ -165,10 +175,10 @@ bool KeywordTableModel::setData(const QModelIndex& index, const QVariant& value,
 
 QVariant KeywordTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    const bool column = section >= 0 && section < m_columns.count();
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return tr(headerText(section).constData());
-    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && section >= 0 &&
-        section < ColumnCount)
+        return column ? QVariant(m_columns.displayHeader(section)) : QVariant();
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole && column)
         return columnAlignment(section);
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
@@ -192,7 +202,7 @@ int KeywordTableModel::requireRow(int position) const
     return position;
 }
 
-void KeywordTableModel::appendRow(const QByteArray& caption, const std::array<QByteArray, 5>& texts)
+void KeywordTableModel::appendRow(const QByteArray& caption, const std::vector<QByteArray>& texts)
 {
     const int at = count();
     beginInsertRows({}, at, at);
@@ -206,6 +216,13 @@ void KeywordTableModel::appendRows(RowStore rows)
 {
     if (rows.isEmpty())
         return;
+    if (rows.textCount() != m_rows.textCount())
+        rows = std::move(rows).withTexts([this] {
+            std::vector<int> same(static_cast<size_t>(m_rows.textCount()));
+            for (size_t t = 0; t < same.size(); ++t)
+                same[t] = int(t);
+            return same;
+        }());
     const int at = count();
     if (at == 0) {
         // Into an empty table the rows are taken as they are, not copied.
@@ -229,10 +246,22 @@ void KeywordTableModel::appendRows(RowStore rows)
 
 void KeywordTableModel::appendRows(const std::vector<KeywordRow>& rows)
 {
-    RowStore store;
+    RowStore store(m_rows.textCount());
     for (const KeywordRow& r : rows)
         store.append(r);
     appendRows(std::move(store));
+}
+
+void KeywordTableModel::appendRows(RowStore rows, const ColumnSet& columns)
+{
+    setColumns(m_columns.merged(columns));
+    appendRows(fitted(std::move(rows), columns));
+}
+
+void KeywordTableModel::replaceRows(RowStore rows, const ColumnSet& columns)
+{
+    setColumns(m_columns.merged(columns));
+    replaceRows(fitted(std::move(rows), columns));
 }
 
 void KeywordTableModel::replaceRows(RowStore rows)
@@ -241,6 +270,7 @@ void KeywordTableModel::replaceRows(RowStore rows)
     m_notes.clear();
     m_marked.clear();
     m_rows = std::move(rows);
+    Q_ASSERT(m_rows.textCount() == m_columns.textCount());
     if (m_listener)
         m_listener->rowsReplaced();
     endResetModel();
@@ -248,14 +278,13 @@ void KeywordTableModel::replaceRows(RowStore rows)
 
 void KeywordTableModel::setText(int position, int textIndex, const QByteArray& text)
 {
-    if (textIndex < 0 || textIndex >= RowStore::TextCount)
-        throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
+    checkText(textIndex);
     m_rows.setText(requireRow(position), textIndex, text);
     if (m_listener)
         m_listener->textWritten(position, textIndex, text);
     bool hadNote = !m_notes.isEmpty() && m_notes.remove(noteKey(position, textIndex)) > 0;
     if (isMarked(position, textIndex)) {
-        m_marked[size_t(position)] &= quint8(~(1u << textIndex));
+        m_marked[size_t(position)] &= CellBits(~(1u << textIndex));
         hadNote = true;
     }
     const QModelIndex cell = index(position, textIndex + 1);
@@ -268,8 +297,7 @@ void KeywordTableModel::setText(int position, int textIndex, const QByteArray& t
 
 void KeywordTableModel::setCellNote(int position, int textIndex, const QString& note)
 {
-    if (textIndex < 0 || textIndex >= RowStore::TextCount)
-        throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
+    checkText(textIndex);
     requireRow(position);
     if (note.isEmpty())
         m_notes.remove(noteKey(position, textIndex));
@@ -287,13 +315,13 @@ QString KeywordTableModel::cellNote(int position, int textIndex) const
     return isMarked(position, textIndex) ? m_markNote : QString();
 }
 
-void KeywordTableModel::markCells(const std::vector<quint8>& cells, const QString& note)
+void KeywordTableModel::markCells(const std::vector<CellBits>& cells, const QString& note)
 {
-    constexpr quint8 textBits = (1u << RowStore::TextCount) - 1;
+    const auto textBits = CellBits((1u << m_rows.textCount()) - 1);
     int first = -1;
     int last = -1;
     for (int position = 0; position < std::min(int(cells.size()), count()); ++position) {
-        const quint8 bits = cells[size_t(position)] & textBits;
+        const CellBits bits = cells[size_t(position)] & textBits;
         if (bits == 0)
             continue;
         if (m_marked.size() < size_t(count()))
@@ -305,12 +333,12 @@ void KeywordTableModel::markCells(const std::vector<quint8>& cells, const QStrin
     if (first < 0)
         return;
     m_markNote = note;
-    emit dataChanged(index(first, Keywords), index(last, Msn), {Qt::ToolTipRole, CellNoteRole});
+    emit dataChanged(index(first, Keywords), index(last, m_columns.count() - 1),
+                     {Qt::ToolTipRole, CellNoteRole});
 }
 
 void KeywordTableModel::setKeywordTip(int position, const QString& tip)
 {
-    static_assert(KeywordTipSlot >= RowStore::TextCount && KeywordTipSlot < 8);
     requireRow(position);
     if (tip.isEmpty())
         m_notes.remove(noteKey(position, KeywordTipSlot));
@@ -328,7 +356,7 @@ QString KeywordTableModel::keywordTip(int position) const
 void KeywordTableModel::moveNotes(const std::function<int(int)>& newPosition)
 {
     if (!m_marked.empty()) {
-        std::vector<quint8> moved(std::max(m_marked.size(), size_t(count())), 0);
+        std::vector<CellBits> moved(std::max(m_marked.size(), size_t(count())), 0);
         for (size_t from = 0; from < m_marked.size(); ++from) {
             const int to = m_marked[from] != 0 ? newPosition(int(from)) : -1;
             if (to >= 0)
@@ -340,17 +368,16 @@ void KeywordTableModel::moveNotes(const std::function<int(int)>& newPosition)
         return;
     QHash<qint64, QString> moved;
     for (auto it = m_notes.cbegin(); it != m_notes.cend(); ++it) {
-        const int to = newPosition(int(it.key() / 8));
+        const int to = newPosition(int(it.key() / NoteSlots));
         if (to >= 0)
-            moved.insert(noteKey(to, int(it.key() % 8)), it.value());
+            moved.insert(noteKey(to, int(it.key() % NoteSlots)), it.value());
     }
     m_notes = std::move(moved);
 }
 
 QByteArray KeywordTableModel::text(int position, int textIndex) const
 {
-    if (textIndex < 0 || textIndex >= RowStore::TextCount)
-        throw std::out_of_range("KeywordTableModel: no text " + std::to_string(textIndex));
+    checkText(textIndex);
     return m_rows.text(requireRow(position), textIndex).toByteArray();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnSet.h"
 #include "RowStore.h"
 #include "TableChangeListener.h"
 
@@ -22,19 +23,37 @@ namespace zanthe {
 class KeywordTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // A bit per text of one row (markCells).
+    using CellBits = quint16;
     // A cell shows at most this many bytes of its text.
     static constexpr qsizetype MaxShownCellBytes = 4096;
 
-    enum Column { No = 0, Keywords, Searches, Google, Yahoo, Msn, ColumnCount };
+    // The fixed columns, then the engines' count columns (columns()). Google,
+    // Yahoo and Msn are where the built-in set has its engines.
+    enum Column { No = 0, Keywords, Searches, FirstEngine, Google = FirstEngine, Yahoo, Msn };
     // Index of a row's text for a column (column k shows text k - 1).
-    enum Text { KeywordText = 0, SearchesText, GoogleText, YahooText, MsnText };
+    enum Text {
+        KeywordText = 0,
+        SearchesText,
+        FirstEngineText,
+        GoogleText = FirstEngineText,
+        YahooText,
+        MsnText
+    };
     // A cell's note (a QString): why a run could not fill it. The cell shows
     // it as its tooltip; the view draws such a cell muted.
     static constexpr int CellNoteRole = Qt::UserRole + 1;
 
     explicit KeywordTableModel(QObject* parent = nullptr);
 
-    static QByteArray headerText(int column);
+    // The columns the table shows and its rows hold.
+    const ColumnSet& columns() const { return m_columns; }
+    // Takes another column set: each row keeps the texts whose header the
+    // new set has too, the others are dropped (as are notes). Files and
+    // copies with more engines go through ColumnSet::merged first.
+    void setColumns(const ColumnSet& columns);
+    // The rows in this table's columns: texts matched by header.
+    RowStore fitted(RowStore rows, const ColumnSet& from) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -60,14 +79,23 @@ public:
     // The rows, for range-for as KeywordRow values, and column by column.
     const RowStore& rows() const { return m_rows; }
 
-    // Appends one row with its number (caption) and its five texts.
-    void appendRow(const QByteArray& caption, const std::array<QByteArray, 5>& texts);
+    // Appends one row with its number (caption) and its texts, in column
+    // order; missing ones are empty.
+    void appendRow(const QByteArray& caption, const std::vector<QByteArray>& texts);
     // Appends many rows in one model change (imports). A failed allocation
-    // leaves the rows and the view as they were.
+    // leaves the rows and the view as they were. Rows of another text count
+    // are fitted first (fitted()) when their columns are known, else texts
+    // are taken in order.
     void appendRows(RowStore rows);
     void appendRows(const std::vector<KeywordRow>& rows);
+    // Rows of another column set (a results file, a recovery copy): the
+    // table first takes the count columns it lacks (ColumnSet::merged), then
+    // each row's texts by header, so no count is lost.
+    void appendRows(RowStore rows, const ColumnSet& columns);
+    void replaceRows(RowStore rows, const ColumnSet& columns);
     // Puts these rows in place of all rows in one model change; allocates
-    // nothing, so it cannot fail half-way.
+    // nothing, so it cannot fail half-way. The rows must have this table's
+    // text count (fitted()).
     void replaceRows(RowStore rows);
     // Writing a text drops the cell's note.
     void setText(int position, int textIndex, const QByteArray& text);
@@ -78,7 +106,7 @@ public:
     // as a bit per cell so that a million rows cost a byte each: `cells`
     // holds, per position, bit i for text i. Adds to the cells marked
     // before; a cell's own note (setCellNote) shows in its place.
-    void markCells(const std::vector<quint8>& cells, const QString& note);
+    void markCells(const std::vector<CellBits>& cells, const QString& note);
     QString cellNote(int position, int textIndex) const;
     // The keyword cell's tooltip (the sources that gave the phrase, say): a
     // word about the row, not a fault, so the cell is not drawn muted. It
@@ -115,20 +143,27 @@ public:
 private:
     // The position itself; throws std::out_of_range when there is no such row.
     int requireRow(int position) const;
-    static qint64 noteKey(int position, int textIndex) { return qint64(position) * 8 + textIndex; }
+    static constexpr int NoteSlots = 16;
+    static qint64 noteKey(int position, int textIndex)
+    {
+        return qint64(position) * NoteSlots + textIndex;
+    }
     // The keyword tip's place among a row's notes, after the texts' own.
-    static constexpr int KeywordTipSlot = 5;
+    static constexpr int KeywordTipSlot = NoteSlots - 1;
+    static_assert(ColumnSet::MaxEngines + 2 < KeywordTipSlot);
+    void checkText(int textIndex) const;
     // Moves every note to its row's new position (-1: the row is gone).
     void moveNotes(const std::function<int(int)>& newPosition);
     bool hasNotes() const { return !m_notes.isEmpty() || !m_marked.empty(); }
     bool isMarked(int position, int textIndex) const
     {
-        return size_t(position) < m_marked.size() && textIndex < RowStore::TextCount &&
+        return size_t(position) < m_marked.size() && textIndex < m_rows.textCount() &&
                (m_marked[size_t(position)] >> textIndex & 1) != 0;
     }
-    RowStore m_rows;
+    ColumnSet m_columns;
+    RowStore m_rows{m_columns.textCount()};
     QHash<qint64, QString> m_notes; // few: cells a run could not fill, phrases it found
-    std::vector<quint8> m_marked;   // markCells: per position, a bit per text; empty when none
+    std::vector<CellBits> m_marked; // markCells: per position, a bit per text; empty when none
     QString m_markNote;
     TableChangeListener* m_listener = nullptr;
     QLocale m_countLocale{QLocale::English, QLocale::UnitedStates};

@@ -35,12 +35,18 @@ namespace zanthe {
 
 namespace {
 
-constexpr char Magic[] = "KEYWORD ZANTHE RECOVERY 1\n";
+// Version 2 names its engines' columns; version 1 (the three built-in
+// engines) is still read and written again as version 2.
+constexpr char Magic[] = "KEYWORD ZANTHE RECOVERY 2\n";
+constexpr char MagicV1[] = "KEYWORD ZANTHE RECOVERY 1\n";
 constexpr char ChangesMagic[] = "KEYWORD ZANTHE CHANGES 1";
 constexpr char CopyName[] = "recovery.kzr";
 constexpr char ChangeLogName[] = "recovery.kzj";
 constexpr char LockName[] = "recovery.lock";
-constexpr int FieldCount = 6;
+// The number and every text of the widest column set.
+constexpr int MaxFields = 1 + 2 + ColumnSet::MaxEngines;
+// An engine's name as a column header; longer ones are damage.
+constexpr qsizetype MaxEngineNameBytes = 256;
 // Another machine's lock (a shared home folder) is taken after this.
 constexpr int StaleLockMs = 10 * 60 * 1000;
 // A lock file younger than this may be one being written.
@@ -51,9 +57,13 @@ QByteArray checksum(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// A row's field i (0: its number), empty where the row has fewer texts.
 const QByteArray& field(const KeywordRow& row, int i)
 {
-    return i == 0 ? row.caption : row.texts[static_cast<size_t>(i - 1)];
+    static const QByteArray none;
+    if (i == 0)
+        return row.caption;
+    return size_t(i - 1) < row.texts.size() ? row.texts[size_t(i - 1)] : none;
 }
 
 // A decimal number of plain digits, no sign or spaces, within qsizetype.
@@ -74,7 +84,7 @@ bool parseCount(QByteArrayView text, qsizetype& value)
 // The words of a line split at each space, as QByteArray::split splits
 // (two spaces give an empty word); none when there are more than fit.
 struct Words {
-    std::array<QByteArrayView, FieldCount + 1> at;
+    std::array<QByteArrayView, MaxFields + 1> at;
     int count = 0;
 };
 Words splitWords(QByteArrayView line)
@@ -150,9 +160,17 @@ qint64 claimedRowCount(QIODevice& base)
     if (!base.seek(0))
         return 0;
     QByteArray line = base.readLine(256);
-    if (line != Magic)
+    if (line != Magic && line != MagicV1)
         return 0;
     line = base.readLine(256);
+    if (line.startsWith("engines ")) {
+        qsizetype engines = 0;
+        if (!parseCount(line.mid(8).trimmed(), engines) || engines > ColumnSet::MaxEngines)
+            return 0;
+        for (qsizetype n = 0; n < engines; ++n)
+            base.readLine(MaxEngineNameBytes + 2);
+        line = base.readLine(256);
+    }
     if (line.startsWith("main ")) {
         qsizetype length = 0;
         if (!parseCount(line.mid(5).trimmed(), length) || !base.seek(base.pos() + length + 1))
@@ -203,22 +221,33 @@ qint64 memoryRoom()
 }
 
 // The table's own rows and a plain list of rows take the same path.
-template <typename Rows> QByteArray bytesOf(const Rows& rows)
+QByteArray columnsLines(const ColumnSet& columns)
 {
+    const QByteArrayList engines = columns.headers().mid(ColumnSet::FirstEngineColumn);
+    QByteArray out = "engines " + QByteArray::number(engines.size()) + '\n';
+    for (const QByteArray& name : engines)
+        out += name + '\n';
+    return out;
+}
+
+template <typename Rows> QByteArray bytesOf(const Rows& rows, const ColumnSet& columns)
+{
+    const int fieldCount = columns.count();
     qsizetype size = 64;
     for (const KeywordRow& r : rows)
-        for (int i = 0; i < FieldCount; ++i)
+        for (int i = 0; i < fieldCount; ++i)
             size += field(r, i).size() + 12;
     QByteArray out;
     out.reserve(size);
     out += Magic;
+    out += columnsLines(columns);
     out += "rows " + QByteArray::number(static_cast<qulonglong>(rows.size())) + '\n';
     for (const KeywordRow& r : rows) {
         out += r.checked ? '1' : '0';
-        for (int i = 0; i < FieldCount; ++i)
+        for (int i = 0; i < fieldCount; ++i)
             out += ' ' + QByteArray::number(field(r, i).size());
         out += '\n';
-        for (int i = 0; i < FieldCount; ++i)
+        for (int i = 0; i < fieldCount; ++i)
             out += field(r, i);
         out += '\n';
     }
@@ -228,14 +257,14 @@ template <typename Rows> QByteArray bytesOf(const Rows& rows)
 
 } // namespace
 
-QByteArray recoveryBytes(const RowStore& rows)
+QByteArray recoveryBytes(const RowStore& rows, const ColumnSet& columns)
 {
-    return bytesOf(rows);
+    return bytesOf(rows, columns);
 }
 
-QByteArray recoveryBytes(const std::vector<KeywordRow>& rows)
+QByteArray recoveryBytes(const std::vector<KeywordRow>& rows, const ColumnSet& columns)
 {
-    return bytesOf(rows);
+    return bytesOf(rows, columns);
 }
 
 namespace {
@@ -246,11 +275,11 @@ void appendRow(QByteArray& out, const RowStore& rows, int i)
     const QByteArray caption = rows.caption(i);
     out += rows.isChecked(i) ? '1' : '0';
     out += ' ' + QByteArray::number(caption.size());
-    for (int t = 0; t < RowStore::TextCount; ++t)
+    for (int t = 0; t < rows.textCount(); ++t)
         out += ' ' + QByteArray::number(rows.text(i, t).size());
     out += '\n';
     out += caption;
-    for (int t = 0; t < RowStore::TextCount; ++t)
+    for (int t = 0; t < rows.textCount(); ++t)
         out += rows.text(i, t);
     out += '\n';
 }
@@ -258,21 +287,22 @@ void appendRow(QByteArray& out, const RowStore& rows, int i)
 // The line before a row's bytes, as the base and the "a" change write it.
 struct RowHeader {
     bool checked = false;
-    std::array<qsizetype, FieldCount> lengths{}; // the number's, then the texts'
-    qsizetype total = 0;                         // the fields' bytes together
+    std::array<qsizetype, MaxFields> lengths{}; // the number's, then the texts'
+    qsizetype total = 0;                        // the fields' bytes together
 };
 
-bool readRowHeader(PieceReader& in, RowHeader& row)
+// A row line of `fields` fields (the rows' texts and the number).
+bool readRowHeader(PieceReader& in, int fields, RowHeader& row)
 {
     QByteArrayView line;
     if (!in.line(line))
         return false;
     const Words words = splitWords(line);
-    if (words.count != FieldCount + 1 || (words.at[0] != "0" && words.at[0] != "1"))
+    if (words.count != fields + 1 || (words.at[0] != "0" && words.at[0] != "1"))
         return false;
     row.checked = words.at[0] == "1";
     row.total = 0;
-    for (int i = 0; i < FieldCount; ++i) {
+    for (int i = 0; i < fields; ++i) {
         qsizetype& length = row.lengths[size_t(i)];
         if (!parseCount(words.at[size_t(i) + 1], length) || length > in.remaining() - row.total)
             return false;
@@ -286,12 +316,13 @@ bool readRow(PieceReader& in, RowStore& rows)
 {
     RowHeader row;
     QByteArrayView bytes;
-    if (!readRowHeader(in, row) || !in.take(row.total + 1, bytes) || bytes.back() != '\n')
+    if (!readRowHeader(in, rows.textCount() + 1, row) || !in.take(row.total + 1, bytes) ||
+        bytes.back() != '\n')
         return false;
     const QByteArrayView caption = bytes.first(row.lengths[0]);
-    std::array<QByteArrayView, RowStore::TextCount> texts;
+    std::vector<QByteArrayView> texts(static_cast<size_t>(rows.textCount()));
     qsizetype at = row.lengths[0];
-    for (int t = 0; t < RowStore::TextCount; ++t) {
+    for (int t = 0; t < rows.textCount(); ++t) {
         texts[size_t(t)] = bytes.sliced(at, row.lengths[size_t(t) + 1]);
         at += row.lengths[size_t(t) + 1];
     }
@@ -301,14 +332,14 @@ bool readRow(PieceReader& in, RowStore& rows)
 
 // The bytes each text column holds in the next `count` rows, from their
 // lengths alone (the texts are passed over); none when they are damaged.
-std::array<qsizetype, RowStore::TextCount> textBytesOf(PieceReader in, qsizetype count)
+std::vector<qsizetype> textBytesOf(PieceReader in, qsizetype count, int textCount)
 {
-    std::array<qsizetype, RowStore::TextCount> bytes{};
+    std::vector<qsizetype> bytes(static_cast<size_t>(textCount), 0);
     RowHeader row;
     for (qsizetype n = 0; n < count; ++n) {
-        if (!readRowHeader(in, row))
+        if (!readRowHeader(in, textCount + 1, row))
             return {};
-        for (int t = 0; t < RowStore::TextCount; ++t)
+        for (int t = 0; t < textCount; ++t)
             bytes[size_t(t)] += row.lengths[size_t(t) + 1];
         in.skip(row.total + 1);
     }
@@ -332,14 +363,22 @@ qint64 restoreBytesNeeded(QIODevice& base, qint64 baseSize, qint64 logSize)
     if (count == 0) // no rows, or a first line damaged: no more than its bytes
         return baseSize + pieces;
     qint64 textBytes = 0;
-    std::array<bool, FieldCount> inUse{};
+    std::array<bool, MaxFields> inUse{};
     PieceReader in(&base, base.pos(), baseSize);
+    // The row line's field count is whatever the first row states; the
+    // full read checks it against the columns.
+    const int fieldCount = [&] {
+        PieceReader peek = in;
+        QByteArrayView line;
+        return peek.line(line) ? std::min(splitWords(line).count - 1, MaxFields) : MaxFields;
+    }();
     RowHeader row;
     for (qint64 n = 0; n < count; ++n) {
-        if (!readRowHeader(in, row)) // damaged: the read says how, unless it cannot fit
-            return baseSize + (BytesPerRow + FieldCount * SpanBytes) * count + pieces;
+        if (fieldCount < 1 ||
+            !readRowHeader(in, fieldCount, row)) // damaged: the read says how, unless it cannot fit
+            return baseSize + (BytesPerRow + MaxFields * SpanBytes) * count + pieces;
         inUse[0] = inUse[0] || row.lengths[0] > LongestNumber;
-        for (int f = 1; f < FieldCount; ++f)
+        for (int f = 1; f < fieldCount; ++f)
             inUse[size_t(f)] = inUse[size_t(f)] || row.lengths[size_t(f)] > 0;
         textBytes += row.total;
         in.skip(row.total + 1);
@@ -359,11 +398,32 @@ bool readText(PieceReader& in, qsizetype length, QByteArrayView& text)
 
 // The base's rows after its first line, read from `in`: why they cannot be
 // used, or nothing.
-QString readBaseRows(PieceReader& in, RecoveryRead& read)
+QString readBaseRows(PieceReader& in, bool firstVersion, RecoveryRead& read)
 {
     QByteArrayView line;
     if (!in.line(line))
         return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
+    // Version 1 holds the built-in engines; version 2 names its own.
+    QByteArrayList engines = ColumnSet::builtInEngines();
+    if (!firstVersion) {
+        const auto damaged = [] {
+            return QCoreApplication::translate("zanthe::RecoveryStore", "its columns are damaged");
+        };
+        qsizetype count = 0;
+        if (!line.startsWith("engines ") || !parseCount(line.sliced(8), count) ||
+            count > ColumnSet::MaxEngines)
+            return damaged();
+        engines.clear();
+        for (qsizetype n = 0; n < count; ++n) {
+            if (!in.line(line) || line.isEmpty() || line.size() > MaxEngineNameBytes)
+                return damaged();
+            engines << line.toByteArray();
+        }
+        if (ColumnSet::withEngines(engines).engineCount() != count || !in.line(line))
+            return damaged();
+    }
+    read.columns = ColumnSet::withEngines(engines);
+    read.rows = RowStore(read.columns.textCount());
     if (line.startsWith("main ")) {
         qsizetype length = 0;
         QByteArrayView keyword;
@@ -386,7 +446,7 @@ QString readBaseRows(PieceReader& in, RecoveryRead& read)
                                            "it states more rows than a table can hold");
     // Storage of the right size from the start: rows read one by one into
     // storage that doubles would hold much of it twice at moments.
-    read.rows.reserve(int(count), textBytesOf(in.rest(), count));
+    read.rows.reserve(int(count), textBytesOf(in.rest(), count, read.rows.textCount()));
     for (qsizetype n = 0; n < count; ++n)
         if (!readRow(in, read.rows))
             return QCoreApplication::translate("zanthe::RecoveryStore", "row %1 of %2 is damaged")
@@ -403,7 +463,10 @@ QString readBaseRows(PieceReader& in, RecoveryRead& read)
 RecoveryRead readBase(QIODevice* device, qint64 size, QByteArray* id)
 {
     const QByteArrayView magic(Magic);
-    if (!device->seek(0) || device->read(magic.size()) != magic)
+    static_assert(sizeof Magic == sizeof MagicV1);
+    const QByteArray first = device->seek(0) ? device->read(magic.size()) : QByteArray();
+    const bool firstVersion = first == MagicV1;
+    if (first != magic && !firstVersion)
         return failed(QCoreApplication::translate("zanthe::RecoveryStore",
                                                   "it is not a recovery copy of this program"));
     // The last line holds the checksum of everything before it; an end line
@@ -422,10 +485,10 @@ RecoveryRead readBase(QIODevice* device, qint64 size, QByteArray* id)
     const QByteArray stated = tail.sliced(lastBreak + 5).chopped(1);
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(magic);
+    hash.addData(first);
     PieceReader in(device, magic.size(), endLine, &hash);
     RecoveryRead read;
-    const QString damage = readBaseRows(in, read);
+    const QString damage = readBaseRows(in, firstVersion, read);
     in.skipToEnd();
     if (in.failed() || hash.result().toHex() != stated)
         return failed(QCoreApplication::translate("zanthe::RecoveryStore",
@@ -495,7 +558,7 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
                 if (!readRow(in, rows))
                     return false;
         } else if (op == "t" && words.count == 4 && number(1, a) && number(2, b) && number(3, c)) {
-            if (a >= size || b >= RowStore::TextCount || !readText(in, c, text))
+            if (a >= size || b >= rows.textCount() || !readText(in, c, text))
                 return false;
             rows.setText(int(a), int(b), text);
         } else if (op == "m" && words.count == 2 && number(1, c)) {
@@ -525,7 +588,7 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
                     positions.push_back(i);
             rows.removeAt(positions);
         } else if (op == "s" && words.count == 3 && number(1, a) && bit(2)) {
-            if (a >= KeywordTableModel::ColumnCount)
+            if (a > rows.textCount())
                 return false;
             rows.permute(sortOrder(rows, int(a), on2, KeywordCollation()));
         } else {
@@ -718,8 +781,10 @@ bool openRegular(QFile& file, const QString& path, qint64& size, QString& error)
 } // namespace
 
 RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
-                                      const QByteArray& mainKeyword, QByteArray* id)
+                                      const ColumnSet& columns, const QByteArray& mainKeyword,
+                                      QByteArray* id)
 {
+    Q_ASSERT(rows.textCount() == columns.textCount());
     constexpr qsizetype Piece = 1 << 20;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray out;
@@ -734,6 +799,7 @@ RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
         return true;
     };
     out += Magic;
+    out += columnsLines(columns);
     if (!mainKeyword.isEmpty())
         out += "main " + QByteArray::number(mainKeyword.size()) + '\n' + mainKeyword + '\n';
     out += "rows " + QByteArray::number(rows.size()) + '\n';
@@ -998,15 +1064,16 @@ RecoveryRead RecoveryStore::read() const
 }
 
 RecoveryWriteResult RecoveryStore::write(const std::vector<KeywordRow>& rows,
-                                         const QByteArray& mainKeyword)
+                                         const QByteArray& mainKeyword, const ColumnSet& columns)
 {
-    RowStore store;
+    RowStore store(columns.textCount());
     for (const KeywordRow& r : rows)
         store.append(r);
-    return write(store, mainKeyword);
+    return write(store, mainKeyword, columns);
 }
 
-RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray& mainKeyword)
+RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray& mainKeyword,
+                                         const ColumnSet& columns)
 {
     checkThread();
     if (!isOpen())
@@ -1021,7 +1088,7 @@ RecoveryWriteResult RecoveryStore::write(const RowStore& rows, const QByteArray&
         return {false, writeError(m_folder, base.errorString(), errno)};
     ::fchmod(base.handle(), PrivateFile);
     QByteArray id;
-    const RecoveryWriteResult written = writeRecoveryBase(&base, rows, mainKeyword, &id);
+    const RecoveryWriteResult written = writeRecoveryBase(&base, rows, columns, mainKeyword, &id);
     if (!written.ok) {
         const int why = errno;
         base.cancelWriting();

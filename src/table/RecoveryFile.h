@@ -24,13 +24,18 @@ namespace zanthe {
 // ends with a checksum of everything before it, so a base cut short or
 // damaged is told apart from a good one:
 //
-//   KEYWORD ZANTHE RECOVERY 1\n
+//   KEYWORD ZANTHE RECOVERY 2\n
+//   engines E\n, then E lines, each an engine's name   the count columns
 //   "main L\n", L bytes, "\n"   the main keyword (left out when empty)
 //   rows N\n
-//   per row: "C L0 L1 L2 L3 L4 L5\n", then the six fields' bytes back to
-//            back (C: check mark 0/1; L0: the number's length; L1..L5:
-//            the five texts' lengths), then "\n"
+//   per row: "C L0 L1 ... LT\n", then the fields' bytes back to back (C:
+//            check mark 0/1; L0: the number's length; L1..LT: the T = 2 + E
+//            texts' lengths: Keyword, Searches, the engines), then "\n"
 //   end SHA256-HEX\n
+//
+// Version 1 (KEYWORD ZANTHE RECOVERY 1) has no engines lines and always
+// the three built-in engines (Google, Yahoo, Msn); it is read as such, and
+// the next base written is version 2.
 //
 // The change log (recovery.kzj) holds what changed since that base, so a
 // tick, a cell or a sort costs a few bytes instead of a new base:
@@ -50,7 +55,7 @@ namespace zanthe {
 //
 // Changes, one after another inside a batch (P: position from 0; V: 0/1):
 //   "a N\n" and N rows as in the base   rows appended
-//   "t P K L\n", L bytes, "\n"          text K (0 Keyword .. 4 Msn) written
+//   "t P K L\n", L bytes, "\n"          text K (0 Keyword, 1 Searches, 2.. engines) written
 //   "c P L\n", L bytes, "\n"            number (caption) written
 //   "k V N\n" and N lines "FIRST LAST\n" check marks set on these row ranges
 //   "K V\n"                             every check mark set
@@ -66,6 +71,7 @@ struct RecoveryWriteResult {
 struct RecoveryRead {
     bool ok = false;
     RowStore rows;          // in the table's own form, ready to be moved in
+    ColumnSet columns;      // the rows' columns, as the copy names them
     QByteArray mainKeyword; // the research the rows belong to
     QString error;          // why the copy cannot be used, when !ok
     // Changes in a damaged change log that could not be read: the rows are
@@ -73,13 +79,14 @@ struct RecoveryRead {
     qsizetype unreadChanges = 0;
 };
 
-QByteArray recoveryBytes(const RowStore& rows);
-QByteArray recoveryBytes(const std::vector<KeywordRow>& rows);
+QByteArray recoveryBytes(const RowStore& rows, const ColumnSet& columns = {});
+QByteArray recoveryBytes(const std::vector<KeywordRow>& rows, const ColumnSet& columns = {});
 // Writes the base for these rows to `device` in pieces (a table's worth of
 // memory is never needed twice); the checksum, which names the base in its
 // change log, is put in `id`.
 RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
-                                      const QByteArray& mainKeyword, QByteArray* id);
+                                      const ColumnSet& columns, const QByteArray& mainKeyword,
+                                      QByteArray* id);
 // The base alone. (RecoveryStore::read reads the files themselves, a piece
 // at a time, so a restore holds the rows and never the files' bytes.)
 RecoveryRead readRecovery(const QByteArray& bytes);
@@ -157,9 +164,11 @@ public:
     RecoveryRead read() const;
     // Replaces the copy with a new base and an empty change log, each in one
     // step (QSaveFile): a crash while writing leaves the previous copy whole.
-    RecoveryWriteResult write(const RowStore& rows, const QByteArray& mainKeyword = {});
+    // `columns`: the rows' (their text count).
+    RecoveryWriteResult write(const RowStore& rows, const QByteArray& mainKeyword = {},
+                              const ColumnSet& columns = {});
     RecoveryWriteResult write(const std::vector<KeywordRow>& rows,
-                              const QByteArray& mainKeyword = {});
+                              const QByteArray& mainKeyword = {}, const ColumnSet& columns = {});
     // Appends one batch of `changeCount` changes to the copy written last,
     // on disk before it returns.
     RecoveryWriteResult append(const QByteArray& changes, qsizetype changeCount = 1);

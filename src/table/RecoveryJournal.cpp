@@ -141,8 +141,9 @@ void RecoveryJournal::flush()
         // Shares the texts with the table; only the small per-row arrays
         // are copied.
         RowStore rows = m_model->rows();
-        onWriter([this, store, rows = std::move(rows), keyword = m_mainKeyword] {
-            const RecoveryWriteResult result = store->write(rows, keyword);
+        onWriter([this, store, rows = std::move(rows), keyword = m_mainKeyword,
+                  columns = m_model->columns()] {
+            const RecoveryWriteResult result = store->write(rows, keyword, columns);
             QMetaObject::invokeMethod(this, [this, result] { baseWritten(result); });
         });
         return;

@@ -101,15 +101,27 @@ private:
     qsizetype m_line = 1;
 };
 
-QByteArrayList headerFields()
+} // namespace
+
+std::optional<ColumnSet> resultsColumnsOf(const QByteArrayList& header)
 {
-    QByteArrayList header;
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
-        header << KeywordTableModel::headerText(c);
-    return header;
+    const ColumnSet none = ColumnSet::withEngines({});
+    if (header.size() < none.count() || header.size() > none.count() + ColumnSet::MaxEngines)
+        return std::nullopt;
+    for (int c = 0; c < none.count(); ++c)
+        if (header[c] != none.header(c))
+            return std::nullopt;
+    const QByteArrayList engines = header.mid(none.count());
+    const ColumnSet columns = ColumnSet::withEngines(engines);
+    // A repeated or empty engine name would lose its column.
+    if (columns.count() != header.size())
+        return std::nullopt;
+    return columns;
 }
 
-bool startsWithHeader(const QByteArray& bytes, qsizetype start, char delimiter)
+namespace {
+
+std::optional<ColumnSet> headerAt(const QByteArray& bytes, qsizetype start, char delimiter)
 {
     // Only the first line matters: a list file of a million lines is not
     // parsed to find out that it is one.
@@ -122,7 +134,9 @@ bool startsWithHeader(const QByteArray& bytes, qsizetype start, char delimiter)
     RecordReader reader(firstLine, 0, delimiter);
     QByteArrayList fields;
     QString error;
-    return reader.next(fields, error) && fields == headerFields();
+    if (!reader.next(fields, error))
+        return std::nullopt;
+    return resultsColumnsOf(fields);
 }
 
 bool isDecimalNumber(const QByteArray& text)
@@ -141,9 +155,9 @@ std::optional<ResultsForm> resultsFormOf(const QByteArray& bytes)
 {
     const bool marked = bytes.startsWith(ByteOrderMark);
     const qsizetype start = marked ? 3 : 0;
-    if (startsWithHeader(bytes, start, ','))
+    if (headerAt(bytes, start, ','))
         return marked ? ResultsForm::ExcelCsv : ResultsForm::Csv;
-    if (startsWithHeader(bytes, start, '\t'))
+    if (headerAt(bytes, start, '\t'))
         return ResultsForm::TabSeparated;
     return std::nullopt;
 }
@@ -164,6 +178,10 @@ ResultsRead readResults(const QByteArray& bytes)
     reader.next(fields, error); // the header, checked above
     const bool guarded = isGuardedForm(*form);
     ResultsRead read;
+    read.columns = *resultsColumnsOf(fields);
+    const int fieldCount = read.columns.count();
+    read.rows = RowStore(read.columns.textCount());
+    std::vector<QByteArrayView> texts(static_cast<size_t>(read.columns.textCount()));
     while (!reader.atEnd()) {
         const qsizetype line = reader.line();
         const auto failed = [line](const QString& why) {
@@ -184,11 +202,11 @@ ResultsRead readResults(const QByteArray& bytes)
                 break;
             return failed(QCoreApplication::translate("zanthe::ResultsFile", "the line is empty"));
         }
-        if (fields.size() != KeywordTableModel::ColumnCount)
+        if (fields.size() != fieldCount)
             return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                       "it has %1 fields where %2 are expected")
                               .arg(fields.size())
-                              .arg(int(KeywordTableModel::ColumnCount)));
+                              .arg(fieldCount));
         if (guarded)
             for (QByteArray& field : fields)
                 if (field.startsWith('\'')) // only such a field can carry a guard
@@ -197,14 +215,15 @@ ResultsRead readResults(const QByteArray& bytes)
             return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                       "its number \"%1\" is not a number")
                               .arg(QString::fromUtf8(fields[0].left(40))));
-        for (int c = KeywordTableModel::Searches; c < KeywordTableModel::ColumnCount; ++c)
-            if (!isCountText(fields[c]))
+        for (int c = 1; c < fieldCount; ++c)
+            if (read.columns.isCount(c) && !isCountText(fields[c]))
                 return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                           "its %1 count \"%2\" is not a number")
-                                  .arg(QString::fromLatin1(KeywordTableModel::headerText(c)),
+                                  .arg(QString::fromUtf8(read.columns.header(c)),
                                        QString::fromUtf8(fields[c].left(40))));
-        read.rows.append(
-            KeywordRow{fields[0], {fields[1], fields[2], fields[3], fields[4], fields[5]}, false});
+        for (int c = 1; c < fieldCount; ++c)
+            texts[size_t(c - 1)] = fields[c];
+        read.rows.append(fields[0], texts, false);
     }
     read.ok = true;
     return read;

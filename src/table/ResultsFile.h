@@ -20,9 +20,15 @@ inline constexpr qsizetype MaxResultsFieldBytes = 1 << 20;
 
 struct ResultsRead {
     bool ok = false;
-    RowStore rows;
-    QString error; // "line N: why", when !ok
+    RowStore rows;     // in `columns`
+    QString error;     // "line N: why", when !ok
+    ColumnSet columns; // the file's: No, Keywords, Searches, its engines
 };
+
+// The columns a results header names: "No", "Keywords", "Searches", then
+// up to ColumnSet::MaxEngines engine names, each once. None for any other
+// line.
+std::optional<ColumnSet> resultsColumnsOf(const QByteArrayList& header);
 
 // Reads a results file back: RFC 4180 records (fields in double quotes or
 // not, a doubled quote inside a quoted field, commas, tabs and line breaks

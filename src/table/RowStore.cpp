@@ -32,7 +32,12 @@ std::optional<qint64> plainNumber(QByteArrayView caption)
 
 } // namespace
 
-RowStore::RowStore(TextColumn keywords, qint64 firstNumber)
+RowStore::RowStore(int textCount)
+    : m_texts(size_t(std::max(1, textCount)))
+{}
+
+RowStore::RowStore(TextColumn keywords, qint64 firstNumber, int textCount)
+    : RowStore(textCount)
 {
     const auto n = size_t(keywords.size());
     m_numbers.resize(n);
@@ -40,16 +45,35 @@ RowStore::RowStore(TextColumn keywords, qint64 firstNumber)
         m_numbers[i] = firstNumber + qint64(i);
     m_captions.appendEmpty(qsizetype(n));
     m_texts[0] = std::move(keywords);
-    for (int t = 1; t < TextCount; ++t)
-        m_texts[size_t(t)].appendEmpty(qsizetype(n));
+    for (size_t t = 1; t < m_texts.size(); ++t)
+        m_texts[t].appendEmpty(qsizetype(n));
     m_checked.assign(n, 0);
+}
+
+RowStore RowStore::withTexts(const std::vector<int>& from) &&
+{
+    RowStore out(int(from.size()));
+    out.m_order = std::move(m_order);
+    out.m_numbers = std::move(m_numbers);
+    out.m_captions = std::move(m_captions);
+    out.m_checked = std::move(m_checked);
+    const auto n = qsizetype(out.m_checked.size());
+    for (size_t t = 0; t < from.size(); ++t) {
+        const int source = from[t];
+        if (source >= 0 && size_t(source) < m_texts.size() && m_texts[size_t(source)].size() == n)
+            out.m_texts[t] = std::move(m_texts[size_t(source)]);
+        else
+            out.m_texts[t].appendEmpty(n);
+    }
+    return out;
 }
 
 KeywordRow RowStore::row(int i) const
 {
     KeywordRow r;
     r.caption = caption(i);
-    for (int t = 0; t < TextCount; ++t)
+    r.texts.resize(m_texts.size());
+    for (int t = 0; t < textCount(); ++t)
         r.texts[size_t(t)] = text(i, t).toByteArray();
     r.checked = isChecked(i);
     return r;
@@ -64,13 +88,11 @@ QByteArray RowStore::caption(int i) const
 
 void RowStore::append(const KeywordRow& row)
 {
-    std::array<QByteArrayView, TextCount> texts;
-    for (int t = 0; t < TextCount; ++t)
-        texts[size_t(t)] = row.texts[size_t(t)];
+    std::vector<QByteArrayView> texts(row.texts.begin(), row.texts.end());
     append(row.caption, texts, row.checked);
 }
 
-void RowStore::append(QByteArrayView caption, const std::array<QByteArrayView, TextCount>& texts,
+void RowStore::append(QByteArrayView caption, const std::vector<QByteArrayView>& texts,
                       bool checked)
 {
     if (!m_order.empty())
@@ -78,24 +100,30 @@ void RowStore::append(QByteArrayView caption, const std::array<QByteArrayView, T
     const std::optional<qint64> n = plainNumber(caption);
     m_numbers.push_back(n.value_or(NotANumber));
     m_captions.append(n ? QByteArrayView() : caption);
-    for (int t = 0; t < TextCount; ++t)
-        m_texts[size_t(t)].append(texts[size_t(t)]);
+    for (size_t t = 0; t < m_texts.size(); ++t)
+        m_texts[t].append(t < texts.size() ? texts[t] : QByteArrayView());
     m_checked.push_back(checked);
 }
 
-void RowStore::reserve(int rows, const std::array<qsizetype, TextCount>& textBytes)
+void RowStore::reserve(int rows, const std::vector<qsizetype>& textBytes)
 {
     const size_t total = m_checked.size() + size_t(rows);
     m_numbers.reserve(total);
     m_checked.reserve(total);
     if (!m_order.empty())
         m_order.reserve(total);
-    for (int t = 0; t < TextCount; ++t)
-        m_texts[size_t(t)].reserve(rows, textBytes[size_t(t)]);
+    for (size_t t = 0; t < m_texts.size(); ++t)
+        m_texts[t].reserve(rows, t < textBytes.size() ? textBytes[t] : 0);
 }
 
 void RowStore::append(RowStore other)
 {
+    if (other.textCount() != textCount())
+        other = std::move(other).withTexts([&] {
+            std::vector<int> same(static_cast<size_t>(textCount()));
+            std::iota(same.begin(), same.end(), 0);
+            return same;
+        }());
     if (isEmpty()) {
         *this = std::move(other);
         return;
@@ -111,8 +139,8 @@ void RowStore::append(RowStore other)
     }
     m_numbers.insert(m_numbers.end(), other.m_numbers.begin(), other.m_numbers.end());
     m_captions.append(other.m_captions);
-    for (int t = 0; t < TextCount; ++t)
-        m_texts[size_t(t)].append(other.m_texts[size_t(t)]);
+    for (size_t t = 0; t < m_texts.size(); ++t)
+        m_texts[t].append(other.m_texts[t]);
     m_checked.insert(m_checked.end(), other.m_checked.begin(), other.m_checked.end());
 }
 

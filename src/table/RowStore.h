@@ -1,21 +1,22 @@
 #pragma once
 
+#include "ColumnSet.h"
 #include "TextColumn.h"
 
 #include <QByteArray>
 
-#include <array>
 #include <limits>
 #include <optional>
 #include <vector>
 
 namespace zanthe {
 
-// One keyword row: its number (caption), the five texts Keyword, Searches,
-// Google, Yahoo, Msn, and its check mark. Cells are bytes exactly as put in.
+// One keyword row: its number (caption), its texts in the order of its
+// column set (Keyword, Searches, then one count per engine), and its check
+// mark. Cells are bytes exactly as put in.
 struct KeywordRow {
     QByteArray caption;
-    std::array<QByteArray, 5> texts;
+    std::vector<QByteArray> texts = std::vector<QByteArray>(ColumnSet::BuiltInTextCount);
     bool checked = false;
 };
 
@@ -26,12 +27,20 @@ struct KeywordRow {
 // list of row indexes, so a sort rewrites that list and nothing else.
 class RowStore final {
 public:
-    static constexpr int TextCount = 5;
+    // Rows of the built-in column set.
+    RowStore()
+        : RowStore(ColumnSet::BuiltInTextCount)
+    {}
+    // Rows of `textCount` texts each.
+    explicit RowStore(int textCount);
+    // Rows numbered from firstNumber on with the given keywords and every
+    // other text empty (list imports).
+    RowStore(TextColumn keywords, qint64 firstNumber, int textCount = ColumnSet::BuiltInTextCount);
 
-    RowStore() = default;
-    // Rows numbered from firstNumber on with the given keywords and the
-    // four counts empty (list imports).
-    RowStore(TextColumn keywords, qint64 firstNumber);
+    int textCount() const { return int(m_texts.size()); }
+    // The same rows with these texts: text t is the old text from[t], or
+    // empty where from[t] is -1. The texts are moved, not copied.
+    RowStore withTexts(const std::vector<int>& from) &&;
 
     int size() const { return static_cast<int>(m_checked.size()); }
     bool isEmpty() const { return m_checked.empty(); }
@@ -52,15 +61,17 @@ public:
         return m_texts[size_t(textIndex)].mayContain(c);
     }
 
+    // A row with fewer texts than the store gets empty ones; texts beyond
+    // the store's are not kept.
     void append(const KeywordRow& row);
     // The same row from views of its cells (a file being read holds them).
-    void append(QByteArrayView caption, const std::array<QByteArrayView, TextCount>& texts,
-                bool checked);
+    void append(QByteArrayView caption, const std::vector<QByteArrayView>& texts, bool checked);
+    // Rows of the same text count.
     void append(RowStore other);
     // Room for this many more rows, with these bytes in each text column,
     // so that rows appended one by one never grow the storage by doubling
     // (a table's worth of memory that would be held twice for a moment).
-    void reserve(int rows, const std::array<qsizetype, TextCount>& textBytes = {});
+    void reserve(int rows, const std::vector<qsizetype>& textBytes = {});
     void setCaption(int i, QByteArrayView caption);
     void setText(int i, int textIndex, QByteArrayView text);
     void setChecked(int i, bool checked) { m_checked[stored(i)] = checked; }
@@ -70,7 +81,7 @@ public:
     void removeAt(int i);
     // Removes the rows at these table positions (each valid) in one pass.
     void removeAt(const std::vector<int>& positions);
-    void clear() { *this = RowStore(); }
+    void clear() { *this = RowStore(textCount()); }
     // Row i becomes the row that was at order[i]. The first order is kept
     // as it is handed over, not copied.
     void permute(std::vector<int> order);
@@ -108,7 +119,7 @@ private:
     std::vector<int> m_order;      // table row -> kept row; empty: the same
     std::vector<qint64> m_numbers; // NotANumber: the caption is in m_captions
     TextColumn m_captions;         // captions that are no plain number
-    std::array<TextColumn, TextCount> m_texts;
+    std::vector<TextColumn> m_texts;
     std::vector<quint8> m_checked;
 };
 

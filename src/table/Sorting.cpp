@@ -81,7 +81,7 @@ quint64 countKey(qint64 value, bool ascending)
 int compareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool ascending,
                 const KeywordCollation& keywords)
 {
-    if (column < 0 || column >= KeywordTableModel::ColumnCount)
+    if (column < 0 || size_t(column) > row1.texts.size() || size_t(column) > row2.texts.size())
         return 0;
     const auto cell = [column](const KeywordRow& r) -> const QByteArray& {
         return column == KeywordTableModel::No ? r.caption : r.texts[size_t(column - 1)];
@@ -92,29 +92,57 @@ int compareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool
     return ascending ? result : -result;
 }
 
+namespace {
+// How a column of `rows` sorts when no column set says otherwise: the
+// number, the keyword, then counts.
+ColumnSort plainSortOf(int column)
+{
+    return column == KeywordTableModel::No         ? ColumnSort::ByNumber
+           : column == KeywordTableModel::Keywords ? ColumnSort::ByKeyword
+                                                   : ColumnSort::ByCount;
+}
+
+std::vector<int> sortOrderBy(const RowStore& rows, int column, ColumnSort by, bool ascending,
+                             const KeywordCollation& keywords)
+{
+    const auto n = size_t(rows.size());
+    if (column < 0 || column > rows.textCount())
+        return orderOfKeys(n, [](size_t) { return quint64(0); });
+    switch (by) {
+    case ColumnSort::ByKeyword:
+        if (column == KeywordTableModel::Keywords)
+            return keywordOrder(rows, ascending, keywords);
+        break;
+    case ColumnSort::ByNumber:
+        if (column == KeywordTableModel::No)
+            return orderOfKeys(n, [&](size_t i) {
+                const int row = int(i);
+                return countKey(rows.hasNumber(row) ? rows.number(row)
+                                                    : countValue(rows.caption(row)),
+                                ascending);
+            });
+        break;
+    case ColumnSort::ByCount:
+        break;
+    }
+    if (column == KeywordTableModel::No)
+        return orderOfKeys(n, [](size_t) { return quint64(0); });
+    return orderOfKeys(n, [&](size_t i) {
+        return countKey(countValue(rows.text(int(i), column - 1)), ascending);
+    });
+}
+} // namespace
+
 std::vector<int> sortOrder(const RowStore& rows, int column, bool ascending,
                            const KeywordCollation& keywords)
 {
-    if (column == KeywordTableModel::Keywords)
-        return keywordOrder(rows, ascending, keywords);
-    const auto n = size_t(rows.size());
-    if (column == KeywordTableModel::No)
-        return orderOfKeys(n, [&](size_t i) {
-            const int row = int(i);
-            return countKey(rows.hasNumber(row) ? rows.number(row) : countValue(rows.caption(row)),
-                            ascending);
-        });
-    if (column > KeywordTableModel::Keywords && column < KeywordTableModel::ColumnCount)
-        return orderOfKeys(n, [&](size_t i) {
-            return countKey(countValue(rows.text(int(i), column - 1)), ascending);
-        });
-    return orderOfKeys(n, [](size_t) { return quint64(0); });
+    return sortOrderBy(rows, column, plainSortOf(column), ascending, keywords);
 }
 
 std::vector<int> sortOrder(const std::vector<KeywordRow>& rows, int column, bool ascending,
                            const KeywordCollation& keywords)
 {
-    RowStore store;
+    RowStore store(rows.empty() ? ColumnSet::BuiltInTextCount : int(rows.front().texts.size()));
     for (const KeywordRow& r : rows)
         store.append(r);
     return sortOrder(store, column, ascending, keywords);
@@ -124,9 +152,12 @@ void sortTable(KeywordTableModel& model, int column, bool ascending)
 {
     if (model.count() < 2)
         return;
+    if (column < 0 || column >= model.columns().count())
+        return;
     const KeywordCollation keywords;
-    model.applyOrder(sortOrder(model.rows(), column, ascending, keywords),
-                     KeywordTableModel::SortedBy{column, ascending});
+    model.applyOrder(
+        sortOrderBy(model.rows(), column, model.columns().at(column).sort, ascending, keywords),
+        KeywordTableModel::SortedBy{column, ascending});
 }
 
 } // namespace zanthe

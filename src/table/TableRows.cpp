@@ -77,14 +77,15 @@ QString rowsAsTabSeparated(const KeywordTableModel& model, std::vector<int> posi
 {
     positions = validPositions(std::move(positions), model.count());
     QString out;
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c) {
+    const int columns = model.columnCount();
+    for (int c = 0; c < columns; ++c) {
         if (c > 0)
             out += u'\t';
         out += oneCell(model.headerData(c, Qt::Horizontal).toString());
     }
     out += u'\n';
     for (int row : positions) {
-        for (int c = 0; c < KeywordTableModel::ColumnCount; ++c) {
+        for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 out += u'\t';
             out += oneCell(model.data(model.index(row, c)).toString());

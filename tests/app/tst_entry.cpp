@@ -170,7 +170,7 @@ private slots:
         // Three rows before it, so number 4; the text is one keyword as typed.
         QCOMPARE(column(w, 0), QByteArrayList({"1", "3", "5", "4"}));
         const KeywordRow& added = parts(w).model()->row(3);
-        QVERIFY((added.texts == std::array<QByteArray, 5>{"golf, soccer", {}, {}, {}, {}}));
+        QVERIFY((added.texts == std::vector<QByteArray>{"golf, soccer", {}, {}, {}, {}}));
         QVERIFY(!added.checked);
         QCOMPARE(parts(w).itemCountText()->text(), QString("4 items listed"));
     }

@@ -9,11 +9,14 @@
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "research/ServicesConfig.h"
+#include "table/CsvExport.h"
 #include "table/KeywordTableModel.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -193,7 +196,7 @@ class TestGatherData final : public QObject {
     MainWindow& window()
     {
         m_window = std::make_unique<MainWindow>();
-        m_window->setEndpoints(m_server->endpoints());
+        m_window->setEngines(m_server->engines());
         m_window->show();
         return *m_window;
     }
@@ -366,6 +369,49 @@ private slots:
 
     // A failure no second try would change ends the run; what it reached
     // stays, and a message says where and why.
+    // A fourth engine (services.ini's [Engine NAME]) is a column of its own:
+    // shown after the others, asked on its own host, sorted by a header
+    // click, copied and saved with its header.
+    void fourthEngine()
+    {
+        setCounts(*m_server, "%22a%22", "1", "2", "3");
+        setCounts(*m_server, "%22b%22", "11", "22", "33");
+        SearchEngineServer bingHost;
+        bingHost.count(SearchEngineServer::Google, "%22a%22", "500");
+        bingHost.count(SearchEngineServer::Google, "%22b%22", "40");
+        DialogAnswers answers;
+        MainWindow& w = window();
+        SearchEngines engines = w.engines();
+        SearchEngine bing = bingHost.engines()[SearchEngineServer::Google];
+        bing.name = "Bing";
+        engines.push_back(bing);
+        w.setEngines(engines);
+        KeywordTableModel& model = *parts(w).model();
+        QCOMPARE(model.columnCount(), 7);
+        QCOMPARE(model.headerData(6, Qt::Horizontal).toString(), QString("Bing"));
+        addRows(w, {"a", "b"});
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
+        QCOMPARE(bingHost.http.requests().size(), 2);
+        QCOMPARE(model.row(0).texts, (std::vector<QByteArray>{"a", "s1", "1", "2", "3", "500"}));
+
+        clickHeader(w, 6);
+        QCOMPARE(model.text(0, KeywordTableModel::KeywordText), QByteArray("b"));
+        parts(w).table()->selectAll();
+        QTest::keyClick(parts(w).table(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\tBing\n"
+                         "2\tb\ts2\t11\t22\t33\t40\n"
+                         "1\ta\ts1\t1\t2\t3\t500\n"));
+        const QString saved = m_dir->filePath("saved.csv");
+        QVERIFY(saveCsvFile(saved, model).ok);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readLine(),
+                 QByteArray("\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\","
+                            "\"Bing\"\r\n"));
+    }
+
     void failedYahooFetch()
     {
         setCounts(*m_server, "%22a%22", "1", "2", "3");
@@ -562,10 +608,10 @@ private slots:
     void pacedRunThatResumes()
     {
         SearchEngineServer google, yahoo, msn;
-        Endpoints endpoints;
-        endpoints.google = google.endpoints().google;
-        endpoints.yahoo = yahoo.endpoints().yahoo;
-        endpoints.msn = msn.endpoints().msn;
+        SearchEngines engines = searchEngines();
+        engines[0].url = google.engines()[0].url;
+        engines[1].url = yahoo.engines()[1].url;
+        engines[2].url = msn.engines()[2].url;
         QByteArrayList keywords;
         for (int i = 1; i <= 12; ++i)
             keywords << "k" + QByteArray::number(i);
@@ -590,7 +636,7 @@ private slots:
         MainWindow& w = window();
         qint64 now = 0; // each run's click well after the Stop before it
         WindowParts::setRunClock(w, [&now] { return now; });
-        w.setEndpoints(endpoints);
+        w.setEngines(engines);
         ServicesConfig services = w.services();
         services.requests.pacing.delayMs = 300;
         services.requests.pacing.retryDelayMs = 200;

@@ -241,7 +241,7 @@ private slots:
         SearchEngineServer server;
         Dialogs dialogs;
         MainWindow& w = window();
-        w.setEndpoints(server.endpoints());
+        w.setEngines(server.engines());
         ServicesConfig services = w.services();
         services.requests.pacing = {250, 100};
         w.useServices(services);
@@ -293,7 +293,7 @@ private slots:
         SearchEngineServer server;
         Dialogs dialogs;
         MainWindow& w = window();
-        w.setEndpoints(server.endpoints());
+        w.setEngines(server.engines());
         ServicesConfig services = w.services();
         services.requests.pacing = {5000, 0};
         w.useServices(services);
@@ -333,11 +333,11 @@ private slots:
 
         Dialogs dialogs;
         MainWindow& w = window();
-        Endpoints endpoints = w.endpoints();
-        endpoints.google = engines + "/google";
-        endpoints.yahoo = engines + "/yahoo";
-        endpoints.msn = engines + "/msn";
-        w.setEndpoints(endpoints);
+        SearchEngines asked = w.engines();
+        asked[0].url = engines + "/google";
+        asked[1].url = engines + "/yahoo";
+        asked[2].url = engines + "/msn";
+        w.setEngines(asked);
         ServicesConfig services = w.services();
         services.requests.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1",
                                                 quint16(proxy.base().split(':').last().toInt()));

@@ -100,7 +100,7 @@ void dragSectionEdge(QHeaderView* header, int section, int dx)
 int columnsWidth(const MainWindow& w)
 {
     int sum = 0;
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
+    for (int c = 0; c < parts(w).model()->columnCount(); ++c)
         sum += parts(w).table()->columnWidth(c);
     return sum;
 }
@@ -403,11 +403,11 @@ private slots:
 
         MainWindow& w = window(0);
         addKeywords(w, {"tennis", "golf clubs & bags"});
-        Endpoints endpoints;
-        endpoints.google = "http://127.0.0.1:9/g";
-        endpoints.yahoo = "http://127.0.0.1:9/y";
-        endpoints.msn = "http://127.0.0.1:9/m";
-        w.setEndpoints(endpoints);
+        SearchEngines engines = searchEngines();
+        engines[0].url = "http://127.0.0.1:9/g";
+        engines[1].url = "http://127.0.0.1:9/y";
+        engines[2].url = "http://127.0.0.1:9/m";
+        w.setEngines(engines);
         WindowParts::setBroadSearch(w, broad);
         clickRow(w, 0);
         // The row under the pointer counts, not the highlight.

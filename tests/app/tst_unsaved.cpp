@@ -278,7 +278,7 @@ private slots:
                            res.set_header("Location", "/google/slow");
                        });
         MainWindow w;
-        w.setEndpoints(server.endpoints());
+        w.setEngines(server.engines());
         w.show();
         addRows(w, {"a", "b"});
         const QString target = m_dir->filePath("midway.csv");
@@ -887,13 +887,13 @@ private slots:
                        });
         const QString list = m_dir->filePath("list.txt");
         writeFile(list, "alpha\nbeta\ngamma\n");
-        const Endpoints e = server.endpoints();
+        const SearchEngines e = server.engines();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CACHE_HOME", m_dir->filePath("cache"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("ZANTHE_GOOGLE_URL", QString::fromLatin1(e.google));
-        env.insert("ZANTHE_YAHOO_URL", QString::fromLatin1(e.yahoo));
-        env.insert("ZANTHE_MSN_URL", QString::fromLatin1(e.msn));
+        for (const SearchEngine& engine : e)
+            env.insert(QString::fromLatin1(addressVariable(engine.name)),
+                       QString::fromLatin1(engine.url));
         env.insert("ZANTHE_SUGGEST_URL", QString::fromLatin1(server.http.base()));
         env.insert("no_proxy", "*");
         env.remove("http_proxy");
@@ -927,8 +927,8 @@ private slots:
         QCOMPARE(left.rows[2].caption, QByteArray("3"));
         for (int i : {0, 1})
             QCOMPARE(left.rows[size_t(i)].texts,
-                     (std::array<QByteArray, 5>{left.rows[size_t(i)].texts[0], "", "1,000", "2,000",
-                                                "3,000"}));
+                     (std::vector<QByteArray>{left.rows[size_t(i)].texts[0], "", "1,000", "2,000",
+                                              "3,000"}));
         QCOMPARE(left.rows[2].texts[KeywordTableModel::GoogleText], QByteArray());
 
         // The program itself starts on it: it takes over the dead run's lock

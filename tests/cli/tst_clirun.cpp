@@ -122,20 +122,20 @@ public:
         return quote + encodeQueryValue(keyword) + quote;
     }
 
-    Endpoints endpoints() const
+    SearchEngines engines() const
     {
-        Endpoints e;
-        e.google = m_servers[0].endpoints().google;
-        e.yahoo = m_servers[1].endpoints().yahoo;
-        e.msn = m_servers[2].endpoints().msn;
+        SearchEngines e = searchEngines();
+        e[0].url = m_servers[0].engines()[0].url;
+        e[1].url = m_servers[1].engines()[1].url;
+        e[2].url = m_servers[2].engines()[2].url;
         return e;
     }
 
     QByteArray servicesIni(int delayMs) const
     {
-        const Endpoints e = endpoints();
-        return "[Google]\nURL=" + e.google + "\n[Yahoo]\nURL=" + e.yahoo + "\n[Msn]\nURL=" + e.msn +
-               "\n[Requests]\nDelayMs=" + QByteArray::number(delayMs) +
+        const SearchEngines e = engines();
+        return "[Google]\nURL=" + e[0].url + "\n[Yahoo]\nURL=" + e[1].url +
+               "\n[Msn]\nURL=" + e[2].url + "\n[Requests]\nDelayMs=" + QByteArray::number(delayMs) +
                "\nRetries=1\nRetryDelayMs=20\n";
     }
 
@@ -193,14 +193,14 @@ QList<QByteArrayList> countsIn(const QString& path, int expectedRows)
 
 // What the window's Save Results writes for the same list and answers: the
 // list imported as the window imports it, the core's count run, saveCsvFile.
-QByteArray windowResults(const QString& listPath, const Endpoints& endpoints, bool broad,
+QByteArray windowResults(const QString& listPath, const SearchEngines& engines, bool broad,
                          const QString& savePath, ResultsForm form = ResultsForm::Csv)
 {
     const KeywordFileRead read = readKeywordFile(listPath);
     KeywordTableModel table;
     table.appendRows(read.isResults ? read.results : keywordRowsFromLines(read.lines, 1));
     CountRun::Settings settings;
-    settings.endpoints = endpoints;
+    settings.engines = engines;
     settings.broadSearch = broad;
     CountRun run(table, std::make_shared<HttpSession>(), settings);
     QSignalSpy ended(&run, &CountRun::finished);
@@ -247,7 +247,7 @@ private slots:
 
         const bool toFile = options.contains("results.csv");
         const QByteArray written = toFile ? readAll(dir.filePath("results.csv")) : result.out;
-        const QByteArray expected = windowResults(dir.filePath("list.txt"), engines.endpoints(),
+        const QByteArray expected = windowResults(dir.filePath("list.txt"), engines.engines(),
                                                   broad, dir.filePath("window.csv"));
         QVERIFY(expected.contains(Engines::countOf(4, 2)));
         QCOMPARE(written, expected);
@@ -289,7 +289,7 @@ private slots:
         QVERIFY(process.waitForStarted());
         const CliResult result = finish(process);
         QVERIFY2(result.exitCode == 0, result.err.constData());
-        QCOMPARE(result.out, windowResults(dir.filePath("list.txt"), engines.endpoints(), false,
+        QCOMPARE(result.out, windowResults(dir.filePath("list.txt"), engines.engines(), false,
                                            dir.filePath("window.csv")));
     }
 
@@ -369,6 +369,42 @@ private slots:
 
     // An engine that keeps failing: the run ends once its tries are spent,
     // exit 1, the reason on stderr and the answers so far in the file.
+    // An [Engine NAME] section adds a count column after the built-in ones:
+    // asked on its own host, written with its header, and read back by
+    // --resume, which then asks nothing.
+    void fourthEngine()
+    {
+        QTemporaryDir dir;
+        const QByteArrayList keywords = {"golf", "tennis"};
+        Engines engines(keywords);
+        SearchEngineServer bing;
+        bing.count(SearchEngineServer::Google, "%22golf%22", "5,000");
+        bing.count(SearchEngineServer::Google, "%22tennis%22", "60");
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        writeFile(dir.filePath("services.ini"),
+                  engines.servicesIni(0) +
+                      "[Engine Bing]\nURL=" + bing.engines()[SearchEngineServer::Google].url +
+                      "\nQuery=/search?q=\nLeadIn=\"<font size=-1>Results\"\n"
+                      "Before=\"of about <b>\"\nAfter=</b>\n");
+        const QStringList command{"counts",       "list.txt", "--services",
+                                  "services.ini", "--out",    "results.csv"};
+        const CliResult first = runCli(dir.path(), command);
+        QVERIFY2(first.exitCode == 0, first.err.constData());
+        const QByteArray written = readAll(dir.filePath("results.csv"));
+        QVERIFY2(written.startsWith("\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\","
+                                    "\"Msn\",\"Bing\"\r\n"),
+                 written.constData());
+        QVERIFY2(written.contains(",\"" + Engines::countOf(0, 2) + "\",\"5,000\"\r\n"),
+                 written.constData());
+        QCOMPARE(bing.http.requests().size(), 2);
+
+        bing.http.clearLog();
+        const CliResult second = runCli(dir.path(), command + QStringList{"--resume"});
+        QVERIFY2(second.exitCode == 0, second.err.constData());
+        QCOMPARE(bing.http.requests().size(), 0);
+        QCOMPARE(readAll(dir.filePath("results.csv")), written);
+    }
+
     void triesSpent()
     {
         QTemporaryDir dir;
@@ -508,7 +544,7 @@ private slots:
         writeFile(dir.filePath("list.txt"), listOf(keywords));
         // Every address on loopback, so that a run that went ahead stays here.
         writeFile(dir.filePath("services.ini"), engines.servicesIni(0) +
-                                                    "[Suggest]\nURL=" + engines.endpoints().google +
+                                                    "[Suggest]\nURL=" + engines.engines()[0].url +
                                                     "\nFormat=opensearch\n");
 
         const CliResult result =
@@ -604,7 +640,7 @@ private slots:
             writeFile(dir.filePath("list.txt"), listOf(formulas));
             writeFile(dir.filePath("services.ini"), engines.servicesIni(0));
             arguments = {"counts", "list.txt"};
-            expected = windowResults(dir.filePath("list.txt"), engines.endpoints(), false,
+            expected = windowResults(dir.filePath("list.txt"), engines.engines(), false,
                                      dir.filePath("window"), ResultsForm(form));
         } else {
             writeFile(dir.filePath("services.ini"), "[Suggest]\nURL=" + service.base() +

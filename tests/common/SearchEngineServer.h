@@ -3,6 +3,7 @@
 #include "LoopbackHttp.h"
 
 #include "research/Endpoints.h"
+#include "research/SearchCounts.h"
 
 #include <QMap>
 
@@ -66,12 +67,13 @@ public:
         route(Msn, "/msn/results.aspx", "q");
     }
 
-    Endpoints endpoints() const
+    // The built-in engines, each asking its prefix of this server.
+    SearchEngines engines() const
     {
-        Endpoints e;
-        e.google = http.base() + "/google";
-        e.yahoo = http.base() + "/yahoo";
-        e.msn = http.base() + "/msn";
+        SearchEngines e = searchEngines();
+        e[Google].url = http.base() + "/google";
+        e[Yahoo].url = http.base() + "/yahoo";
+        e[Msn].url = http.base() + "/msn";
         return e;
     }
 

@@ -70,13 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider input(data, size);
     KeywordTableModel table;
     QList<QByteArrayList> expected;
-    QByteArrayList header;
-    for (int c = 0; c < KeywordTableModel::ColumnCount; ++c)
-        header << KeywordTableModel::headerText(c);
-    expected << header;
+    expected << table.columns().headers();
     while (input.remaining_bytes() > 0 && table.count() < 200) {
         const QByteArray caption = takeBytes(input, 8);
-        std::array<QByteArray, 5> texts;
+        std::vector<QByteArray> texts(size_t(table.columns().textCount()));
         for (QByteArray& text : texts)
             text = takeBytes(input, 40);
         table.appendRow(caption, texts);

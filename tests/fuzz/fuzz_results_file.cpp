@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArrayList cells = line.split('\x01');
         while (cells.size() < 5)
             cells << QByteArray();
-        std::array<QByteArray, 5> texts;
+        std::vector<QByteArray> texts(5);
         for (int t = 0; t < 5; ++t) {
             QByteArray cell = cells[t];
             if (t > 0 && !isCountText(cell))
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(unguardFormula(guarded) == cell);
             FUZZ_CHECK(guarded.isEmpty() || !QByteArrayView("=+-@\t\r").contains(guarded[0]));
         }
-        std::array<QByteArray, 5> excelTexts;
+        std::vector<QByteArray> excelTexts(5);
         for (int t = 0; t < 5; ++t)
             excelTexts[size_t(t)] =
                 toDisplay(t == 0 ? texts[0] : plainCount(texts[size_t(t)])).toUtf8();

@@ -60,10 +60,10 @@ qint64 msBetween(const LoopbackHttp::Seen& a, const LoopbackHttp::Seen& b)
     return std::chrono::duration_cast<std::chrono::milliseconds>(b.at - a.at).count();
 }
 
-CountRun::Settings settingsFor(const Endpoints& endpoints)
+CountRun::Settings settingsFor(const SearchEngines& engines)
 {
     CountRun::Settings settings;
-    settings.endpoints = endpoints;
+    settings.engines = engines;
     settings.pacing.retryDelayMs = 100;
     return settings;
 }
@@ -116,7 +116,7 @@ private slots:
         addRow(items, "tennis");
         addRow(items, "c++ & co");
         items.setChecked(1, true);
-        CountRun::Settings settings = settingsFor(server.endpoints());
+        CountRun::Settings settings = settingsFor(server.engines());
         settings.broadSearch = broad;
         CountRun run(items, std::make_shared<HttpSession>(), settings);
         const CountRun::Outcome outcome = runToEnd(run);
@@ -156,7 +156,7 @@ private slots:
         server.count(SearchEngineServer::Google, "%22b%22", "2");
         server.count(SearchEngineServer::Yahoo, "%22a%22", "3");
         server.count(SearchEngineServer::Yahoo, "%22b%22", "4");
-        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.engines()));
         QCOMPARE(runToEnd(run).status,
                  QByteArray("Msn showed no count on 2 of 2 pages; its page may have changed (see "
                             "docs/services.md)."));
@@ -212,10 +212,10 @@ private slots:
     void pacedPerHost()
     {
         SearchEngineServer google, yahoo, msn;
-        Endpoints endpoints;
-        endpoints.google = google.endpoints().google;
-        endpoints.yahoo = yahoo.endpoints().yahoo;
-        endpoints.msn = msn.endpoints().msn;
+        SearchEngines engines = searchEngines();
+        engines[0].url = google.engines()[0].url;
+        engines[1].url = yahoo.engines()[1].url;
+        engines[2].url = msn.engines()[2].url;
         KeywordTableModel items;
         const QByteArrayList keywords{"a", "b", "c", "d"};
         for (const QByteArray& k : keywords) {
@@ -224,7 +224,7 @@ private slots:
             yahoo.count(SearchEngineServer::Yahoo, "%22" + k + "%22", "2");
             msn.count(SearchEngineServer::Msn, "%22" + k + "%22", "3");
         }
-        CountRun::Settings settings = settingsFor(endpoints);
+        CountRun::Settings settings = settingsFor(engines);
         settings.pacing.delayMs = 300;
         CountRun run(items, std::make_shared<HttpSession>(), settings);
         QList<qint64> pauses;
@@ -302,7 +302,7 @@ private slots:
         server.count(SearchEngineServer::Msn, "%22a%22", "3");
         KeywordTableModel items;
         addRow(items, "a");
-        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.engines()));
         QStringList waits;
         connect(&run, &CountRun::waiting, this, [&](const QString& text) { waits << text; });
         QCOMPARE(runToEnd(run).status, QByteArray("Process completed sucessfull!"));
@@ -356,7 +356,7 @@ private slots:
         KeywordTableModel items;
         for (const QByteArray k : {"a", "b", "c"})
             addRow(items, k, {"", "", ""});
-        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.engines()));
         const CountRun::Outcome outcome = runToEnd(run);
 
         QCOMPARE(outcome.end, RequestQueue::End::Failed);
@@ -407,7 +407,7 @@ private slots:
         fillPartlyCounted(server, items);
         QCOMPARE(CountRun::rowsMissingCounts(items, rows), rows.empty() ? 2 : 1);
         QVERIFY(CountRun::anyCount(items, rows));
-        CountRun::Settings settings = settingsFor(server.endpoints());
+        CountRun::Settings settings = settingsFor(server.engines());
         settings.rows = rows;
         settings.onlyMissing = true;
         CountRun run(items, std::make_shared<HttpSession>(), settings);
@@ -444,7 +444,7 @@ private slots:
         KeywordTableModel items;
         addRow(items, "a");
         addRow(items, "b");
-        CountRun::Settings settings = settingsFor(server.endpoints());
+        CountRun::Settings settings = settingsFor(server.engines());
         settings.pacing.delayMs = retryAfter ? 0 : 30000;
         CountRun run(items, std::make_shared<HttpSession>(), settings);
         QSignalSpy ended(&run, &CountRun::finished);
@@ -492,7 +492,7 @@ private slots:
         SearchEngineServer server;
         KeywordTableModel items;
         fillPartlyCounted(server, items);
-        CountRun::Settings settings = settingsFor(server.endpoints());
+        CountRun::Settings settings = settingsFor(server.engines());
         settings.rows = rows;
         settings.onlyMissing = onlyMissing;
         CountRun run(items, std::make_shared<HttpSession>(), settings);
@@ -535,7 +535,7 @@ private slots:
         KeywordTableModel items;
         addRow(items, "a");
         addRow(items, "b");
-        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.endpoints()));
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.engines()));
         QSignalSpy rowsProgress(&run, &CountRun::rowsProgressed);
         QCOMPARE(runToEnd(run).end, RequestQueue::End::Done);
         QCOMPARE(server.http.targets(),
@@ -560,7 +560,7 @@ private slots:
         addRow(items, "a", {"1", "2", ""});
         addRow(items, "b", {"4", "", "6"});
         addRow(items, "c", {"7", "8", "9"});
-        CountRun::Settings settings = settingsFor(server.endpoints());
+        CountRun::Settings settings = settingsFor(server.engines());
         settings.onlyMissing = true;
         settings.pacing.delayMs = 30000;
         CountRun run(items, std::make_shared<HttpSession>(), settings);
@@ -594,15 +594,15 @@ private slots:
     {
         QFETCH(int, perHost);
         SearchEngineServer google, yahoo, msn;
-        Endpoints endpoints;
-        endpoints.google = google.endpoints().google;
-        endpoints.yahoo = yahoo.endpoints().yahoo;
-        endpoints.msn = msn.endpoints().msn;
+        SearchEngines engines = searchEngines();
+        engines[0].url = google.engines()[0].url;
+        engines[1].url = yahoo.engines()[1].url;
+        engines[2].url = msn.engines()[2].url;
         KeywordTableModel items;
         constexpr int Rows = 40;
         for (int i = 0; i < Rows; ++i)
             addRow(items, "k" + QByteArray::number(i), {"", "", ""});
-        CountRun::Settings settings = settingsFor(endpoints);
+        CountRun::Settings settings = settingsFor(engines);
         settings.pacing.perHost = perHost;
         CountRun run(items, std::make_shared<HttpSession>(), settings);
         int mostHeld = 0;

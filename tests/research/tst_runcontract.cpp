@@ -92,10 +92,10 @@ private slots:
             break;
         }
         case Subject::Counts: {
-            Endpoints endpoints;
-            endpoints.google = endpoints.yahoo = endpoints.msn = server.base();
-            auto* counts =
-                new CountRun(table, session, CountRun::settingsFrom({}, endpoints, false));
+            ServicesConfig services;
+            services.engines[0].url = services.engines[1].url = services.engines[2].url =
+                server.base();
+            auto* counts = new CountRun(table, session, CountRun::settingsFrom(services, false));
             run.object.reset(counts);
             connect(counts, &CountRun::finished, this, ended);
             run.start = [counts] { counts->start(); };

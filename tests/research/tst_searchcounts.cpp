@@ -44,11 +44,11 @@ private slots:
         QFETCH(QByteArray, keyword);
         QFETCH(bool, broad);
         QFETCH(QByteArray, url);
-        Endpoints e;
-        e.google = "http://g.test:81/pre";
-        e.yahoo = "http://y.test";
-        e.msn = "http://m.test";
-        QCOMPARE(searchUrl(e, searchEngines()[engine], keyword, broad), url);
+        SearchEngines e = searchEngines();
+        e[0].url = "http://g.test:81/pre";
+        e[1].url = "http://y.test";
+        e[2].url = "http://m.test";
+        QCOMPARE(searchUrl(e[size_t(engine)], keyword, broad), url);
     }
 
     void readCount_data()

@@ -64,7 +64,7 @@ QByteArray resulting(const ServicesRead& read, const QByteArray& section, const 
     }
     const SearchEngine& e = s.engines[engineIndex(section)];
     if (key == "URL")
-        return read.endpoints.*e.address;
+        return e.url;
     if (key == "Query")
         return e.pathAndKey;
     if (key == "Quote")
@@ -300,6 +300,74 @@ private slots:
         QCOMPARE(read.services.suggest.format, SuggestFormat::Table);
     }
 
+    // [Engine NAME] sections add engines after the built-in three, in file
+    // order, each a count column; one that cannot be asked is named and
+    // left out.
+    void furtherEngines_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArrayList>("added");
+        QTest::addColumn<QString>("problem"); // part of the only problem; empty: none
+        const auto engine = [](const QByteArray& name, const QByteArray& url = "http://b.example") {
+            return "[Engine " + name + "]\nURL=" + url +
+                   "\nQuery=/s?q=\nLeadIn=<p>\nBefore=\"of \"\nAfter=\" results\"\n";
+        };
+        QTest::newRow("one") << engine("Bing") << QByteArrayList{"Bing"} << QString();
+        QTest::newRow("two, in file order") << engine("Bing") + engine("Duck Duck")
+                                            << QByteArrayList{"Bing", "Duck Duck"} << QString();
+        QTest::newRow("no URL") << QByteArray("[Engine Bing]\nQuery=/s?q=\nLeadIn=x\nBefore=a\n"
+                                              "After=b\n")
+                                << QByteArrayList{}
+                                << "[Engine Bing]: no URL; the engine is not asked.";
+        QTest::newRow("not a web address")
+            << engine("Bing", "ftp://b.example") << QByteArrayList{}
+            << "[Engine Bing] URL: \"ftp://b.example\" is not an http:// or https:// address "
+               "with a host; the engine is not asked.";
+        QTest::newRow("a built-in engine's name")
+            << engine("google") << QByteArrayList{}
+            << "[Engine google]: another column has this name; the engine is not asked.";
+        QTest::newRow("a fixed column's name")
+            << engine("Searches") << QByteArrayList{}
+            << "[Engine Searches]: another column has this name; the engine is not asked.";
+        QTest::newRow("an unknown key")
+            << engine("Bing") + "Colour=red\n"
+            << QByteArrayList{"Bing"}
+            << "[Engine Bing] Colour: not a key of this section; it is ignored.";
+        QByteArray six;
+        QByteArrayList five;
+        for (int i = 1; i <= 6; ++i) {
+            six += engine("E" + QByteArray::number(i));
+            if (i <= 5)
+                five << "E" + QByteArray::number(i);
+        }
+        QTest::newRow("more than eight in all")
+            << six << five << "[Engine E6]: more than 8 engines; the engine is not asked.";
+    }
+    void furtherEngines()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArrayList, added);
+        QFETCH(QString, problem);
+        const ServicesRead read = servicesFromIni(IniFile::parse(ini), "services.ini");
+        QStringList problems = read.problems;
+        QCOMPARE(problems.size(), problem.isEmpty() ? 0 : 1);
+        if (!problem.isEmpty())
+            QVERIFY2(problems[0].endsWith(problem), qPrintable(problems[0]));
+        QByteArrayList names;
+        for (const SearchEngine& e : read.services.engines)
+            names << e.name;
+        QCOMPARE(names, ColumnSet::builtInEngines() + added);
+        QCOMPARE(columnsFor(read.services.engines).engineNames(), names);
+        if (!added.isEmpty()) {
+            const SearchEngine& first = read.services.engines[3];
+            QCOMPARE(first.url, QByteArray("http://b.example"));
+            QCOMPARE(first.pathAndKey, QByteArray("/s?q="));
+            QCOMPARE(first.quote, QByteArray("%22"));
+            QCOMPARE(first.beforeCount, QByteArray("of "));
+            QCOMPARE(first.afterCount, QByteArray(" results"));
+        }
+    }
+
     // The window and the command line build a run's settings the same way:
     // the engines, the suggestion sources and the pace the file gives all
     // reach the run.
@@ -312,12 +380,11 @@ private slots:
                            "[Requests]\nDelayMs=750\nPerHost=2\nRetries=4\n"),
             "services.ini");
         QCOMPARE(read.problems, QStringList{});
-        const CountRun::Settings counts =
-            CountRun::settingsFrom(read.services, read.endpoints, true);
-        QCOMPARE(counts.endpoints.google, QByteArray("http://g.example"));
+        const CountRun::Settings counts = CountRun::settingsFrom(read.services, true);
+        QCOMPARE(counts.engines[0].url, QByteArray("http://g.example"));
         QCOMPARE(counts.engines[0].beforeCount, QByteArray("About "));
         QVERIFY(counts.broadSearch);
-        QVERIFY(!CountRun::settingsFrom(read.services, read.endpoints, false).broadSearch);
+        QVERIFY(!CountRun::settingsFrom(read.services, false).broadSearch);
         QVERIFY(counts.rows.empty() && !counts.onlyMissing);
         const SuggestionRun::Settings suggestions =
             SuggestionRun::settingsFrom(read.services, read.endpoints, "golf");
@@ -341,7 +408,7 @@ private slots:
         const QString path = dir.filePath("services.ini");
         ServicesRead read = readServicesFile(path);
         QCOMPARE(read.problems, QStringList());
-        QCOMPARE(read.endpoints.msn, Endpoints{}.msn);
+        QCOMPARE(read.services.engines[2].url, searchEngines()[2].url);
         QCOMPARE(read.services.engines[1].beforeCount, QByteArray("of "));
         QCOMPARE(read.services.requests.userAgent, QByteArray(DefaultUserAgent));
         QVERIFY(read.services.requests.proxy.isNone());
@@ -353,8 +420,8 @@ private slots:
         qputenv("ZANTHE_GOOGLE_URL", "http://127.0.0.1:1/g/");
         read = readServicesFile(path);
         qunsetenv("ZANTHE_GOOGLE_URL");
-        QCOMPARE(read.endpoints.msn, QByteArray("http://m.example"));
-        QCOMPARE(read.endpoints.google, QByteArray("http://127.0.0.1:1/g"));
+        QCOMPARE(read.services.engines[2].url, QByteArray("http://m.example"));
+        QCOMPARE(read.services.engines[0].url, QByteArray("http://127.0.0.1:1/g"));
 
         // A folder where the file should be cannot be read: one problem.
         QTemporaryDir other;

@@ -14,7 +14,7 @@
 using zanthe::KeywordTableModel;
 
 namespace {
-std::array<QByteArray, 5> keywordOnly(const QByteArray& keyword)
+std::vector<QByteArray> keywordOnly(const QByteArray& keyword)
 {
     return {keyword, {}, {}, {}, {}};
 }

@@ -165,13 +165,12 @@ private slots:
         QVERIFY2(read.ok, qPrintable(read.error));
         QCOMPARE(read.unreadChanges, 0);
         QCOMPARE(read.mainKeyword, QByteArray("golf"));
-        compareRows(read.rows,
-                    {{"2", {"golf clubs for women", "120", "15,900", "", "3,100"}, true},
-                     {"1", {"golf clubs", "90", "1,811", "2,345", "700"}, false},
-                     {"7", {"disc golf", "", "44", "", "9"}, false},
-                     {"33", {"Golfschl\xc3\xa4ger", "", "", "", ""}, false},
-                     {"x7", {"caf\xe9 golf", "", "0", "12", ""}, false},
-                     {"5", {"golf \"pro\", shop", "", "", "", ""}, false}});
+        compareRows(read.rows, {{"2", {"golf clubs for women", "120", "15,900", "", "3,100"}, true},
+                                {"1", {"golf clubs", "90", "1,811", "2,345", "700"}, false},
+                                {"7", {"disc golf", "", "44", "", "9"}, false},
+                                {"33", {"Golfschl\xc3\xa4ger", "", "", "", ""}, false},
+                                {"x7", {"caf\xe9 golf", "", "0", "12", ""}, false},
+                                {"5", {"golf \"pro\", shop", "", "", "", ""}, false}});
     }
 
     // A copy cut at any length (a power cut mid-write on a file system

@@ -34,7 +34,9 @@ private slots:
                               << int(ResultsForm::TabSeparated);
         QTest::newRow("a list") << QByteArray("golf clubs\ntennis\n") << -1;
         QTest::newRow("a list starting with No") << QByteArray("No\nKeywords\n") << -1;
-        QTest::newRow("header with a column more") << Quoted + ",\"Bing\"\r\n" << -1;
+        QTest::newRow("header with an engine more") << Quoted + ",\"Bing\"\r\n"
+                                                    << int(ResultsForm::Csv);
+        QTest::newRow("header with a column more, twice") << Quoted + ",\"Msn\"\r\n" << -1;
         QTest::newRow("header in another case") << Quoted.toLower() + "\r\n" << -1;
         QTest::newRow("empty") << QByteArray() << -1;
     }
@@ -59,8 +61,8 @@ private slots:
         QCOMPARE(read.rows.size(), 3);
         QCOMPARE(read.rows.row(0).caption, QByteArray("1"));
         QCOMPARE(read.rows.row(0).texts,
-                 (std::array<QByteArray, 5>{"a,\"b\"\r\nc", "1,234", "69 762", "1'000", ""}));
-        QCOMPARE(read.rows.row(1).texts, (std::array<QByteArray, 5>{"plain", "", "12", "", ""}));
+                 (std::vector<QByteArray>{"a,\"b\"\r\nc", "1,234", "69 762", "1'000", ""}));
+        QCOMPARE(read.rows.row(1).texts, (std::vector<QByteArray>{"plain", "", "12", "", ""}));
         QCOMPARE(read.rows.row(2).caption, QByteArray("0"));
         QVERIFY(!read.rows.row(0).checked);
     }

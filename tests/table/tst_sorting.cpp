@@ -262,7 +262,7 @@ private slots:
         for (const KeywordRow& r : m.rows()) {
             QCOMPARE(r.checked, r.caption == "2");
             if (r.caption == "3")
-                QVERIFY((r.texts == std::array<QByteArray, 5>{"three", "950", {}, {}, {}}));
+                QVERIFY((r.texts == std::vector<QByteArray>{"three", "950", {}, {}, {}}));
         }
     }
 
@@ -350,7 +350,7 @@ private slots:
                                        {}},
                                       false});
         const KeywordCollation collation(locale);
-        for (int column = 0; column < KeywordTableModel::ColumnCount; ++column) {
+        for (int column = 0; column < ColumnSet().count(); ++column) {
             for (bool ascending : {true, false}) {
                 const std::vector<int> order = sortOrder(rows, column, ascending, collation);
                 std::vector<int> seen = order;

@@ -126,7 +126,7 @@ private slots:
     void alignment()
     {
         KeywordTableModel* m = tableOf({"golf"}, this);
-        for (int c = 0; c < KeywordTableModel::ColumnCount; ++c) {
+        for (int c = 0; c < m->columnCount(); ++c) {
             const int horizontal =
                 c == KeywordTableModel::Keywords ? Qt::AlignLeft : Qt::AlignRight;
             QCOMPARE(m->data(m->index(0, c), Qt::TextAlignmentRole).toInt(),

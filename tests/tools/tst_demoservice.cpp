@@ -491,10 +491,10 @@ private slots:
         QVERIFY2(parts(*w).statusText()->text().startsWith("Services read from "),
                  qPrintable(parts(*w).statusText()->text()));
         // The other columns must not leave the loopback address.
-        Endpoints endpoints = w->endpoints();
-        endpoints.google = m_base + "/google";
-        endpoints.yahoo = m_base + "/yahoo";
-        w->setEndpoints(endpoints);
+        SearchEngines engines = w->engines();
+        engines[0].url = m_base + "/google";
+        engines[1].url = m_base + "/yahoo";
+        w->setEngines(engines);
 
         w->setMainKeyword("golf clubs");
         QTest::mouseClick(parts(*w).gatherKeywordsButton(), Qt::LeftButton);

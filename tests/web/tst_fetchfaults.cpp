@@ -208,11 +208,10 @@ QByteArrayList engineTexts(const MainWindow& w)
 
 void pointEnginesAt(MainWindow& w, const QByteArray& base)
 {
-    Endpoints endpoints = w.endpoints();
-    endpoints.google = base;
-    endpoints.yahoo = base;
-    endpoints.msn = base;
-    w.setEndpoints(endpoints);
+    SearchEngines engines = w.engines();
+    for (SearchEngine& engine : engines)
+        engine.url = base;
+    w.setEngines(engines);
 }
 
 // One keyword row, every engine at `base`, a failed request not asked
@@ -850,11 +849,10 @@ private slots:
         for (int k = 0; k < 10; ++k)
             parts(w).model()->appendRow(QByteArray::number(k + 1),
                                         {"keyword " + QByteArray::number(k), "s", "", "", ""});
-        Endpoints endpoints = w.endpoints();
-        endpoints.google = engines[0]->base();
-        endpoints.yahoo = engines[1]->base();
-        endpoints.msn = engines[2]->base();
-        w.setEndpoints(endpoints);
+        SearchEngines asked = w.engines();
+        for (size_t i = 0; i < asked.size(); ++i)
+            asked[i].url = engines[i]->base();
+        w.setEngines(asked);
         w.show();
         test::ModalScript answers = acceptSearchType();
         answers.questionAnswer = QMessageBox::No; // ask every row, not only the missing
@@ -1013,23 +1011,25 @@ private slots:
         QFETCH(bool, refused);
         qputenv("ZANTHE_GOOGLE_URL", value);
         StderrCapture err;
-        const Endpoints e = Endpoints::fromEnvironment();
+        SearchEngines fromVariables = searchEngines();
+        QByteArrayList refusals;
+        applyAddressVariables(fromVariables, refusals);
         MainWindow w;
         const QByteArray errText = err.text();
         qunsetenv("ZANTHE_GOOGLE_URL");
-        const QByteArray builtIn = Endpoints().google;
+        const QByteArray builtIn = searchEngines()[0].url;
         if (!refused) {
-            QVERIFY(e.refusals.isEmpty());
-            QCOMPARE(w.endpoints().google + '/', value.endsWith('/') ? value : value + '/');
+            QVERIFY(refusals.isEmpty());
+            QCOMPARE(w.engines()[0].url + '/', value.endsWith('/') ? value : value + '/');
             QVERIFY(statusOf(w).isEmpty());
             return;
         }
-        QCOMPARE(e.google, builtIn);
-        QCOMPARE(w.endpoints().google, builtIn);
-        QCOMPARE(e.refusals.size(), 1);
-        QVERIFY2(e.refusals[0].startsWith("ZANTHE_GOOGLE_URL "), e.refusals[0]);
-        QVERIFY2(errText.contains(e.refusals[0]), errText);
-        QCOMPARE(statusOf(w), e.refusals[0]);
+        QCOMPARE(fromVariables[0].url, builtIn);
+        QCOMPARE(w.engines()[0].url, builtIn);
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY2(refusals[0].startsWith("ZANTHE_GOOGLE_URL "), refusals[0]);
+        QVERIFY2(errText.contains(refusals[0]), errText);
+        QCOMPARE(statusOf(w), refusals[0]);
     }
 
     // Reading the scratch file back costs no more than twice the page.

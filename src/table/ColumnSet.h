@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <vector>
+
+namespace zanthe {
+
+// What a column holds.
+enum class ColumnKind {
+    Number,  // the row's number (its caption), typed or given
+    Keyword, // the phrase
+    Count,   // a whole number a service reported (Searches, an engine's results)
+    Derived, // computed from other columns, never asked
+};
+
+// Where a column's values come from.
+enum class ColumnSource {
+    Typed,      // the user, a list or a file
+    Suggestion, // a suggestion source (the phrase and its searches)
+    Engine,     // a search engine's result count
+    Formula,    // other columns of the same row
+};
+
+// How a header click orders a column.
+enum class ColumnSort {
+    ByNumber,  // numbers first, in numeric order, then other captions
+    ByKeyword, // the collation of the window's language
+    ByCount,   // counts as numbers, empty cells last
+};
+
+struct ColumnSpec {
+    QByteArray header; // the results files' header, byte for byte
+    ColumnKind kind = ColumnKind::Count;
+    ColumnSource source = ColumnSource::Typed;
+    ColumnSort sort = ColumnSort::ByCount;
+    bool stored = true;      // files and the recovery copy keep it
+    bool translated = false; // the table shows the header in the window's language
+
+    bool operator==(const ColumnSpec&) const = default;
+};
+
+// The table's columns, described once: the number, the keyword, Searches,
+// then one count column per search engine, in the engines' order. Every
+// reader and writer of rows (the model, the sort, the files, the recovery
+// copy, the clipboard, the command line) takes its columns from here, so a
+// column or an engine is added in one place.
+//
+// Column c > 0 shows the row's text c - 1; column 0 shows its number.
+class ColumnSet final {
+public:
+    static constexpr int MaxEngines = 8;
+    static constexpr int NumberColumn = 0;
+    static constexpr int KeywordColumn = 1;
+    static constexpr int SearchesColumn = 2;
+    static constexpr int FirstEngineColumn = 3;
+    // Texts of a row of the built-in set: Keyword, Searches, three engines.
+    static constexpr int BuiltInTextCount = 5;
+
+    // The built-in engines: Google, Yahoo, Msn.
+    ColumnSet();
+    // The fixed columns and one count column per engine name (at most
+    // MaxEngines; names are compared without regard to letter case, and a
+    // repeated name is dropped).
+    static ColumnSet withEngines(const QByteArrayList& engineNames);
+    static QByteArrayList builtInEngines() { return {"Google", "Yahoo", "Msn"}; }
+
+    int count() const { return int(m_columns.size()); }
+    // The texts a row holds: every column but the number.
+    int textCount() const { return count() - 1; }
+    int engineCount() const { return count() - FirstEngineColumn; }
+    const ColumnSpec& at(int column) const { return m_columns.at(size_t(column)); }
+    QByteArray header(int column) const { return at(column).header; }
+    // The header as the table shows it (translated for the fixed columns).
+    QString displayHeader(int column) const;
+    // Every column's file header, in order.
+    QByteArrayList headers() const;
+    QByteArrayList engineNames() const;
+    // The column of this header (letter case ignored), -1 when none.
+    int columnOf(QByteArrayView header) const;
+    bool isCount(int column) const
+    {
+        return column > 0 && column < count() && at(column).kind == ColumnKind::Count;
+    }
+
+    // These columns, then each count column of `other` not among them: a
+    // table read from a file or a copy with engines this file does not name
+    // keeps their counts.
+    ColumnSet merged(const ColumnSet& other) const;
+    // For each of this set's texts, the text of `from` with the same header
+    // (-1 when `from` has none): how rows move from one set to another.
+    std::vector<int> textsFrom(const ColumnSet& from) const;
+
+    bool operator==(const ColumnSet&) const = default;
+
+private:
+    void addEngine(const QByteArray& name);
+    std::vector<ColumnSpec> m_columns;
+};
+
+} // namespace zanthe
