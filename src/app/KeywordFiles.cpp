@@ -12,10 +12,13 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <new>
@@ -43,6 +46,32 @@ QString KeywordFiles::droppedTextFile(const QMimeData* data)
     if (!QMimeDatabase().mimeTypeForFile(path).inherits(QStringLiteral("text/plain")))
         return {};
     return path;
+}
+
+void KeywordFiles::dragEntered(QDragEnterEvent* event)
+{
+    // A run holds the rows where its loop expects them.
+    // Always a copy: a move would let the file manager take the list away.
+    if (m_window->currentRun() == MainWindow::Run::None &&
+        !droppedTextFile(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void KeywordFiles::dropped(QDropEvent* event)
+{
+    const QString path = droppedTextFile(event->mimeData());
+    if (m_window->currentRun() != MainWindow::Run::None || path.isEmpty())
+        return;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // Imported once the drop has returned: the import may ask questions,
+    // and the program the file came from should not wait for the answers.
+    QTimer::singleShot(0, m_window, [this, path] {
+        if (m_window->currentRun() == MainWindow::Run::None)
+            m_window->importKeywordList(path);
+    });
 }
 
 void KeywordFiles::importKeywordList(const QString& path)
@@ -166,6 +195,23 @@ bool KeywordFiles::exportResults()
         savedText(m_model->count(), QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
     m_window->recoveryKeeper()->markSaved();
     return true;
+}
+
+bool KeywordFiles::saveBeforeClose()
+{
+    RecoveryKeeper* keeper = m_window->recoveryKeeper();
+    if (!keeper->hasUnsavedChanges())
+        return true;
+    const int answer = m_messages->showMessage(tr("Save the results before closing?"),
+                                               MessageBox::Kind::Information,
+                                               MessageBox::Buttons::SaveDiscardCancel);
+    if (answer == MessageBox::ResultSave)
+        return exportResults(); // a cancelled or failed save keeps the window
+    if (answer == MessageBox::ResultDiscard) {
+        keeper->markSaved();
+        return true;
+    }
+    return false;
 }
 
 } // namespace zanthe

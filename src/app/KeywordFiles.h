@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QMimeData;
 
 namespace zanthe {
@@ -19,7 +21,8 @@ class MessageBox;
 // Keyword lists in and results out. A list file (Add Keywords, a file
 // dropped on the window) comes into the table, asking whether to add or
 // replace when the table holds rows; the table goes out as a results file
-// in the form the user picks, where the last one went.
+// in the form the user picks, where the last one went, and a close that
+// would lose unsaved results asks to save them first.
 class KeywordFiles final : public QObject {
     // Its texts are the window's, translated under its name.
     Q_DECLARE_TR_FUNCTIONS(zanthe::MainWindow)
@@ -40,6 +43,14 @@ public:
         m_importStepHook = std::move(hook);
     }
 
+    // Asked before a close that would lose unsaved results: true when the
+    // window may close (nothing to lose, saved, or discarded).
+    bool saveBeforeClose();
+
+    // A text file dragged over or dropped on the window (its events) is
+    // taken as a copy and imported, unless a run holds the rows.
+    void dragEntered(QDragEnterEvent* event);
+    void dropped(QDropEvent* event);
     // The one local text file among the dropped items; empty for anything else.
     static QString droppedTextFile(const QMimeData* data);
 

@@ -1,8 +1,8 @@
 #include "app/KeywordTableView.h"
+#include "app/KeywordTableColumns.h"
 #include "app/SortHeader.h"
 
 #include "dialogs/MessageBox.h"
-#include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
 #include "table/TableRows.h"
 
@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 namespace zanthe {
 
@@ -73,40 +72,10 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setSortIndicator(-1, Qt::AscendingOrder);
-    sizeNewColumns();
-    m_keywordsMinWidth = columnWidth(KeywordTableModel::Keywords);
-    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int newSize) {
-        if (!m_fitting && column == KeywordTableModel::Keywords)
-            m_keywordsMinWidth = newSize;
-    });
+    m_columns = new KeywordTableColumns(this, model);
 
     setItemDelegate(new NotedCellDelegate(this));
 
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { noteCaptions(first, last); });
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                   const QList<int>& roles) {
-                // Ticks change no number.
-                if (topLeft.column() == KeywordTableModel::No &&
-                    !(roles.size() == 1 && roles.front() == Qt::CheckStateRole))
-                    noteCaptions(topLeft.row(), bottomRight.row());
-            });
-    // Deleting the checked rows of a big table removes many runs one after
-    // another: measure once, after the last.
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
-        if (m_measurePending)
-            return;
-        m_measurePending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_measurePending = false;
-            measureAllCaptions();
-        });
-    });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        sizeNewColumns(); // a results file or the services may bring an engine
-        measureAllCaptions();
-    });
     // The context menu is built when first opened: the window's first paint
     // does not need it.
 }
@@ -152,16 +121,6 @@ void KeywordTableView::buildContextMenu()
         m_searchActions << m_contextMenu->addAction(tr("Search %1 for this keyword").arg(name),
                                                     this, [this, index] { searchKeyword(index); });
     }
-}
-
-void KeywordTableView::sizeNewColumns()
-{
-    // Counts take less room than keywords; an engine added later gets the
-    // width of the built-in ones.
-    const int widths[] = {49, 132, 132};
-    for (int c = m_sizedColumns; c < m_model->columnCount(); ++c)
-        setColumnWidth(c, c < 3 ? widths[c] : 104);
-    m_sizedColumns = std::max(m_sizedColumns, m_model->columnCount());
 }
 
 void KeywordTableView::showSortOrder(int column, bool ascending)
@@ -326,61 +285,7 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
 void KeywordTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    fitKeywordsColumn();
-}
-
-void KeywordTableView::noteCaptions(int first, int last)
-{
-    bool longer = false;
-    for (int row = qMax(0, first); row <= last && row < m_model->count(); ++row) {
-        const QByteArray& caption = m_model->row(row).caption;
-        if (caption.size() > m_longestCaption.size()) {
-            m_longestCaption = caption;
-            longer = true;
-        }
-    }
-    if (longer)
-        fitNumberColumn();
-}
-
-void KeywordTableView::measureAllCaptions()
-{
-    m_longestCaption.clear();
-    noteCaptions(0, m_model->count() - 1);
-}
-
-void KeywordTableView::fitNumberColumn()
-{
-    if (m_model->count() == 0)
-        return;
-    // What the delegate asks for the first row, with the longest number in
-    // place of its own: check box, margins and text as they are painted.
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QModelIndex first = m_model->index(0, KeywordTableModel::No);
-    const QFontMetrics metrics(option.font);
-    const int needed = itemDelegateForIndex(first)->sizeHint(option, first).width() -
-                       metrics.horizontalAdvance(toDisplay(m_model->row(0).caption)) +
-                       metrics.horizontalAdvance(toDisplay(m_longestCaption)) +
-                       (showGrid() ? 1 : 0);
-    if (columnWidth(KeywordTableModel::No) >= needed)
-        return;
-    setColumnWidth(KeywordTableModel::No, needed);
-    fitKeywordsColumn();
-}
-
-void KeywordTableView::fitKeywordsColumn()
-{
-    int others = 0;
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        if (c != KeywordTableModel::Keywords)
-            others += columnWidth(c);
-    const int width = qMax(m_keywordsMinWidth, viewport()->width() - others);
-    if (width == columnWidth(KeywordTableModel::Keywords))
-        return;
-    m_fitting = true;
-    setColumnWidth(KeywordTableModel::Keywords, width);
-    m_fitting = false;
+    m_columns->fitKeywordsColumn();
 }
 
 } // namespace zanthe

@@ -2,7 +2,6 @@
 
 #include "research/Endpoints.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QTableView>
 
@@ -13,13 +12,15 @@ class QMenu;
 
 namespace zanthe {
 
+class KeywordTableColumns;
 class KeywordTableModel;
 class MessageBox;
 
 // The keyword table as the user handles it: highlighting rows, ticking them
 // with Space, deleting them with Delete, copying them for a spreadsheet, the
 // context menu, the sort arrow, and columns that fit their contents and the
-// window. The rules it applies live in core (src/table/TableRows.h).
+// window (KeywordTableColumns). The rules it applies live in core
+// (src/table/TableRows.h).
 class KeywordTableView final : public QTableView {
     Q_OBJECT
 public:
@@ -74,29 +75,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Measures the No column as the delegate paints it (initViewItemOption).
+    friend class KeywordTableColumns;
+
     void buildContextMenu();
-    // Widths for columns not sized before (all, the first time).
-    void sizeNewColumns();
     void setHighlightedChecked(bool checked);
     void searchKeyword(int engineIndex);
-    void noteCaptions(int first, int last);
-    void measureAllCaptions();
-    void fitNumberColumn();
-    void fitKeywordsColumn();
 
     KeywordTableModel* m_model;
     MessageBox* m_messages;
     bool m_rowsLocked = false;
     // The row the context menu was opened on (-1: none).
     int m_menuRow = -1;
-    // The longest number in the No column, which that column must show whole.
-    QByteArray m_longestCaption;
-    bool m_measurePending = false;
-    // The Keywords column never gets narrower than this when the window
-    // shrinks; a drag on its edge sets it.
-    int m_keywordsMinWidth = 0;
-    int m_sizedColumns = 0;
-    bool m_fitting = false;
+    // Column widths that fit the numbers and the view.
+    KeywordTableColumns* m_columns = nullptr;
 };
 
 } // namespace zanthe

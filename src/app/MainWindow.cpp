@@ -1,44 +1,32 @@
 #include "app/MainWindow.h"
 
 #include "app/BannerArea.h"
-#include "app/ClickLabel.h"
 #include "app/GatherDataPresenter.h"
+#include "app/KeywordEntry.h"
 #include "app/KeywordFiles.h"
-#include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
-#include "app/Panels.h"
+#include "app/OutsideLinks.h"
 #include "app/RecoveryKeeper.h"
 #include "app/RunPresenter.h"
+#include "app/ServicesAtStart.h"
 #include "app/StatusBar.h"
-#include "app/Translations.h"
+#include "app/WindowRegions.h"
 
 #include "Branding.h"
-#include "Look.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/MessageBox.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
+#include "web/PageFetcher.h"
 
-#include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QHeaderView>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace zanthe {
 
-using panels::barButton;
-
 namespace {
-
-// The window's design size, its smallest unless a font or a language widens
-// the buttons; then it keeps at least a button gap right of the last one.
-constexpr QSize DesignSize(833, 516);
-constexpr int ButtonGap = 4;
 
 // How far a second copy's window opens from the first one's.
 constexpr int SecondCopyOffset = 32;
@@ -49,7 +37,26 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName("frmMain");
-    buildWindow();
+    setWindowTitle(tr("Keyword Zanthe"));
+    m_messages = new MessageBox(this);
+    m_regions = std::make_unique<WindowRegions>(this, m_messages, m_endpoints, m_services);
+    m_model = m_regions->model;
+
+    m_fetcher = new PageFetcher(this);
+    m_fetcher->setObjectName("IdHTTP1");
+    createRunPresenter();
+    loadServices();
+    createRecoveryKeeper();
+    m_files = new KeywordFiles(this, m_model, m_messages, this);
+    m_keywordEntry = new KeywordEntry(this, m_model, m_messages, this);
+    m_outside = new OutsideLinks(this, m_branding, m_messages, this);
+    connectButtons();
+    m_regions->bindKeys([this] { m_runs->stopRun(currentRun()); });
+    m_regions->fitButtons();
+    setAcceptDrops(true);
+
+    resize(WindowRegions::DesignSize);
+    dialogparts::centreOnScreen(this);
     applyBranding(readWindowBranding(windowTitle(), width()));
 }
 
@@ -61,129 +68,19 @@ MainWindow::~MainWindow()
     m_recoveryKeeper = nullptr;
 }
 
-void MainWindow::buildWindow()
+void MainWindow::connectButtons()
 {
-    setWindowTitle(tr("Keyword Zanthe"));
-    m_messages = new MessageBox(this);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    // The window may be made as small as the user likes.
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    column->addWidget(buildButtonBar());
-    column->addWidget(buildBannerArea());
-    column->addWidget(buildTableArea(), 1);
-    column->addWidget(buildBottomBar());
-    m_statusBar = new StatusBar(this);
-    column->addWidget(m_statusBar);
-
-    createFetcher();
-    createRunPresenter();
-    loadServices();
-    createRecoveryKeeper();
-    m_files = new KeywordFiles(this, m_model, m_messages, this);
-    bindKeys();
-    fitButtons();
-    setAcceptDrops(true);
-
-    resize(DesignSize);
-    dialogparts::centreOnScreen(this);
-}
-
-QWidget* MainWindow::buildButtonBar()
-{
-    m_buttonBar = panels::panel(this, "bsSkinPanel1", false);
-    m_buttonBar->setFixedHeight(33);
-    m_mainKeywordButton = barButton(m_buttonBar, "btnMainKeyword", tr("Main Keyword"), 7, 99);
-    m_gatherKeywordsButton =
-        barButton(m_buttonBar, "btnGatherKeyword", tr(GatherKeywordsCaption), 109, 98);
-    m_addKeywordsButton = barButton(m_buttonBar, "btnAddKeyword", tr("Add Keywords"), 210, 99);
-    m_gatherDataButton = barButton(m_buttonBar, "btnGatherData", tr(GatherDataCaption), 312, 98);
-    m_saveResultsButton = barButton(m_buttonBar, "btnSaveResults", tr("Save Results"), 414, 98);
-    m_helpButton = barButton(m_buttonBar, "btnHelp", tr("Help"), 516, 98);
-    m_checkUpdatesButton = barButton(m_buttonBar, "btnUpdate", tr("Check Updates"), 618, 99);
-    m_makeMoneyButton = barButton(m_buttonBar, "btnMakeMoney", tr("Make Money"), 721, 98);
-    // A click leaves the focus where it was (the table); Tab reaches them.
-    for (QPushButton* b : m_buttonBar->findChildren<QPushButton*>())
-        b->setFocusPolicy(Qt::TabFocus);
-
-    // The run buttons are the run presenter's (createRunPresenter).
-    connect(m_mainKeywordButton, &QPushButton::clicked, this, &MainWindow::enterMainKeyword);
-    connect(m_addKeywordsButton, &QPushButton::clicked, this, &MainWindow::addKeywords);
-    connect(m_saveResultsButton, &QPushButton::clicked, this, &MainWindow::saveResults);
-    connect(m_helpButton, &QPushButton::clicked, this, &MainWindow::openHelp);
-    connect(m_checkUpdatesButton, &QPushButton::clicked, this, &MainWindow::checkUpdates);
-    connect(m_makeMoneyButton, &QPushButton::clicked, this, &MainWindow::openMakeMoney);
-    return m_buttonBar;
-}
-
-QWidget* MainWindow::buildBannerArea()
-{
-    m_bannerArea = new BannerArea(this);
-    connect(m_bannerArea, &BannerArea::clicked, this, &MainWindow::openBannerAddress);
-    return m_bannerArea;
-}
-
-QWidget* MainWindow::buildTableArea()
-{
-    QFrame* area = panels::panel(this, "bsSkinPanel3", false);
-    auto* tableLayout = new QVBoxLayout(area);
-    tableLayout->setContentsMargins(0, 0, 0, 0);
-    m_model = new KeywordTableModel(this);
-    m_model->setCountLocale(Translations::numberLocale());
-    m_table = new KeywordTableView(m_model, m_messages, area);
-    m_tableActions =
-        new KeywordTableActions(m_table, m_model, m_messages, m_endpoints, m_services, this);
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, m_tableActions,
-            &KeywordTableActions::sortByColumn);
-    connect(m_table, &KeywordTableView::sortRequested, m_tableActions,
-            &KeywordTableActions::sortByColumn);
-    connect(m_table, &KeywordTableView::searchRequested, m_tableActions,
-            &KeywordTableActions::searchForKeyword);
-    const auto showCount = [this] { setItemCountText(itemsListedText(m_model->count())); };
-    connect(m_table, &KeywordTableView::rowsDeleted, this, showCount);
-    connect(m_tableActions, &KeywordTableActions::deleteAnswered, this, showCount);
-    tableLayout->addWidget(m_table);
-    return area;
-}
-
-QWidget* MainWindow::buildBottomBar()
-{
-    m_bottomBar = panels::panel(this, "bsSkinPanel4", true);
-    m_bottomBar->setFixedHeight(54);
-    m_selectAllButton = barButton(m_bottomBar, "bsSkinButton1", tr("Select All"), 9, 100);
-    m_clearSelectionButton =
-        barButton(m_bottomBar, "bsSkinButton2", tr("Clear Selection"), 112, 100);
-    m_deleteCheckedButton =
-        barButton(m_bottomBar, "bsSkinButton3", tr("Delete Selected"), 215, 100);
-    // These act on check marks, the table's own keys and menu on the
-    // highlight: the tooltips say which.
-    m_selectAllButton->setToolTip(tr("Tick every row: a check mark on each"));
-    m_clearSelectionButton->setToolTip(tr("Untick every row: no check mark left"));
-    m_deleteCheckedButton->setToolTip(tr("Delete the ticked rows (those with a check mark)"));
-    m_deleteAllButton = barButton(m_bottomBar, "bsSkinButton4", tr("Delete All"), 319, 99);
-    m_link1Label = new LinkLabel("Google", m_bottomBar);
-    m_link1Label->setObjectName("lblLink1URL");
-    m_link1Label->setAddress("http://www.google.com/");
-    m_link1Label->move(13, 32);
-    m_link1Label->adjustSize();
-    m_link2Label = new LinkLabel("Google", m_bottomBar);
-    m_link2Label->setObjectName("lblLink2URL");
-    m_link2Label->setAddress("http://www.google.com/");
-    m_link2Label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_link2Label->adjustSize();
-    m_link2Label->move(781, 32);
-
-    connect(m_selectAllButton, &QPushButton::clicked, m_tableActions,
-            &KeywordTableActions::tickAll);
-    connect(m_clearSelectionButton, &QPushButton::clicked, m_tableActions,
-            &KeywordTableActions::untickAll);
-    connect(m_deleteCheckedButton, &QPushButton::clicked, m_tableActions,
-            &KeywordTableActions::deleteChecked);
-    connect(m_deleteAllButton, &QPushButton::clicked, m_tableActions,
-            &KeywordTableActions::deleteAll);
-    return m_bottomBar;
+    // The run buttons are the run presenter's, the bottom bar's the table
+    // actions' (WindowRegions).
+    const WindowRegions& r = *m_regions;
+    connect(r.mainKeywordButton, &QPushButton::clicked, m_keywordEntry,
+            &KeywordEntry::enterMainKeyword);
+    connect(r.addKeywordsButton, &QPushButton::clicked, m_keywordEntry, &KeywordEntry::addKeywords);
+    connect(r.saveResultsButton, &QPushButton::clicked, m_files, &KeywordFiles::exportResults);
+    connect(r.helpButton, &QPushButton::clicked, m_outside, &OutsideLinks::openHelp);
+    connect(r.checkUpdatesButton, &QPushButton::clicked, m_outside, &OutsideLinks::checkUpdates);
+    connect(r.makeMoneyButton, &QPushButton::clicked, m_outside, &OutsideLinks::openMakeMoney);
+    connect(r.bannerArea, &BannerArea::clicked, m_outside, &OutsideLinks::openBannerAddress);
 }
 
 void MainWindow::createRunPresenter()
@@ -192,23 +89,12 @@ void MainWindow::createRunPresenter()
     parts.window = this;
     parts.endpoints = &m_endpoints;
     parts.services = &m_services;
-    parts.model = m_model;
-    parts.table = m_table;
-    parts.tableActions = m_tableActions;
     parts.fetcher = m_fetcher;
     parts.messages = m_messages;
-    parts.statusBar = m_statusBar;
-    parts.mainKeywordButton = m_mainKeywordButton;
-    parts.gatherKeywordsButton = m_gatherKeywordsButton;
-    parts.addKeywordsButton = m_addKeywordsButton;
-    parts.gatherDataButton = m_gatherDataButton;
-    parts.saveResultsButton = m_saveResultsButton;
-    parts.checkUpdatesButton = m_checkUpdatesButton;
-    parts.deleteCheckedButton = m_deleteCheckedButton;
-    parts.deleteAllButton = m_deleteAllButton;
+    m_regions->addTo(parts);
     m_runs = new RunPresenter(parts, this);
     connect(m_runs, &RunPresenter::requestStarted, this, &MainWindow::requestStarted);
-    connect(m_table, &KeywordTableView::gatherDataRequested, m_runs->gatherData(),
+    connect(m_regions->table, &KeywordTableView::gatherDataRequested, m_runs->gatherData(),
             &GatherDataPresenter::gatherDataFor);
 }
 
@@ -232,6 +118,38 @@ void MainWindow::requestStop()
     m_runs->stopFetching();
 }
 
+void MainWindow::setNamedServicesFile(const QString& path)
+{
+    nameServicesFile(path);
+}
+
+void MainWindow::loadServices()
+{
+    const ServicesAtStart read = readServicesAtStart(namedServicesFile());
+    m_endpoints = read.endpoints;
+    useServices(read.services);
+    if (!read.status.isEmpty())
+        setStatusText(read.status);
+}
+
+void MainWindow::setEngines(const SearchEngines& engines)
+{
+    ServicesConfig services = m_services;
+    services.engines = engines;
+    useServices(services);
+}
+
+void MainWindow::useServices(const ServicesConfig& services)
+{
+    m_services = services;
+    // A column per engine; columns the table holds counts in stay.
+    const ColumnSet columns = columnsFor(m_services.engines);
+    m_model->setColumns(m_model->count() == 0 ? columns : columns.merged(m_model->columns()));
+    m_fetcher->setProxy(m_services.requests.proxy);
+    m_fetcher->setUserAgent(m_services.requests.userAgent);
+    m_fetcher->setTimeLimit(qint64(m_services.requests.timeLimitS) * 1000);
+}
+
 void MainWindow::createRecoveryKeeper()
 {
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
@@ -246,78 +164,19 @@ void MainWindow::createRecoveryKeeper()
             });
 }
 
-void MainWindow::bindKeys()
-{
-    const auto bind = [this](QPushButton* button, const QKeySequence& key) {
-        auto* shortcut = new QShortcut(key, this);
-        // Through the button: a disabled button ignores its key too, and a
-        // run's button means Stop while its run is under way.
-        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
-        button->setToolTip(
-            tr("%1 (%2)").arg(button->text(), key.toString(QKeySequence::NativeText)));
-    };
-    bind(m_mainKeywordButton, QKeySequence(Qt::CTRL | Qt::Key_M));
-    bind(m_gatherKeywordsButton, QKeySequence(Qt::CTRL | Qt::Key_G));
-    bind(m_addKeywordsButton, QKeySequence(Qt::CTRL | Qt::Key_O));
-    bind(m_gatherDataButton, QKeySequence(Qt::Key_F5));
-    bind(m_saveResultsButton, QKeySequence(Qt::CTRL | Qt::Key_S));
-    bind(m_helpButton, QKeySequence(Qt::Key_F1));
-    const QString stopKey = QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
-    for (QPushButton* runButton : {m_gatherKeywordsButton, m_gatherDataButton})
-        runButton->setToolTip(
-            tr("%1; during the run: Stop (%2)").arg(runButton->toolTip(), stopKey));
-
-    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(stop, &QShortcut::activated, this, [this] { m_runs->stopRun(currentRun()); });
-}
-
-namespace {
-
-void setLink(LinkLabel* label, const QByteArray& name, const QByteArray& url)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setText(toDisplay(name));
-    label->setAddress(url);
-}
-
-// Sized with the look that will draw it: the skin may change the font.
-void fitToText(LinkLabel* label)
-{
-    label->ensurePolished();
-    label->adjustSize();
-}
-
-} // namespace
-
 void MainWindow::applyBranding(WindowBranding branding)
 {
-    if (branding.styleSheet && !branding.found) {
-        // Reading failed: the built-in look, nothing else.
-        applyStyleSheet(*branding.styleSheet);
-        return;
+    if (branding.found) {
+        setWindowTitle(branding.caption);
+        m_branding = branding.texts;
     }
-    if (!branding.found)
-        return;
-    setWindowTitle(branding.caption);
-    m_branding = branding.texts;
-    if (!m_branding.bannerUrl.isEmpty())
-        m_bannerArea->setOpensAddress();
-    m_bannerArea->showBanner(branding);
-
-    setLink(m_link1Label, m_branding.link1Name, m_branding.link1Url);
-    setLink(m_link2Label, m_branding.link2Name, m_branding.link2Url);
-    if (branding.styleSheet)
-        applyStyleSheet(*branding.styleSheet);
-    fitToText(m_link1Label);
-    fitToText(m_link2Label);
-    if (!branding.icon.isNull())
-        QApplication::setWindowIcon(branding.icon);
+    m_regions->showBranding(branding);
 }
 
 void MainWindow::setMainKeyword(const QByteArray& keyword)
 {
     m_mainKeyword = keyword;
-    m_statusBar->setMainKeyword(toDisplay(keyword));
+    m_regions->statusBar->setMainKeyword(toDisplay(keyword));
     if (m_recoveryKeeper)
         m_recoveryKeeper->setMainKeyword(keyword);
 }
@@ -325,96 +184,79 @@ void MainWindow::setMainKeyword(const QByteArray& keyword)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    arrangeOnShow();
+    m_regions->arrangeOnShow();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    arrangeOnResize();
-}
-
-void MainWindow::arrangeOnShow()
-{
-    // A skin may have changed the font since the window was built.
-    fitButtons();
-    m_bannerArea->centre();
-    placeLink2();
-    m_statusBar->fitTexts();
-}
-
-void MainWindow::fitButtons()
-{
-    panels::fitButtonRow(m_buttonBar);
-    panels::fitButtonRow(m_bottomBar);
-    // No control may be clipped: never smaller than the design, and wider
-    // when a font or a language widens a row of buttons.
-    int rowsEnd = 0;
-    for (const QWidget* bar : {m_buttonBar, m_bottomBar})
-        for (const QPushButton* b : bar->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
-            rowsEnd = qMax(rowsEnd, b->geometry().right() + 1);
-    setMinimumSize(qMax(DesignSize.width(), rowsEnd + ButtonGap), DesignSize.height());
-}
-
-void MainWindow::arrangeOnResize()
-{
-    // The layout gives the panels their new size only when it is activated;
-    // do that first so the centring reads the current banner area.
-    if (layout())
-        layout()->activate();
-    m_bannerArea->centre();
-    placeLink2();
-    m_statusBar->fitTexts();
-}
-
-void MainWindow::placeLink2()
-{
-    // Right-aligned label kept at the bar's right edge (design: 13 pixels in).
-    m_link2Label->adjustSize();
-    m_link2Label->move(m_bottomBar->width() - 13 - m_link2Label->width(), 32);
+    m_regions->arrangeOnResize();
 }
 
 void MainWindow::setStatusText(const QByteArray& text)
 {
     m_runs->dropPendingAddress(); // a run's address waiting to be shown is older
-    m_statusBar->setStatusText(toDisplay(text));
+    m_regions->statusBar->setStatusText(toDisplay(text));
 }
 
 const QString& MainWindow::fullStatusText() const
 {
-    return m_statusBar->statusText();
+    return m_regions->statusBar->statusText();
 }
-
-// --- Drag and drop ---------------------------------------------------------
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    // A run holds the rows where its loop expects them.
-    // Always a copy: a move would let the file manager take the list away.
-    if (currentRun() == Run::None && !KeywordFiles::droppedTextFile(event->mimeData()).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    }
+    m_files->dragEntered(event);
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
 {
-    const QString path = KeywordFiles::droppedTextFile(event->mimeData());
-    if (currentRun() != Run::None || path.isEmpty())
+    m_files->dropped(event);
+}
+
+// --- Unsaved results and closing ---------------------------------------------
+
+QString MainWindow::defaultRecoveryFolder()
+{
+    return RecoveryKeeper::defaultFolder();
+}
+
+void MainWindow::startRecovery(const QString& folder)
+{
+    m_recoveryKeeper->start(folder);
+    if (m_recoveryKeeper->anotherCopyRunning())
+        stepAsideFromFirstCopy();
+}
+
+bool MainWindow::hasUnsavedChanges() const
+{
+    return m_recoveryKeeper->hasUnsavedChanges();
+}
+
+RecoveryStore* MainWindow::recoveryStore() const
+{
+    return m_recoveryKeeper->store();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A run is stopped first; the close follows once it has ended, and asks
+    // then (RunPresenter::closeAfterRun).
+    if (m_runs->closeAfterRun()) {
+        event->ignore();
         return;
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    // Imported once the drop has returned: the import may ask questions,
-    // and the program the file came from should not wait for the answers.
-    QTimer::singleShot(0, this, [this, path] {
-        if (currentRun() == Run::None)
-            importKeywordList(path);
-    });
+    }
+    // Unsaved results: saved, discarded, or the window stays (KeywordFiles).
+    if (!m_files->saveBeforeClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MainWindow::setItemCountText(const QByteArray& text)
 {
-    m_statusBar->setItemCountText(toDisplay(text));
+    m_regions->statusBar->setItemCountText(toDisplay(text));
 }
 
 void MainWindow::stepAsideFromFirstCopy()

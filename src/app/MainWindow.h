@@ -10,32 +10,30 @@
 #include <QWidget>
 
 #include <functional>
-
-class QFrame;
-class QPushButton;
+#include <memory>
 
 namespace zanthe {
 
-class BannerArea;
-class LinkLabel;
-class KeywordTableActions;
+class KeywordEntry;
 class KeywordTableModel;
-class KeywordTableView;
+class MessageBox;
+class OutsideLinks;
 class PageFetcher;
-class RunPresenter;
-class StatusBar;
 class RecoveryKeeper;
 class RecoveryStore;
-class MessageBox;
+class RunPresenter;
+class WindowRegions;
 
-// The main window. It builds and lays out its regions (button bar, banner
-// area, table, bottom bar, status bar) and hands the work to the parts that
-// do it: RunPresenter for the runs (GatherDataPresenter,
-// GatherKeywordsPresenter), KeywordTableActions for the whole table,
-// KeywordFiles for lists in and results out, RecoveryKeeper for the recovery
-// copy. The other buttons' handlers are split over MainWindow*.cpp by
-// concern. Its widgets are reached by their objectNames
-// (docs/ARCHITECTURE.md), its state through the getters here.
+// The main window. WindowRegions builds and lays out its regions (button
+// bar, banner area, table, bottom bar, status bar); the window owns them and
+// the parts that do the work, and connects the buttons to them: RunPresenter
+// for the runs (GatherDataPresenter, GatherKeywordsPresenter),
+// KeywordTableActions for the whole table (wired by WindowRegions),
+// KeywordEntry for Main Keyword and Add Keywords, KeywordFiles for lists in
+// and results out, OutsideLinks for Help, Make Money, the banner and Check
+// Updates, RecoveryKeeper for the recovery copy. Its widgets are reached by
+// their objectNames (docs/ARCHITECTURE.md), its state through the getters
+// here.
 class MainWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -64,7 +62,7 @@ public:
     // The engines Gather Data asks (and the table's count columns).
     void setEngines(const SearchEngines& engines);
     // The rest of services.ini: engine markers, suggestion format, pacing,
-    // proxy and user agent (MainWindowServices.cpp).
+    // proxy and user agent (ServicesAtStart.cpp).
     const ServicesConfig& services() const { return m_services; }
     const SearchEngines& engines() const { return m_services.engines; }
 
@@ -77,9 +75,9 @@ public:
 
     // Keyword list import and export (KeywordFiles). Every way a list
     // comes in (Add Keywords, a dropped file) goes through importKeywordList.
-    void importKeywordList(const QString& path);
+    void importKeywordList(const QString& path) { m_files->importKeywordList(path); }
     // True once the table is saved; false when cancelled or failed.
-    bool exportResults();
+    bool exportResults() { return m_files->exportResults(); }
     using ImportStep = KeywordFiles::ImportStep;
     void setImportStepHook(std::function<void(ImportStep)> hook)
     {
@@ -98,7 +96,7 @@ public:
     RecoveryKeeper* recoveryKeeper() const { return m_recoveryKeeper; }
 
     // Takes these services for the next runs: proxy and user agent go to the
-    // fetcher at once (MainWindowServices.cpp).
+    // fetcher at once.
     void useServices(const ServicesConfig& services);
 
     // Runs (RunPresenter): the one under way, if any.
@@ -108,15 +106,6 @@ public:
     // The run under way ends at once; the flag stays set until a run begins.
     bool stopRequested() const;
     void requestStop();
-
-public slots:
-    void enterMainKeyword();
-    void addKeywords();
-    void saveResults();
-    void openHelp();
-    void checkUpdates();
-    void openMakeMoney();
-    void openBannerAddress();
 
 signals:
     // A run sent a request (the status bar shows its address meanwhile).
@@ -131,27 +120,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The regions top to bottom; the window lays them out and owns them.
-    void buildWindow();
-    QWidget* buildButtonBar();
-    QWidget* buildBannerArea();
-    QWidget* buildTableArea();
-    QWidget* buildBottomBar();
-    void createRecoveryKeeper();
-    // Puts what readWindowBranding found on the window's widgets.
+    // Puts what readWindowBranding found on the window and its regions.
     void applyBranding(WindowBranding branding);
-    void arrangeOnShow();
-    void arrangeOnResize();
-    void placeLink2();
-    void createFetcher(); // MainWindowServices.cpp
     void loadServices();
+    void connectButtons();
     void createRunPresenter();
-    // Asks before a close that would lose unsaved results; true to close.
-    bool confirmClose();
-    void fitButtons();
-    // Shortcuts for the bar's buttons and Esc for Stop; tooltips and
-    // accessible names that name them.
-    void bindKeys();
+    void createRecoveryKeeper();
     // A second copy of the program opens offset from the first, not over it.
     void stepAsideFromFirstCopy();
 
@@ -161,44 +135,19 @@ private:
     BrandingTexts m_branding;
     ServicesConfig m_services;
 
-    // Regions.
-    QFrame* m_buttonBar = nullptr;
-    BannerArea* m_bannerArea = nullptr;
-    QFrame* m_bottomBar = nullptr;
-    StatusBar* m_statusBar = nullptr;
-    // Button bar.
-    QPushButton* m_mainKeywordButton = nullptr;
-    QPushButton* m_gatherKeywordsButton = nullptr;
-    QPushButton* m_addKeywordsButton = nullptr;
-    QPushButton* m_gatherDataButton = nullptr;
-    QPushButton* m_saveResultsButton = nullptr;
-    QPushButton* m_helpButton = nullptr;
-    QPushButton* m_checkUpdatesButton = nullptr;
-    QPushButton* m_makeMoneyButton = nullptr;
-    // Table.
-    KeywordTableView* m_table = nullptr;
-    KeywordTableModel* m_model = nullptr;
-    // What the bottom bar, the header and the menu do to the whole table.
-    KeywordTableActions* m_tableActions = nullptr;
-    // Bottom bar.
-    QPushButton* m_selectAllButton = nullptr;
-    QPushButton* m_clearSelectionButton = nullptr;
-    QPushButton* m_deleteCheckedButton = nullptr;
-    QPushButton* m_deleteAllButton = nullptr;
-    LinkLabel* m_link1Label = nullptr;
-    LinkLabel* m_link2Label = nullptr;
-    // Components without a visible place.
     MessageBox* m_messages = nullptr;
+    // The widgets, top to bottom.
+    std::unique_ptr<WindowRegions> m_regions;
+    KeywordTableModel* m_model = nullptr;
     // Fetches nothing itself: holds the session (connections, cookies,
     // proxy, user agent) the runs share and the limits of their fetches.
     PageFetcher* m_fetcher = nullptr;
-
     // Starts, shows and stops the runs.
     RunPresenter* m_runs = nullptr;
-
     // Keyword lists in, results out.
     KeywordFiles* m_files = nullptr;
-
+    KeywordEntry* m_keywordEntry = nullptr;
+    OutsideLinks* m_outside = nullptr;
     RecoveryKeeper* m_recoveryKeeper = nullptr;
 };
 

@@ -4,19 +4,13 @@
 #include "app/GatherKeywordsPresenter.h"
 #include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
-#include "app/StatusBar.h"
 #include "dialogs/MessageBox.h"
-#include "research/RunProgress.h"
-#include "table/ByteText.h"
-#include "web/PageFetcher.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace zanthe {
 
@@ -37,9 +31,8 @@ RunPresenter::RunPresenter(const RunParts& parts, QObject* parent)
     , m_parts(parts)
 {
     setObjectName("runPresenter");
-    m_runDisplayTimer = new QTimer(this);
-    m_runDisplayTimer->setSingleShot(true);
-    connect(m_runDisplayTimer, &QTimer::timeout, this, &RunPresenter::showRunDisplayNow);
+    m_display = new RunDisplay(parts, this);
+    connect(m_display, &RunDisplay::requestStarted, this, &RunPresenter::requestStarted);
     m_gatherData = new GatherDataPresenter(*this, parts, this);
     m_gatherKeywords = new GatherKeywordsPresenter(*this, parts, this);
 
@@ -49,16 +42,6 @@ RunPresenter::RunPresenter(const RunParts& parts, QObject* parent)
         connect(button, &QPushButton::pressed, this, [this, run] { m_runs.buttonPressed(run); });
         connect(button, &QPushButton::clicked, this, [this, run] { runButtonClicked(run); });
     }
-}
-
-void RunPresenter::setStatusText(const QByteArray& text)
-{
-    m_parts.window->setStatusText(text);
-}
-
-void RunPresenter::setWindowTitle(const QString& title)
-{
-    m_parts.window->setWindowTitle(title);
 }
 
 // --- Run guards ----------------------------------------------------------
@@ -140,16 +123,13 @@ void RunPresenter::beginRun(Run run)
     m_parts.gatherKeywordsButton->setEnabled(run == Run::Suggestions);
     m_parts.table->horizontalHeader()->setSectionsClickable(false);
     m_parts.table->setRowsLocked(true);
-    m_runCaption = m_parts.window->windowTitle();
-    m_runClock.start();
+    m_display->runBegan();
 }
 
 void RunPresenter::endRun()
 {
-    // The run's last progress is shown; an address it asked is not, the
-    // run's end having said what came of it.
-    m_runAddressSoon.reset();
-    showRunDisplayNow();
+    // The run's last progress is shown, and the caption comes back.
+    m_display->runEnded();
     if (currentRun() != Run::None)
         m_runs.stopShownEnded(currentRun());
     m_runs.end();
@@ -175,9 +155,6 @@ void RunPresenter::endRun()
         Qt::QueuedConnection);
     m_parts.table->horizontalHeader()->setSectionsClickable(true);
     m_parts.table->setRowsLocked(false);
-    if (!m_runCaption.isEmpty())
-        setWindowTitle(m_runCaption);
-    m_runCaption.clear();
     // A close asked for during the run (closeAfterRun) happens once it has
     // returned.
     if (m_closeAfterRun) {
@@ -197,84 +174,12 @@ bool RunPresenter::closeAfterRun()
     return true;
 }
 
-// --- What every run shows ---------------------------------------------------
-
-void RunPresenter::reportFetchFailure(const QByteArray& url, const QString& reason)
-{
-    // The status keeps its usual words; the address and the reason go to the
-    // panel's tooltip and to stderr, where a user or a log can find them.
-    const QString line = toDisplay(url) + QStringLiteral(": ") + reason;
-    m_parts.statusBar->setStatusToolTip(line);
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
-void RunPresenter::showRunRequests(RequestQueue& queue)
-{
-    // A run's fetches keep the window fetcher's limits.
-    queue.setSizeLimit(m_parts.fetcher->sizeLimit());
-    queue.setStallLimit(m_parts.fetcher->stallLimit());
-    connect(&queue, &RequestQueue::requestStarted, this, [this](const QByteArray& url) {
-        m_parts.statusBar->clearStatusToolTip(); // the last failure's reason is stale now
-        m_runAddressSoon = url;                  // put in words only if shown
-        showRunDisplaySoon();
-        emit requestStarted(url);
-    });
-    connect(&queue, &RequestQueue::progressed, this, [this](int done, int planned) {
-        m_runProgressSoon = std::pair(done, planned);
-        showRunDisplaySoon();
-    });
-    connect(&queue, &RequestQueue::pausing, this, [this](qint64 ms) {
-        setStatusText(QCoreApplication::translate("zanthe::MainWindow",
-                                                  "Waiting %1 s before the next request…")
-                          .arg((ms + 999) / 1000)
-                          .toUtf8());
-    });
-}
-
-void RunPresenter::showRunDisplaySoon()
-{
-    const qint64 since =
-        m_runDisplayClock.isValid() ? m_runDisplayClock.elapsed() : qint64(RunDisplayMs);
-    if (since >= RunDisplayMs) {
-        showRunDisplayNow();
-    } else if (!m_runDisplayTimer->isActive()) {
-        m_runDisplayTimer->start(int(RunDisplayMs - since));
-    }
-}
-
-void RunPresenter::showRunDisplayNow()
-{
-    if (m_runDisplayTimer)
-        m_runDisplayTimer->stop();
-    m_runDisplayClock.start();
-    if (const auto url = std::exchange(m_runAddressSoon, std::nullopt))
-        setStatusText(QCoreApplication::translate("zanthe::MainWindow", "Getting URL: %1...")
-                          .arg(QString::fromLatin1(*url))
-                          .toUtf8());
-    if (const auto progress = std::exchange(m_runProgressSoon, std::nullopt))
-        showRequestProgress(progress->first, progress->second);
-}
-
-void RunPresenter::showRequestProgress(int done, int planned)
-{
-    // During a run the gauge counts its requests.
-    m_parts.statusBar->showProgress(done, planned);
-    showRunProgress(runProgressText(done, planned, m_runClock.elapsed()));
-}
-
-void RunPresenter::showRunProgress(const QString& progress)
-{
-    m_runProgressSoon.reset(); // a run's progress waiting to be shown is older
-    setWindowTitle(runTitle(progress, m_runCaption));
-}
-
 void RunPresenter::endRunWith(RequestQueue::End end, const QByteArray& status,
                               const RequestQueue::Failure& failure, const QString& message)
 {
-    setStatusText(status);
+    m_parts.window->setStatusText(status);
     if (end == RequestQueue::End::Failed)
-        reportFetchFailure(failure.request.url, failure.reason);
+        m_display->reportFetchFailure(failure.request.url, failure.reason);
     endRun();
     // Where and why, in words, once the controls are back. Queued: the run
     // that ended is still in its own signal, and a message box's event loop

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "app/RunDisplay.h"
 #include "app/RunGuard.h"
 #include "app/RunParts.h"
 #include "research/RequestQueue.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
-#include <optional>
 #include <utility>
-
-class QTimer;
 
 namespace zanthe {
 
@@ -24,8 +21,8 @@ class GatherKeywordsPresenter;
 // GatherKeywordsPresenter start one, and this shows it: while one is under
 // way the table-changing controls and the other run's button are disabled,
 // and the run's own button is its Stop button; its requests, pauses and
-// progress go to the status bar, the gauge and the title; its end puts the
-// controls back and says what came of it. A close during a run stops it
+// progress go to the status bar, the gauge and the title (RunDisplay); its
+// end puts the controls back and says what came of it. A close during a run stops it
 // first and follows once it has ended.
 class RunPresenter final : public QObject {
     Q_OBJECT
@@ -61,16 +58,14 @@ public:
 
     // The window title during a run: the run's progress or step before the
     // caption it had when the run began.
-    void showRunProgress(const QString& progress);
-    // Requests done of requests planned, on the gauge and in the title.
-    void showRequestProgress(int done, int planned);
+    void showRunProgress(const QString& progress) { m_display->showRunProgress(progress); }
     // A run's requests on the status bar (the address asked, the pauses),
     // the gauge and the title. Both runs use it; so may any caller with a
     // queue of its own.
-    void showRunRequests(RequestQueue& queue);
+    void showRunRequests(RequestQueue& queue) { m_display->showRunRequests(queue); }
     // A status text set since a run's address was noted is newer: the
     // address is not shown over it.
-    void dropPendingAddress() { m_runAddressSoon.reset(); }
+    void dropPendingAddress() { m_display->dropPendingAddress(); }
     // The status, the controls back, and after a failure a message saying
     // where and why.
     void endRunWith(RequestQueue::End end, const QByteArray& status,
@@ -81,32 +76,15 @@ signals:
     void requestStarted(const QByteArray& url);
 
 private:
-    // After a failed fetch: the address and the reason as the status
-    // panel's tooltip and on stderr.
-    void reportFetchFailure(const QByteArray& url, const QString& reason);
     void showGatherDataRunning(bool running);
     void showGatherKeywordsRunning(bool running);
-    void setStatusText(const QByteArray& text);
-    void setWindowTitle(const QString& title);
 
     RunParts m_parts;
     RunGuard m_runs;
+    RunDisplay* m_display = nullptr;
     GatherDataPresenter* m_gatherData = nullptr;
     GatherKeywordsPresenter* m_gatherKeywords = nullptr;
     bool m_closeAfterRun = false;
-    // A run's address and progress are shown at most every RunDisplayMs: a
-    // fast server would otherwise cost a relayout and repaint of the status
-    // bar, gauge and title for every answer, more than the answer itself.
-    static constexpr int RunDisplayMs = 40;
-    void showRunDisplaySoon();
-    void showRunDisplayNow();
-    QTimer* m_runDisplayTimer = nullptr;
-    QElapsedTimer m_runDisplayClock;
-    std::optional<QByteArray> m_runAddressSoon;
-    std::optional<std::pair<int, int>> m_runProgressSoon;
-    // The window title when the current run began, and the run's clock.
-    QString m_runCaption;
-    QElapsedTimer m_runClock;
 };
 
 } // namespace zanthe

@@ -11,6 +11,24 @@
 
 namespace zanthe {
 
+namespace {
+QString& servicesFileNamed()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+void nameServicesFile(const QString& path)
+{
+    servicesFileNamed() = path;
+}
+
+const QString& namedServicesFile()
+{
+    return servicesFileNamed();
+}
+
 // The texts are the window's, translated under its name.
 ServicesAtStart readServicesAtStart(const QString& namedFile)
 {

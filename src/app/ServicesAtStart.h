@@ -22,4 +22,9 @@ struct ServicesAtStart {
 // value; the problems go to stderr as well.
 ServicesAtStart readServicesAtStart(const QString& namedFile);
 
+// The services file named on the command line (--services) for the windows
+// made after this; empty: the user's own, else the one beside the program.
+void nameServicesFile(const QString& path);
+const QString& namedServicesFile();
+
 } // namespace zanthe

@@ -1,32 +1,42 @@
 // Outside links and the update hand-off.
-#include "app/MainWindow.h"
+#include "app/OutsideLinks.h"
 
+#include "app/Branding.h"
 #include "dialogs/MessageBox.h"
 #include "outside/Browser.h"
 #include "outside/ProgramConstants.h"
 #include "outside/Updater.h"
 #include "web/ProgramFolder.h"
 
+#include <QWidget>
+
 namespace zanthe {
 
-void MainWindow::openHelp()
+OutsideLinks::OutsideLinks(QWidget* window, const BrandingTexts& branding, MessageBox* messages,
+                           QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_branding(branding)
+    , m_messages(messages)
+{}
+
+void OutsideLinks::openHelp()
 {
     openInBrowser(HelpPageUrl);
 }
 
-void MainWindow::openMakeMoney()
+void OutsideLinks::openMakeMoney()
 {
     openInBrowser(makeMoneyAddress(m_branding.affiliateId));
 }
 
-// Either banner, still or animated, opens the banner's address.
-void MainWindow::openBannerAddress()
+void OutsideLinks::openBannerAddress()
 {
     if (!m_branding.bannerUrl.isEmpty())
         openInBrowser(m_branding.bannerUrl);
 }
 
-void MainWindow::checkUpdates()
+void OutsideLinks::checkUpdates()
 {
     if (isSystemFolder(programFolder())) {
         // A packaged copy: replacing its files is the package manager's job.
@@ -50,7 +60,7 @@ void MainWindow::checkUpdates()
     // Closing is what the user agreed to; whether the updater came up is
     // not checked, as it runs on its own from here.
     startUpdater();
-    close();
+    m_window->close();
 }
 
 } // namespace zanthe
