@@ -5,7 +5,7 @@
 #   bash scripts/dev.sh test-asan  the test suite built with AddressSanitizer + UBSan
 #   bash scripts/dev.sh format     fails when a C++ file differs from what .clang-format asks
 # Every step is idempotent: packages already present are not reinstalled and
-# the build is incremental.
+# the build is incremental. With CI=true a compiler warning fails the build.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,7 +36,9 @@ install_missing() {
 
 configure() { # build-dir, extra cmake args...
     local dir="$1"; shift
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    local strict=()
+    [ "${CI:-}" = "true" ] && strict=(-DZANTHE_WERROR=ON)
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "${strict[@]}" "$@" >/dev/null
 }
 
 build() { # build-dir, extra cmake args...

@@ -277,7 +277,7 @@ private slots:
             QCOMPARE(read.unreadChanges, 0);
         }
         for (qsizetype at = 0; at < log.size(); ++at) {
-            for (const char bit : {0x01, 0x20}) {
+            for (const char bit : {char(0x01), char(0x20)}) {
                 QByteArray changed = log;
                 changed[at] = char(changed[at] ^ bit);
                 const RecoveryRead read = readRecovery(base, changed);
