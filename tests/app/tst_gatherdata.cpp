@@ -94,11 +94,12 @@ struct DialogAnswers {
                     QTest::keyClick(box, Qt::Key_Return); // the default answer
                 else
                     QTest::mouseClick(box->button(resumeAnswer), Qt::LeftButton);
-            } else if (auto* box = qobject_cast<QMessageBox*>(d)) {
-                (box->objectName() == "errorReport" ? errorReports : messages) << box->text();
-                QAbstractButton* b = box->button(QMessageBox::Ok);
+            } else if (auto* message = qobject_cast<QMessageBox*>(d)) {
+                (message->objectName() == "errorReport" ? errorReports : messages)
+                    << message->text();
+                QAbstractButton* b = message->button(QMessageBox::Ok);
                 if (!b)
-                    b = box->button(closeAnswer);
+                    b = message->button(closeAnswer);
                 QTest::mouseClick(b, Qt::LeftButton);
             } else {
                 d->reject();

@@ -223,7 +223,7 @@ private slots:
         QVERIFY(!w.hasUnsavedChanges());
         QTest::qWait(20); // a pending copy write would land now
         QVERIFY(!w.recoveryStore()->hasCopy());
-        const int asked = answers.texts.size();
+        const qsizetype asked = answers.texts.size();
         QVERIFY(w.close());
         QCOMPARE(answers.texts.size(), asked);
         QVERIFY(!answers.texts.contains(CloseQuestion));
