@@ -49,7 +49,9 @@ build() { # build-dir, extra cmake args...
 run_tests() { # build-dir
     local dir="$1"
     export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir "$dir" --output-on-failure -j 1
+    # Each test process keeps its files in folders of its own
+    # (tests/common/TestMain.cpp), so they run side by side.
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
 }
 
 # Sourced (scripts/fuzz.sh): only the helpers above.
