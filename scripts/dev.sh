@@ -2,10 +2,10 @@
 # Set-up, build, run and test on Debian 12, as root (or with sudo available).
 #   bash scripts/dev.sh run        install what is missing, build the program (Release), start it
 #   bash scripts/dev.sh test       the same set-up, build everything, then the whole test suite
-#   bash scripts/dev.sh test-asan  the test suite built with AddressSanitizer + UBSan
+#   bash scripts/dev.sh test-asan  the test suite in a Debug build (asserts on) with AddressSanitizer + UBSan
 #   bash scripts/dev.sh format     fails when a C++ file differs from what .clang-format asks
 # Every step is idempotent: packages already present are not reinstalled and
-# the build is incremental.
+# the build is incremental. With CI=true a compiler warning fails the build.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,7 +36,9 @@ install_missing() {
 
 configure() { # build-dir, extra cmake args...
     local dir="$1"; shift
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+    local strict=()
+    [ "${CI:-}" = "true" ] && strict=(-DZANTHE_WERROR=ON)
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release "${strict[@]}" "$@" >/dev/null
 }
 
 build() { # build-dir, extra cmake args...
@@ -47,7 +49,9 @@ build() { # build-dir, extra cmake args...
 run_tests() { # build-dir
     local dir="$1"
     export QT_QPA_PLATFORM=offscreen
-    ctest --test-dir "$dir" --output-on-failure -j 1
+    # Each test process keeps its files in folders of its own
+    # (tests/common/TestMain.cpp), so they run side by side.
+    ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
 }
 
 # Sourced (scripts/fuzz.sh): only the helpers above.
@@ -74,7 +78,8 @@ format)
     ;;
 test-asan)
     install_missing
-    build "$ROOT/build-asan" -DZANTHE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Debug, so that the Q_ASSERTs run under the sanitizers too.
+    build "$ROOT/build-asan" -DZANTHE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -114,9 +114,9 @@ void ImageView::fetched(const FetchResult& result)
         return;
     }
     m_received.close();
-    QByteArray data = m_received.data();
+    QByteArray received = m_received.data();
     m_received.setData(QByteArray());
-    QBuffer buffer(&data);
+    QBuffer buffer(&received);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     QImage image;

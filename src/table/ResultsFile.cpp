@@ -170,7 +170,8 @@ ResultsRead readResults(const QByteArray& bytes)
                 {},
                 QCoreApplication::translate(
                     "zanthe::ResultsFile",
-                    "line 1: it does not start with the header of a results file")};
+                    "line 1: it does not start with the header of a results file"),
+                {}};
     const qsizetype start = bytes.startsWith(ByteOrderMark) ? 3 : 0;
     RecordReader reader(bytes, start, *form == ResultsForm::TabSeparated ? '\t' : ',');
     QByteArrayList fields;
@@ -189,7 +190,8 @@ ResultsRead readResults(const QByteArray& bytes)
                                {},
                                QCoreApplication::translate("zanthe::ResultsFile", "line %1: %2")
                                    .arg(line)
-                                   .arg(why)};
+                                   .arg(why),
+                               {}};
         };
         if (!reader.next(fields, error))
             return failed(error);

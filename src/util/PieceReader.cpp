@@ -37,12 +37,12 @@ bool PieceReader::fill(qsizetype n)
     m_buffer.resize(old + qsizetype(want));
     qint64 got = 0;
     while (got < want) {
-        const qint64 n = m_device->read(m_buffer.data() + old + got, want - got);
-        if (n <= 0) {
+        const qint64 read = m_device->read(m_buffer.data() + old + got, want - got);
+        if (read <= 0) {
             m_failed = true;
             break;
         }
-        got += n;
+        got += read;
     }
     m_buffer.resize(old + qsizetype(got));
     if (m_hash)

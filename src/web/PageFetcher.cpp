@@ -44,7 +44,7 @@ QString describeFetchFailure(const FetchFailure& f)
             .arg(size(f.limit));
     case Kind::Stalled:
         return QCoreApplication::translate("zanthe::PageFetcher", "Nothing arrived for %1 seconds.")
-            .arg(f.limit / 1000.0);
+            .arg(double(f.limit) / 1000.0);
     case Kind::Stopped:
         return QCoreApplication::translate("zanthe::PageFetcher",
                                            "Stopped before the whole page arrived.");
@@ -66,7 +66,7 @@ QString describeFetchFailure(const FetchFailure& f)
     case Kind::TimedOut:
         return QCoreApplication::translate("zanthe::PageFetcher",
                                            "The page did not arrive within %1 seconds.")
-            .arg(f.limit / 1000.0);
+            .arg(double(f.limit) / 1000.0);
     case Kind::Undecodable:
         return QCoreApplication::translate("zanthe::PageFetcher",
                                            "The page's content coding could not be decoded: ") +

@@ -1,6 +1,7 @@
 #include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "NonRegularFiles.h"
+#include "TestBytes.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -35,32 +36,12 @@ namespace {
 
 const QByteArray Header = "\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\"\r\n";
 
-void addRows(MainWindow& w, int n)
-{
-    for (int i = 1; i <= n; ++i)
-        parts(w).model()->appendRow(QByteArray::number(i),
-                                    {"k" + QByteArray::number(i), {}, {}, {}, {}});
-}
-
 QByteArrayList column(const MainWindow& w, int col)
 {
     QByteArrayList out;
     for (const KeywordRow& r : parts(w).model()->rows())
         out << (col == 0 ? r.caption : r.texts[size_t(col - 1)]);
     return out;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // Types any text, letters beyond ASCII included, as key presses.

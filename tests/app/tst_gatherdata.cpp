@@ -32,12 +32,14 @@
 #include <chrono>
 
 using namespace zanthe;
+using zanthe::test::engineTexts;
 using zanthe::test::finishRun;
 using zanthe::test::LoopbackHttp;
 using zanthe::test::msnPage;
 using zanthe::test::parts;
 using zanthe::test::postClick;
 using zanthe::test::SearchEngineServer;
+using zanthe::test::status;
 using zanthe::test::WhenReady;
 using zanthe::test::WindowParts;
 using zanthe::test::yahooPage;
@@ -97,11 +99,12 @@ struct DialogAnswers {
                     QTest::keyClick(box, Qt::Key_Return); // the default answer
                 else
                     QTest::mouseClick(box->button(resumeAnswer), Qt::LeftButton);
-            } else if (auto* box = qobject_cast<QMessageBox*>(d)) {
-                (box->objectName() == "errorReport" ? errorReports : messages) << box->text();
-                QAbstractButton* b = box->button(QMessageBox::Ok);
+            } else if (auto* message = qobject_cast<QMessageBox*>(d)) {
+                (message->objectName() == "errorReport" ? errorReports : messages)
+                    << message->text();
+                QAbstractButton* b = message->button(QMessageBox::Ok);
                 if (!b)
-                    b = box->button(closeAnswer);
+                    b = message->button(closeAnswer);
                 QTest::mouseClick(b, Qt::LeftButton);
             } else {
                 d->reject();
@@ -117,18 +120,6 @@ void addRows(MainWindow& w, const QByteArrayList& keywords)
         const QByteArray n = QByteArray::number(parts(w).model()->count() + 1);
         parts(w).model()->appendRow(n, {k, "s" + n, "old g", "old y", "old m"});
     }
-}
-
-QByteArrayList engineTexts(const MainWindow& w, int row)
-{
-    return {parts(w).model()->text(row, KeywordTableModel::GoogleText),
-            parts(w).model()->text(row, KeywordTableModel::YahooText),
-            parts(w).model()->text(row, KeywordTableModel::MsnText)};
-}
-
-QByteArray status(const MainWindow& w)
-{
-    return w.fullStatusText().toUtf8();
 }
 
 // Google's page for `value` redirects to a body that trickles in slowly,

@@ -27,24 +27,11 @@
 #include <QToolTip>
 
 using namespace zanthe;
+using zanthe::test::addRows;
+using zanthe::test::captions;
 using zanthe::test::parts;
 
 namespace {
-void addRows(MainWindow& w, int n)
-{
-    for (int i = 1; i <= n; ++i)
-        parts(w).model()->appendRow(QByteArray::number(i),
-                                    {"k" + QByteArray::number(i), {}, {}, {}, {}});
-}
-
-QByteArrayList captions(const MainWindow& w)
-{
-    QByteArrayList out;
-    for (const auto& r : parts(w).model()->rows())
-        out << r.caption;
-    return out;
-}
-
 // An object whose handler fails the way an unexpected error does.
 class Thrower final : public QObject {
 public:

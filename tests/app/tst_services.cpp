@@ -59,25 +59,6 @@ QByteArray countSpanPage(const QByteArray& count)
            " results</span></div>\n<ol id=\"b_results\"></ol></body></html>\n";
 }
 
-QByteArray status(const MainWindow& w)
-{
-    return w.fullStatusText().toUtf8();
-}
-
-QByteArrayList engineTexts(const MainWindow& w, int row)
-{
-    return {parts(w).model()->text(row, KeywordTableModel::GoogleText),
-            parts(w).model()->text(row, KeywordTableModel::YahooText),
-            parts(w).model()->text(row, KeywordTableModel::MsnText)};
-}
-
-void addRows(MainWindow& w, const QByteArrayList& keywords)
-{
-    for (const QByteArray& k : keywords)
-        parts(w).model()->appendRow(QByteArray::number(parts(w).model()->count() + 1),
-                                    {k, "", "", "", ""});
-}
-
 } // namespace
 
 class TestServices final : public QObject {

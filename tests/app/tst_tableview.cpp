@@ -1,5 +1,6 @@
 #include "ArgRecorder.h"
 #include "ModalScript.h"
+#include "TestBytes.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -31,14 +32,6 @@ void addKeywords(MainWindow& w, const QByteArrayList& keywords)
     for (const QByteArray& k : keywords)
         parts(w).model()->appendRow(QByteArray::number(parts(w).model()->count() + 1),
                                     {k, {}, {}, {}, {}});
-}
-
-QByteArrayList captions(const MainWindow& w)
-{
-    QByteArrayList out;
-    for (const KeywordRow& r : parts(w).model()->rows())
-        out << r.caption + (r.checked ? "*" : "");
-    return out;
 }
 
 QList<int> highlighted(const MainWindow& w)
@@ -75,13 +68,6 @@ void chooseFromMenu(QMenu* menu, QAction* action)
 {
     QVERIFY(QTest::qWaitForWindowExposed(menu));
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // Drags the right edge of a header section by dx, as a mouse does.
@@ -181,9 +167,9 @@ private slots:
         clickRow(w, 1);
         clickRow(w, 3, Qt::ControlModifier);
         QTest::keyClick(parts(w).table(), Qt::Key_Space);
-        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4*", "5"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1", "2*", "3", "4*", "5"}));
         QTest::keyClick(parts(w).table(), Qt::Key_Space);
-        QCOMPARE(captions(w), (QByteArrayList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1", "2", "3", "4", "5"}));
         QCOMPARE(highlighted(w), (QList<int>{1, 3}));
     }
 
@@ -217,7 +203,7 @@ private slots:
         QTest::keyClick(parts(w).table(), Qt::Key_Delete);
         QCOMPARE(answers.texts, QStringList{question});
         QCOMPARE(answers.unexpected, 0);
-        QCOMPARE(captions(w), remaining);
+        QCOMPARE(checkedCaptions(w), remaining);
         QCOMPARE(parts(w).itemCountText()->text(),
                  answer ? QString("%1 items listed").arg(remaining.size()) : QString("Total: 5"));
     }
@@ -323,17 +309,17 @@ private slots:
         // A right-click inside the highlight keeps it.
         QCOMPARE(highlighted(w), (QList<int>{1, 2}));
         chooseFromMenu(menu, parts(w).table()->m_tickAction);
-        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3*", "4", "5"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1", "2*", "3*", "4", "5"}));
         clickRow(w, 2);
         chooseFromMenu(openMenuOn(w, 2), parts(w).table()->m_untickAction);
-        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4", "5"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1", "2*", "3", "4", "5"}));
         // A right-click outside the highlight moves it there.
         openMenuOn(w, 4)->hide();
         QCOMPARE(highlighted(w), (QList<int>{4}));
         MessageAnswerer answers{true};
         chooseFromMenu(openMenuOn(w, 4), parts(w).table()->m_deleteAction);
         QCOMPARE(answers.texts, QStringList{"Delete the 1 highlighted keyword?"});
-        QCOMPARE(captions(w), (QByteArrayList{"1", "2*", "3", "4"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1", "2*", "3", "4"}));
     }
 
     // The first row of each keyword stays; the user is asked first and told
@@ -370,7 +356,7 @@ private slots:
         QMenu* menu = openMenuOn(w, 0);
         chooseFromMenu(menu, parts(w).table()->m_removeDuplicatesAction);
         QCOMPARE(answers.texts, messages);
-        QCOMPARE(captions(w), remaining);
+        QCOMPARE(checkedCaptions(w), remaining);
         QCOMPARE(parts(w).itemCountText()->text(),
                  answer && messages.size() == 2 ? QString("%1 items listed").arg(remaining.size())
                                                 : QString("0 item listed"));
@@ -440,7 +426,7 @@ private slots:
         click(KeywordTableModel::Keywords);
         QCOMPARE(header->sortIndicatorSection(), int(KeywordTableModel::Keywords));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-        QCOMPARE(captions(w), (QByteArrayList{"5", "4", "3", "2", "1"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"5", "4", "3", "2", "1"}));
     }
 
     // With the program's own look the arrow is painted in the sorted
@@ -517,13 +503,13 @@ private slots:
         QCOMPARE(table->m_sortMenu->activeAction(), table->m_sortActions.at(0));
         QTest::keyClick(table->m_sortMenu, Qt::Key_Down);
         QTest::keyClick(table->m_sortMenu, Qt::Key_Return);
-        QCOMPARE(captions(w), (QByteArrayList{"3", "1", "2"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"3", "1", "2"}));
         QCOMPARE(table->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Keywords));
         QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
         // Again: the other way, as a second click.
         table->m_sortActions.at(KeywordTableModel::Keywords)->trigger();
-        QCOMPARE(captions(w), (QByteArrayList{"2", "1", "3"}));
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"2", "1", "3"}));
         QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
         // While a run holds the table, the menu sorts nothing.
         table->horizontalHeader()->setSectionsClickable(false);

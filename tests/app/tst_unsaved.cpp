@@ -1,6 +1,7 @@
 #include "DialogWidgets.h"
 #include "ModalScript.h"
 #include "SearchEngineServer.h"
+#include "TestBytes.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -53,33 +54,12 @@ qint64 deadPid()
 
 const QString CloseQuestion = "Save the results before closing?";
 
-void addRows(MainWindow& w, const QByteArrayList& keywords)
-{
-    for (const QByteArray& k : keywords)
-        parts(w).model()->appendRow(QByteArray::number(parts(w).model()->count() + 1),
-                                    {k, {}, {}, {}, {}});
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 // What the recovery copy in `folder` holds now, its change log replayed (no
 // rows when unreadable).
 RecoveryRead copyIn(const QString& folder)
 {
-    return readRecovery(fileBytes(QDir(folder).filePath("recovery.kzr")),
-                        fileBytes(QDir(folder).filePath("recovery.kzj")));
+    return readRecovery(fileBytes(QDir(folder).filePath("recovery.kzr"), {}),
+                        fileBytes(QDir(folder).filePath("recovery.kzj"), {}));
 }
 
 // One text of one row of the copy in `folder`, "<none>" when it lacks it.
@@ -223,7 +203,7 @@ private slots:
         QVERIFY(!w.hasUnsavedChanges());
         QTest::qWait(20); // a pending copy write would land now
         QVERIFY(!w.recoveryStore()->hasCopy());
-        const int asked = answers.texts.size();
+        const qsizetype asked = answers.texts.size();
         QVERIFY(w.close());
         QCOMPARE(answers.texts.size(), asked);
         QVERIFY(!answers.texts.contains(CloseQuestion));

@@ -2,6 +2,7 @@
 // display, against three loopback engines on hosts of their own.
 #include "NonRegularFiles.h"
 #include "SearchEngineServer.h"
+#include "TestBytes.h"
 #include "TestSupport.h"
 
 #include "research/CountRun.h"
@@ -79,19 +80,6 @@ CliResult runCli(const QString& folder, const QStringList& arguments)
     QProcess process;
     startCli(process, folder, arguments);
     return finish(process);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // Google, Yahoo and Msn each on a loopback server of its own, as three
@@ -176,7 +164,7 @@ QByteArray listOf(const QByteArrayList& keywords)
 // that does not read back.
 QList<QByteArrayList> countsIn(const QString& path, int expectedRows)
 {
-    const ResultsRead read = readResults(readAll(path));
+    const ResultsRead read = readResults(fileBytes(path));
     if (!read.ok || read.rows.size() != expectedRows) {
         qWarning("%s: %s, %d rows", qPrintable(path), qPrintable(read.error), read.rows.size());
         return {};
@@ -209,7 +197,7 @@ QByteArray windowResults(const QString& listPath, const SearchEngines& engines, 
         return {};
     if (!saveCsvFile(savePath, table, form).ok)
         return {};
-    return readAll(savePath);
+    return fileBytes(savePath);
 }
 
 } // namespace
@@ -246,7 +234,7 @@ private slots:
         QVERIFY2(result.exitCode == 0, result.err.constData());
 
         const bool toFile = options.contains("results.csv");
-        const QByteArray written = toFile ? readAll(dir.filePath("results.csv")) : result.out;
+        const QByteArray written = toFile ? fileBytes(dir.filePath("results.csv")) : result.out;
         const QByteArray expected = windowResults(dir.filePath("list.txt"), engines.engines(),
                                                   broad, dir.filePath("window.csv"));
         QVERIFY(expected.contains(Engines::countOf(4, 2)));
@@ -390,7 +378,7 @@ private slots:
                                   "services.ini", "--out",    "results.csv"};
         const CliResult first = runCli(dir.path(), command);
         QVERIFY2(first.exitCode == 0, first.err.constData());
-        const QByteArray written = readAll(dir.filePath("results.csv"));
+        const QByteArray written = fileBytes(dir.filePath("results.csv"));
         QVERIFY2(written.startsWith("\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\","
                                     "\"Msn\",\"Bing\"\r\n"),
                  written.constData());
@@ -402,7 +390,7 @@ private slots:
         const CliResult second = runCli(dir.path(), command + QStringList{"--resume"});
         QVERIFY2(second.exitCode == 0, second.err.constData());
         QCOMPARE(bing.http.requests().size(), 0);
-        QCOMPARE(readAll(dir.filePath("results.csv")), written);
+        QCOMPARE(fileBytes(dir.filePath("results.csv")), written);
     }
 
     void triesSpent()
@@ -661,7 +649,7 @@ private slots:
 
         const CliResult result = runCli(dir.path(), arguments);
         QVERIFY2(result.exitCode == 0, result.err.constData());
-        QCOMPARE(toFile ? readAll(dir.filePath("results.txt")) : result.out, expected);
+        QCOMPARE(toFile ? fileBytes(dir.filePath("results.txt")) : result.out, expected);
         // The guard is there, and undone when read back.
         QCOMPARE(expected.contains("'=HYPERLINK(") && expected.contains("''=1"),
                  form != int(ResultsForm::Csv));
@@ -757,7 +745,7 @@ private slots:
         QVERIFY(shell.waitForFinished(60000));
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
         QVERIFY(QFile::exists(dir.filePath("part-01.csv")));
-        QCOMPARE(readAll(dir.filePath("joined.csv")), readAll(dir.filePath("whole.csv")));
+        QCOMPARE(fileBytes(dir.filePath("joined.csv")), fileBytes(dir.filePath("whole.csv")));
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TableTexts.h"
+
 #include "app/BannerArea.h"
 #include "app/ClickLabel.h"
 #include "app/KeywordTableActions.h"
@@ -107,6 +109,43 @@ private:
 inline WindowParts parts(const MainWindow& window)
 {
     return WindowParts(window);
+}
+
+// Appends rows "1" to "n" with keywords "k1" to "kn" and no other texts.
+inline void addRows(MainWindow& window, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        parts(window).model()->appendRow(QByteArray::number(i),
+                                         {"k" + QByteArray::number(i), {}, {}, {}, {}});
+}
+
+// Appends one row per keyword, numbered on from the last, no other texts.
+inline void addRows(MainWindow& window, const QByteArrayList& keywords)
+{
+    for (const QByteArray& k : keywords)
+        parts(window).model()->appendRow(QByteArray::number(parts(window).model()->count() + 1),
+                                         {k, {}, {}, {}, {}});
+}
+
+inline QByteArrayList captions(const MainWindow& window)
+{
+    return captions(*parts(window).model());
+}
+
+inline QByteArrayList checkedCaptions(const MainWindow& window)
+{
+    return checkedCaptions(*parts(window).model());
+}
+
+inline QByteArrayList engineTexts(const MainWindow& window, int row)
+{
+    return engineTexts(*parts(window).model(), row);
+}
+
+// The whole status text, not what the label shows of it.
+inline QByteArray status(const MainWindow& window)
+{
+    return window.fullStatusText().toUtf8();
 }
 
 // Calls `action` once, as soon as `ready` holds, while the test waits for a

@@ -1,6 +1,7 @@
 // Gather Data without a window: the count run over loopback engines, its pace
 // per host, its retries, its failures and what it leaves in the table.
 #include "SearchEngineServer.h"
+#include "TableTexts.h"
 #include "TestSupport.h"
 
 #include "research/CountRun.h"
@@ -34,13 +35,6 @@ void addRow(KeywordTableModel& items, const QByteArray& keyword,
 {
     const QByteArray n = QByteArray::number(items.count() + 1);
     items.appendRow(n, {keyword, "searches " + n, counts[0], counts[1], counts[2]});
-}
-
-QByteArrayList engineTexts(const KeywordTableModel& items, int row)
-{
-    return {items.text(row, KeywordTableModel::GoogleText),
-            items.text(row, KeywordTableModel::YahooText),
-            items.text(row, KeywordTableModel::MsnText)};
 }
 
 // Runs to the end (or the test's limit) and returns the outcome.

@@ -1,4 +1,5 @@
 #include "NonRegularFiles.h"
+#include "TestBytes.h"
 #include "TestSupport.h"
 
 #include "table/CsvExport.h"
@@ -17,17 +18,12 @@
 #include <sys/resource.h>
 
 using namespace zanthe;
+using zanthe::test::fileBytes;
 using zanthe::test::Special;
 
 namespace {
 
 const QByteArray Header = "\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\"\r\n";
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // A device that takes only so many bytes and then writes short, as a full
 // disk does.

@@ -1,3 +1,4 @@
+#include "TableTexts.h"
 #include "TestSupport.h"
 
 #include "table/KeywordTableModel.h"
@@ -12,19 +13,12 @@
 #include <numeric>
 
 using zanthe::KeywordTableModel;
+using zanthe::test::captions;
 
 namespace {
 std::vector<QByteArray> keywordOnly(const QByteArray& keyword)
 {
     return {keyword, {}, {}, {}, {}};
-}
-
-QByteArrayList captions(const KeywordTableModel& m)
-{
-    QByteArrayList out;
-    for (const auto& r : m.rows())
-        out << r.caption;
-    return out;
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "TestBytes.h"
 #include "TestSupport.h"
 
 #include "table/RecoveryFile.h"
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace zanthe;
+using zanthe::test::fileBytes;
 
 namespace {
 
@@ -29,12 +31,6 @@ void compareRows(const RowStore& got, const std::vector<KeywordRow>& want)
         QCOMPARE(row.texts, want[size_t(i)].texts);
         QCOMPARE(row.checked, want[size_t(i)].checked);
     }
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
 std::vector<KeywordRow> rowsOf(const KeywordTableModel& model)
@@ -302,7 +298,7 @@ private slots:
             QCOMPARE(read.unreadChanges, 0);
         }
         for (qsizetype at = 0; at < log.size(); ++at) {
-            for (const char bit : {0x01, 0x20}) {
+            for (const char bit : {char(0x01), char(0x20)}) {
                 QByteArray changed = log;
                 changed[at] = char(changed[at] ^ bit);
                 const RecoveryRead read = readRecovery(base, changed);

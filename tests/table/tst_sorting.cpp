@@ -1,3 +1,4 @@
+#include "TableTexts.h"
 #include "TestSupport.h"
 
 #include "table/KeywordOrder.h"
@@ -10,6 +11,7 @@
 #include <limits>
 
 using namespace zanthe;
+using zanthe::test::captions;
 
 namespace {
 
@@ -17,14 +19,6 @@ KeywordRow row(const QByteArray& caption, const QByteArray& keyword,
                const QByteArray& searches = {}, const QByteArray& google = {})
 {
     return KeywordRow{caption, {keyword, searches, google, {}, {}}, false};
-}
-
-QByteArrayList captions(const KeywordTableModel& m)
-{
-    QByteArrayList out;
-    for (const KeywordRow& r : m.rows())
-        out << r.caption;
-    return out;
 }
 
 QByteArrayList keywordsInOrder(const std::vector<KeywordRow>& rows, const std::vector<int>& order)

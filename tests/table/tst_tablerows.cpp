@@ -1,3 +1,4 @@
+#include "TableTexts.h"
 #include "TestSupport.h"
 
 #include "table/KeywordTableModel.h"
@@ -9,6 +10,7 @@
 #include <numeric>
 
 using namespace zanthe;
+using zanthe::test::checkedCaptions;
 
 namespace {
 KeywordTableModel* tableOf(const QByteArrayList& keywords, QObject* parent)
@@ -18,14 +20,6 @@ KeywordTableModel* tableOf(const QByteArrayList& keywords, QObject* parent)
     for (const QByteArray& k : keywords)
         m->appendRow(QByteArray::number(++n), {k, {}, {}, {}, {}});
     return m;
-}
-
-QByteArrayList captions(const KeywordTableModel& m)
-{
-    QByteArrayList out;
-    for (const KeywordRow& r : m.rows())
-        out << r.caption + (r.checked ? "*" : "");
-    return out;
 }
 } // namespace
 
@@ -95,7 +89,7 @@ private slots:
                 expected << QByteArray::number(i + 1) + (i % 2 == 0 ? "*" : "");
         }
         QCOMPARE(removeRowsAt(m, positions), removable);
-        QCOMPARE(captions(m), expected);
+        QCOMPARE(checkedCaptions(m), expected);
     }
 
     // Header line first, rows in table order whatever order they were

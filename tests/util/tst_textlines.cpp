@@ -1,3 +1,4 @@
+#include "TestBytes.h"
 #include "TestSupport.h"
 
 #include "util/TextLines.h"
@@ -5,15 +6,7 @@
 #include <QTest>
 
 using namespace zanthe;
-
-namespace {
-
-template <qsizetype N> QByteArray bytes(const char (&s)[N])
-{
-    return QByteArray(s, N - 1);
-}
-
-} // namespace
+using zanthe::test::bytes;
 
 class TestTextLines final : public QObject {
     Q_OBJECT

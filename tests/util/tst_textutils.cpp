@@ -1,3 +1,4 @@
+#include "TestBytes.h"
 #include "TestSupport.h"
 
 #include "util/TextUtils.h"
@@ -6,14 +7,9 @@
 #include <QTest>
 
 using namespace zanthe;
+using zanthe::test::bytes;
 
 namespace {
-
-// Byte literal that keeps embedded NULs.
-template <qsizetype N> QByteArray bytes(const char (&s)[N])
-{
-    return QByteArray(s, N - 1);
-}
 
 // The marker walk as first defined: upper-case copies of the whole rest of
 // the page and of the markers, searched from the start (no skip).

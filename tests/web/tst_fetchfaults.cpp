@@ -4,6 +4,7 @@
 #include "ModalScript.h"
 #include "PostedClick.h"
 #include "SearchEngineServer.h"
+#include "TestBytes.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -39,8 +40,10 @@
 #include <zstd.h>
 
 using namespace zanthe;
+using zanthe::test::engineTexts;
 using zanthe::test::FaultServer;
 using zanthe::test::fetchAndWait;
+using zanthe::test::fileBytes;
 using zanthe::test::finishRun;
 using zanthe::test::parts;
 using zanthe::test::postClick;
@@ -59,12 +62,6 @@ const QByteArray Completed = "Process completed sucessfull!";
 // A Google result page as the count run reads it: "1,234" between the markers.
 const QByteArray CountPage =
     "<html><font size=-1>Results 1 - 10 of about <b>1,234</b> for a</font></html>\n";
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QByteArray statusOf(const MainWindow& w)
 {
@@ -197,13 +194,6 @@ test::ModalScript acceptSearchType()
         if (auto* s = qobject_cast<SearchTypeDialog*>(d))
             QTest::mouseClick(test::widgets(*s).okButton(), Qt::LeftButton);
     }};
-}
-
-QByteArrayList engineTexts(const MainWindow& w)
-{
-    return {parts(w).model()->text(0, KeywordTableModel::GoogleText),
-            parts(w).model()->text(0, KeywordTableModel::YahooText),
-            parts(w).model()->text(0, KeywordTableModel::MsnText)};
 }
 
 void pointEnginesAt(MainWindow& w, const QByteArray& base)
@@ -466,7 +456,7 @@ private slots:
         StderrCapture err;
         QVERIFY(gatherOnce(w));
         const QByteArray stderrText = err.text();
-        QCOMPARE(engineTexts(w).value(0), google);
+        QCOMPARE(engineTexts(w, 0).value(0), google);
         const QByteArray scratch = fileBytes(scratchPath());
         if (ok) {
             QCOMPARE(scratch, fullBody);
@@ -474,7 +464,7 @@ private slots:
             const QString tip = parts(w).statusText()->toolTip();
             QVERIFY2(tip.isEmpty() || tip == w.fullStatusText(), qPrintable(tip));
         } else {
-            QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+            QCOMPARE(engineTexts(w, 0), (QByteArrayList{"old g", "old y", "old m"}));
             QCOMPARE(w.fullStatusText().toUtf8().left(status.size()), status);
             // A failed page is never kept: the older one stays whole.
             QCOMPARE(scratch, older);
@@ -642,7 +632,7 @@ private slots:
                      QByteArray::number(residentAtClick >> 20) + " MiB resident");
         }
         QCOMPARE(statusOf(w), QByteArray("Process aborted!"));
-        QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+        QCOMPARE(engineTexts(w, 0), (QByteArrayList{"old g", "old y", "old m"}));
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         // The transfer ended: the scratch file no longer grows.
         const qint64 size = QFileInfo(scratchPath()).size();
@@ -730,7 +720,7 @@ private slots:
         QVERIFY2(said.startsWith(expected), said);
         QVERIFY2(said.contains("space"), said);
         QVERIFY(err.text().contains(expected));
-        QCOMPARE(engineTexts(w), (QByteArrayList{"old g", "old y", "old m"}));
+        QCOMPARE(engineTexts(w, 0), (QByteArrayList{"old g", "old y", "old m"}));
         // Nothing half-written takes the file's place, and the part that did
         // fit is given back to the disk.
         QVERIFY(!QFile::exists(scratchPath()));

@@ -1,6 +1,7 @@
 #include "FetchWait.h"
 #include "LoopbackHttp.h"
 #include "NoPlaceForFiles.h"
+#include "TestBytes.h"
 #include "TestSupport.h"
 #include "WindowParts.h"
 
@@ -24,6 +25,7 @@
 
 using namespace zanthe;
 using zanthe::test::fetchAndWait;
+using zanthe::test::fileBytes;
 using zanthe::test::LoopbackHttp;
 using zanthe::test::parts;
 using zanthe::test::QueueRun;
@@ -31,12 +33,6 @@ using zanthe::test::QueueRun;
 namespace {
 
 const QByteArray ConnectionError = "Connection error, check if you are connected and url exists.";
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QByteArray status(const MainWindow& w)
 {
