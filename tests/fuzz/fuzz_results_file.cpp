@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // As a file.
     const ResultsRead read = readResults(bytes);
     if (read.ok) {
+        // In the file's own columns, whatever engines it names.
         KeywordTableModel model;
+        model.setColumns(read.columns);
         model.appendRows(read.rows);
         for (const ResultsForm form : {ResultsForm::Csv, ResultsForm::TabSeparated}) {
             const QByteArray out = written(model, form);
@@ -59,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray excel = written(model, ResultsForm::ExcelCsv);
         const ResultsRead once = readResults(excel);
         FUZZ_CHECK(once.ok);
+        FUZZ_CHECK(once.columns == read.columns);
         KeywordTableModel again;
+        again.setColumns(once.columns);
         again.appendRows(once.rows);
         FUZZ_CHECK(written(again, ResultsForm::ExcelCsv) == excel);
     } else {
