@@ -7,9 +7,9 @@ namespace zanthe {
 namespace {
 // The fixed columns. Their display headers keep the model's translation
 // context, where they have always been translated.
-const std::vector<ColumnSpec>& fixedColumns()
+const std::vector<ColumnDescription>& fixedColumns()
 {
-    static const std::vector<ColumnSpec> columns = {
+    static const std::vector<ColumnDescription> columns = {
         {QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "No"), ColumnKind::Number,
          ColumnSource::Typed, ColumnSort::ByNumber, true, true},
         {QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "Keywords"), ColumnKind::Keyword,
@@ -46,17 +46,17 @@ void ColumnSet::addEngine(const QByteArray& name)
 
 QString ColumnSet::displayHeader(int column) const
 {
-    const ColumnSpec& spec = at(column);
-    return spec.translated
-               ? QCoreApplication::translate("zanthe::KeywordTableModel", spec.header.constData())
-               : QString::fromUtf8(spec.header);
+    const ColumnDescription& described = at(column);
+    return described.translated ? QCoreApplication::translate("zanthe::KeywordTableModel",
+                                                              described.header.constData())
+                                : QString::fromUtf8(described.header);
 }
 
 QByteArrayList ColumnSet::headers() const
 {
     QByteArrayList out;
-    for (const ColumnSpec& spec : m_columns)
-        out << spec.header;
+    for (const ColumnDescription& described : m_columns)
+        out << described.header;
     return out;
 }
 

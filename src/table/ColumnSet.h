@@ -31,7 +31,7 @@ enum class ColumnSort {
     ByCount,   // counts as numbers, empty cells last
 };
 
-struct ColumnSpec {
+struct ColumnDescription {
     QByteArray header; // the results files' header, byte for byte
     ColumnKind kind = ColumnKind::Count;
     ColumnSource source = ColumnSource::Typed;
@@ -39,7 +39,7 @@ struct ColumnSpec {
     bool stored = true;      // files and the recovery copy keep it
     bool translated = false; // the table shows the header in the window's language
 
-    bool operator==(const ColumnSpec&) const = default;
+    bool operator==(const ColumnDescription&) const = default;
 };
 
 // The table's columns, described once: the number, the keyword, Searches,
@@ -71,7 +71,7 @@ public:
     // The texts a row holds: every column but the number.
     int textCount() const { return count() - 1; }
     int engineCount() const { return count() - FirstEngineColumn; }
-    const ColumnSpec& at(int column) const { return m_columns.at(size_t(column)); }
+    const ColumnDescription& at(int column) const { return m_columns.at(size_t(column)); }
     QByteArray header(int column) const { return at(column).header; }
     // The header as the table shows it (translated for the fixed columns).
     QString displayHeader(int column) const;
@@ -97,7 +97,7 @@ public:
 
 private:
     void addEngine(const QByteArray& name);
-    std::vector<ColumnSpec> m_columns;
+    std::vector<ColumnDescription> m_columns;
 };
 
 } // namespace zanthe
