@@ -454,7 +454,7 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
 
     // A misspelt key would otherwise leave its built-in value in force
     // without a word.
-    const auto knownKeys = [&read](const QByteArray& section) -> QByteArrayList {
+    const auto knownKeys = [](const QByteArray& section) -> QByteArrayList {
         if (section.compare("Suggest", Qt::CaseInsensitive) == 0)
             return {"URL",   "Format",      "Key",      "Path",   "Expand",
                     "Depth", "MaxRequests", "Language", "Country"};

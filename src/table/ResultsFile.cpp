@@ -121,7 +121,19 @@ std::optional<ColumnSet> resultsColumnsOf(const QByteArrayList& header)
 
 namespace {
 
-std::optional<ColumnSet> headerAt(const QByteArray& bytes, qsizetype start, char delimiter)
+// The spreadsheet forms guard the header as they guard every cell: an
+// engine named "=x" is written "'=x" and read back as "=x".
+std::optional<ColumnSet> headerColumns(QByteArrayList fields, bool guarded)
+{
+    if (guarded)
+        for (QByteArray& field : fields)
+            if (field.startsWith('\''))
+                field = unguardFormula(field);
+    return resultsColumnsOf(fields);
+}
+
+std::optional<ColumnSet> headerAt(const QByteArray& bytes, qsizetype start, char delimiter,
+                                  bool guarded)
 {
     // Only the first line matters: a list file of a million lines is not
     // parsed to find out that it is one.
@@ -136,7 +148,7 @@ std::optional<ColumnSet> headerAt(const QByteArray& bytes, qsizetype start, char
     QString error;
     if (!reader.next(fields, error))
         return std::nullopt;
-    return resultsColumnsOf(fields);
+    return headerColumns(fields, guarded);
 }
 
 bool isDecimalNumber(const QByteArray& text)
@@ -155,9 +167,10 @@ std::optional<ResultsForm> resultsFormOf(const QByteArray& bytes)
 {
     const bool marked = bytes.startsWith(ByteOrderMark);
     const qsizetype start = marked ? 3 : 0;
-    if (headerAt(bytes, start, ','))
+    if (headerAt(bytes, start, ',',
+                 isGuardedForm(marked ? ResultsForm::ExcelCsv : ResultsForm::Csv)))
         return marked ? ResultsForm::ExcelCsv : ResultsForm::Csv;
-    if (headerAt(bytes, start, '\t'))
+    if (headerAt(bytes, start, '\t', isGuardedForm(ResultsForm::TabSeparated)))
         return ResultsForm::TabSeparated;
     return std::nullopt;
 }
@@ -179,7 +192,15 @@ ResultsRead readResults(const QByteArray& bytes)
     reader.next(fields, error); // the header, checked above
     const bool guarded = isGuardedForm(*form);
     ResultsRead read;
-    read.columns = *resultsColumnsOf(fields);
+    const std::optional<ColumnSet> columns = headerColumns(fields, guarded);
+    if (!columns) // resultsFormOf read the same header; kept safe all the same
+        return {false,
+                {},
+                QCoreApplication::translate(
+                    "zanthe::ResultsFile",
+                    "line 1: it does not start with the header of a results file"),
+                {}};
+    read.columns = *columns;
     const int fieldCount = read.columns.count();
     read.rows = RowStore(read.columns.textCount());
     std::vector<QByteArrayView> texts(static_cast<size_t>(read.columns.textCount()));

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray end;
         int skip;
     };
-    std::vector<Call> calls(input.ConsumeIntegralInRange<int>(1, 4));
+    std::vector<Call> calls(input.ConsumeIntegralInRange<size_t>(1, 4));
     for (Call& call : calls) {
         call.start = takeBytes(input, 80); // past 64 bytes the search uses its large buffers
         call.end = takeBytes(input, 80);

@@ -167,6 +167,30 @@ private slots:
             QVERIFY(readResults(bad).error.contains("its Bing count \"many\""));
     }
 
+    // An engine whose name opens a formula is guarded in the header like any
+    // cell, and read back by its own name.
+    void engineNamedLikeAFormula_data()
+    {
+        QTest::addColumn<ResultsForm>("form");
+        QTest::newRow("CSV") << ResultsForm::Csv;
+        QTest::newRow("CSV for Excel") << ResultsForm::ExcelCsv;
+        QTest::newRow("tab-separated") << ResultsForm::TabSeparated;
+    }
+    void engineNamedLikeAFormula()
+    {
+        QFETCH(ResultsForm, form);
+        KeywordTableModel model;
+        model.setColumns(ColumnSet::withEngines({"Google", "=Bing", "'-x"}));
+        model.appendRow("1", {"tee", "", "5", "6", "7"});
+        const ResultsRead read = readResults(written(model, form));
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.columns, model.columns());
+        // Two names that are one once unguarded are one engine twice.
+        const QByteArray twice = "No\tKeywords\tSearches\t=x\t'=x\r\n1\tk\t\t1\t2\r\n";
+        QVERIFY(!resultsFormOf(twice));
+        QVERIFY(!readResults(twice).ok);
+    }
+
     // Headers that are not the results header stay keyword lists.
     void notAResultsHeader_data()
     {
