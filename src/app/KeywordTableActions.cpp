@@ -60,9 +60,6 @@ void KeywordTableActions::deleteAll()
 
 void KeywordTableActions::sortByColumn(int column)
 {
-    // While a run holds the table the header raises no clicks.
-    if (!m_view->horizontalHeader()->sectionsClickable())
-        return;
     if (column == m_sortColumn)
         m_sortAscending = !m_sortAscending;
     else

@@ -267,8 +267,6 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     m_gatherDataAction->setEnabled(anyHighlighted && !m_rowsLocked);
     for (QAction* search : m_searchActions)
         search->setEnabled(m_menuRow >= 0);
-    // While a run holds the table its header takes no clicks; nor does this.
-    m_sortMenu->menuAction()->setEnabled(horizontalHeader()->sectionsClickable());
     // The Menu key opens it at the current row, where the user looks, not
     // at the pointer.
     QPoint where = event->globalPos();

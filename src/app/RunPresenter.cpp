@@ -7,7 +7,6 @@
 #include "dialogs/MessageBox.h"
 
 #include <QCoreApplication>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -111,9 +110,10 @@ void RunPresenter::beginRun(Run run)
         showGatherDataRunning(true);
     if (run == Run::Suggestions)
         showGatherKeywordsRunning(true);
-    // Rows must stay where the run writes its results, and only one run
-    // goes at a time. Save Results stays: it writes the table as it stands
-    // and the run goes on.
+    // Only one run goes at a time, and rows are neither added nor deleted
+    // under it; sorting stays (a run addresses its rows by identity), as
+    // does Save Results: it writes the table as it stands and the run goes
+    // on.
     for (QPushButton* b :
          {m_parts.mainKeywordButton, m_parts.gatherKeywordsButton, m_parts.addKeywordsButton,
           m_parts.checkUpdatesButton, m_parts.deleteCheckedButton, m_parts.deleteAllButton})
@@ -121,7 +121,6 @@ void RunPresenter::beginRun(Run run)
     m_parts.gatherDataButton->setEnabled(run == Run::Counts);
     // Each run's own button is its Stop button.
     m_parts.gatherKeywordsButton->setEnabled(run == Run::Suggestions);
-    m_parts.table->horizontalHeader()->setSectionsClickable(false);
     m_parts.table->setRowsLocked(true);
     m_display->runBegan();
 }
@@ -153,7 +152,6 @@ void RunPresenter::endRun()
             m_parts.gatherKeywordsButton->setEnabled(true);
         },
         Qt::QueuedConnection);
-    m_parts.table->horizontalHeader()->setSectionsClickable(true);
     m_parts.table->setRowsLocked(false);
     // A close asked for during the run (closeAfterRun) happens once it has
     // returned.

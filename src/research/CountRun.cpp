@@ -113,17 +113,18 @@ void CountRun::start()
 
 std::vector<int> CountRun::planCells()
 {
-    // One pass over the rows, a byte each: the requests themselves are made
-    // as they are sent (nextRequest), so that a run of a million rows starts
-    // at once and holds no more than the table.
+    // One pass over the rows, a few bytes each: the requests themselves are
+    // made as they are sent (nextRequest), so that a run of a million rows
+    // starts at once and holds no more than the table.
     const int count = m_table.count();
-    m_unanswered.assign(size_t(count), 0);
     std::vector<int> requests(m_settings.engines.size());
+    std::vector<bool> listed(static_cast<size_t>(count));
     const auto plan = [&](int row) {
         // A position twice, or one past the table, is asked once or never.
-        if (row < 0 || row >= count || m_unanswered[size_t(row)] != 0)
-            return false;
-        Cells cells = Listed;
+        if (row < 0 || row >= count || listed[size_t(row)])
+            return;
+        listed[size_t(row)] = true;
+        Cells cells = 0;
         for (size_t e = 0; e < m_settings.engines.size(); ++e) {
             if (m_texts[e] < 0 ||
                 (m_settings.onlyMissing && !m_table.rows().text(row, m_texts[e]).isEmpty()))
@@ -131,19 +132,20 @@ std::vector<int> CountRun::planCells()
             cells |= Cells(1u << e);
             ++requests[e];
         }
-        m_unanswered[size_t(row)] = cells;
-        m_rowsPlanned += (cells & EngineBits) != 0 ? 1 : 0;
-        return true;
+        m_asked.push_back(m_table.rowId(row));
+        m_unanswered.push_back(cells);
+        m_rowsPlanned += cells != 0 ? 1 : 0;
     };
-    m_everyRow = m_settings.rows.empty();
-    if (m_everyRow) {
+    if (m_settings.rows.empty()) {
+        m_asked.reserve(size_t(count));
+        m_unanswered.reserve(size_t(count));
         for (int row = 0; row < count; ++row)
             plan(row);
     } else {
-        std::vector<int>& rows = m_settings.rows;
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int row) { return !plan(row); }),
-                   rows.end());
+        for (const int row : m_settings.rows)
+            plan(row);
     }
+    m_settings.rows = {};
     return requests;
 }
 
@@ -176,27 +178,27 @@ void CountRun::feedHosts(const std::vector<int>& requests)
 
 std::optional<RequestQueue::Request> CountRun::nextRequest(Cursor& cursor)
 {
-    for (; cursor.position < rowCount(); ++cursor.position, cursor.engine = 0) {
-        const int row = rowAt(cursor.position);
-        // Rows do not move during a run; one that went anyway is not asked.
-        if (row >= m_table.count())
+    for (; cursor.asked < m_asked.size(); ++cursor.asked, cursor.engine = 0) {
+        // A row deleted meanwhile is not asked.
+        const int row = positionOf(cursor.asked);
+        if (row == RowStore::NoPosition)
             continue;
         while (cursor.engine < cursor.engines.size()) {
             const size_t e = cursor.engines[cursor.engine++];
-            if ((m_unanswered[size_t(row)] & (1u << e)) == 0)
+            if ((m_unanswered[cursor.asked] & (1u << e)) == 0)
                 continue;
             const QByteArray keyword = m_table.text(row, KeywordTableModel::KeywordText);
             return RequestQueue::Request{
                 searchUrl(m_settings.engines[e], keyword, m_settings.broadSearch),
-                qint64(row) * TagsPerRow + qint64(e)};
+                qint64(cursor.asked) * TagsPerRow + qint64(e)};
         }
     }
     return std::nullopt;
 }
 
-size_t CountRun::rowCount() const
+int CountRun::positionOf(size_t asked) const
 {
-    return m_everyRow ? m_unanswered.size() : m_settings.rows.size();
+    return asked < m_asked.size() ? m_table.positionOf(m_asked[asked]) : RowStore::NoPosition;
 }
 
 void CountRun::stop()
@@ -206,23 +208,26 @@ void CountRun::stop()
 
 void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArray& page)
 {
-    const int row = int(request.tag / TagsPerRow);
+    const auto asked = size_t(request.tag / TagsPerRow);
     const size_t e = size_t(request.tag % TagsPerRow);
-    // Rows do not move during a run (the window keeps its table still); a
-    // row that went anyway is left alone.
-    if (row >= m_table.count() || size_t(row) >= m_unanswered.size())
+    if (asked >= m_unanswered.size())
         return;
     const SearchEngine& engine = m_settings.engines[e];
     const QByteArray count = readEngineCount(page, engine);
     ++m_pages[e];
-    Cells& cells = m_unanswered[size_t(row)];
-    const bool rowDone = (cells & EngineBits) == (1u << e);
+    Cells& cells = m_unanswered[asked];
+    const bool rowDone = cells == (1u << e);
     cells &= Cells(~(1u << e));
-    m_table.setText(row, m_texts[e], count);
-    if (count.isEmpty()) {
-        ++m_pagesWithout[e];
-        m_table.setCellNote(row, m_texts[e], tr(NoCountNote));
+    // The row may have moved since it was asked (a sort): the answer goes
+    // where it is now; a row deleted meanwhile takes none.
+    const int row = positionOf(asked);
+    if (row != RowStore::NoPosition) {
+        m_table.setText(row, m_texts[e], count);
+        if (count.isEmpty())
+            m_table.setCellNote(row, m_texts[e], tr(NoCountNote));
     }
+    if (count.isEmpty())
+        ++m_pagesWithout[e];
     if (rowDone)
         emit rowsProgressed(++m_rowsDone, m_rowsPlanned);
 }
@@ -245,9 +250,9 @@ void CountRun::queueEnded(RequestQueue::End end)
         break;
     case RequestQueue::End::Failed: {
         const RequestQueue::Failure& failure = m_queue->failure();
-        const int row = int(failure.request.tag / TagsPerRow);
+        const int row = positionOf(size_t(failure.request.tag / TagsPerRow));
         const size_t e = size_t(failure.request.tag % TagsPerRow);
-        if (row < m_table.count())
+        if (row != RowStore::NoPosition)
             m_table.setCellNote(row, m_texts[e], failure.reason);
         m_outcome.status = failure.status();
         m_outcome.failure = failureText();
@@ -261,11 +266,16 @@ void CountRun::noteCellsNotReached()
 {
     // An empty cell or an old count would otherwise pass for this run's
     // answer. The bits are the engines' text indexes, as the table keeps them.
-    std::vector<KeywordTableModel::CellBits> cells(m_unanswered.size(), 0);
-    for (size_t row = 0; row < m_unanswered.size(); ++row) {
-        for (size_t e = 0; m_unanswered[row] != 0 && e < m_settings.engines.size(); ++e) {
-            if (m_unanswered[row] & (1u << e))
-                cells[row] |= KeywordTableModel::CellBits(1u << m_texts[e]);
+    std::vector<KeywordTableModel::CellBits> cells(size_t(m_table.count()), 0);
+    for (size_t asked = 0; asked < m_unanswered.size(); ++asked) {
+        if (m_unanswered[asked] == 0)
+            continue;
+        const int row = positionOf(asked);
+        if (row == RowStore::NoPosition)
+            continue;
+        for (size_t e = 0; e < m_settings.engines.size(); ++e) {
+            if (m_unanswered[asked] & (1u << e))
+                cells[size_t(row)] |= KeywordTableModel::CellBits(1u << m_texts[e]);
         }
     }
     m_table.markCells(cells, tr(NotAskedNote));
@@ -274,21 +284,16 @@ void CountRun::noteCellsNotReached()
 QString CountRun::failureText() const
 {
     const RequestQueue::Failure& failure = m_queue->failure();
-    const int row = int(failure.request.tag / TagsPerRow);
-    size_t at = size_t(row);
-    if (!m_everyRow)
-        at = size_t(std::find(m_settings.rows.begin(), m_settings.rows.end(), row) -
-                    m_settings.rows.begin());
+    const auto at = size_t(failure.request.tag / TagsPerRow);
     int complete = 0;
-    for (size_t position = 0; position < rowCount(); ++position) {
-        const int r = rowAt(position);
-        if (r >= m_table.count())
-            continue;
-        complete += hasEveryCount(m_table, r) ? 1 : 0;
+    for (size_t asked = 0; asked < m_asked.size(); ++asked) {
+        const int row = positionOf(asked);
+        if (row != RowStore::NoPosition)
+            complete += hasEveryCount(m_table, row) ? 1 : 0;
     }
     return tr("Gather Data stopped at row %1 of %2: %3. %4 of the rows have all their counts; "
               "Gather Data again asks only the rest.")
-        .arg(QString::number(at + 1), QString::number(rowCount()), failure.where(),
+        .arg(QString::number(at + 1), QString::number(m_asked.size()), failure.where(),
              QString::number(complete));
 }
 

@@ -4,6 +4,7 @@
 #include "research/RequestQueue.h"
 #include "research/SearchCounts.h"
 #include "research/ServicesConfig.h"
+#include "table/RowStore.h"
 #include "web/RequestPacing.h"
 
 #include <QByteArray>
@@ -39,7 +40,10 @@ public:
         SearchEngines engines = searchEngines();
         bool broadSearch = false;
         RequestPacing pacing;
-        std::vector<int> rows;    // the positions asked, in this order; empty: every row
+        // The positions asked, in this order; empty: every row. The run
+        // keeps the rows themselves: sorting the table meanwhile moves them,
+        // and each answer still lands in its row.
+        std::vector<int> rows;
         bool onlyMissing = false; // ask only cells without a count
     };
     // How the run ended, in words for the status bar and, after a failure,
@@ -93,28 +97,24 @@ signals:
 
 private:
     static constexpr int TagsPerRow = ColumnSet::MaxEngines;
-    // A row's mark among the rows asked, and a bit per engine still to ask.
+    // A bit per engine still to ask.
     using Cells = quint16;
-    static constexpr Cells Listed = 0x8000;
     static constexpr Cells EngineBits = (1u << ColumnSet::MaxEngines) - 1;
-    static_assert(ColumnSet::MaxEngines < 15);
+    static_assert(ColumnSet::MaxEngines <= 16);
     // One host's way through the rows asked: row by row, its engines in
     // their order, each cell still to answer becoming a request only when
     // the host is about to send it.
     struct Cursor {
         std::vector<size_t> engines;
-        size_t position = 0; // among the rows asked
-        size_t engine = 0;   // of `engines`, at that position
+        size_t asked = 0;  // of the rows asked
+        size_t engine = 0; // of `engines`, in that row
     };
     // Marks the rows asked and their cells; returns the requests per engine.
     std::vector<int> planCells();
     void feedHosts(const std::vector<int>& requests);
     std::optional<RequestQueue::Request> nextRequest(Cursor& cursor);
-    size_t rowCount() const;
-    int rowAt(size_t position) const
-    {
-        return m_everyRow ? int(position) : m_settings.rows[position];
-    }
+    // Where the asked row is now; RowStore::NoPosition once it is gone.
+    int positionOf(size_t asked) const;
     void pageArrived(const RequestQueue::Request& request, const QByteArray& page);
     void queueEnded(RequestQueue::End end);
     // Notes every planned cell without an answer, but the one that failed.
@@ -128,10 +128,10 @@ private:
     std::vector<int> m_texts;        // per engine: its column's text, -1 for none
     std::vector<int> m_pages;        // answered per engine
     std::vector<int> m_pagesWithout; // of those, without a count
-    // Per table row: Listed, and a bit per engine still to answer.
+    std::vector<RowId> m_asked; // the rows asked, in their order
+    // Per row asked: a bit per engine still to answer.
     std::vector<Cells> m_unanswered;
     std::vector<Cursor> m_cursors; // one per host
-    bool m_everyRow = false;       // no rows given: every row, in table order
     bool m_started = false;
     int m_rowsPlanned = 0;
     int m_rowsDone = 0;

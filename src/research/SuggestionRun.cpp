@@ -173,14 +173,15 @@ void SuggestionRun::addPhrase(const QByteArray& phrase, qsizetype sourceIndex, b
         if (known->sources.contains(sourceName))
             return;
         known->sources << sourceName;
-        const int position = rowOf(known->phrase, known->position);
-        if (position >= 0)
+        const int position = m_table.positionOf(known->row);
+        if (position != RowStore::NoPosition)
             m_table.setKeywordTip(position, tipFor(*known));
         return;
     }
-    Found found{phrase, m_table.count(), {sourceName}};
-    m_table.appendRow(QByteArray::number(m_table.count() + 1), {phrase, {}, {}, {}, {}});
-    m_table.setKeywordTip(found.position, tipFor(found));
+    const int position = m_table.count();
+    m_table.appendRow(QByteArray::number(position + 1), {phrase, {}, {}, {}, {}});
+    Found found{phrase, m_table.rowId(position), {sourceName}};
+    m_table.setKeywordTip(position, tipFor(found));
     m_found.insert(key, found);
     emit rowsAdded(m_table.count());
     // The second level: each phrase found once more, within the bound.
@@ -190,19 +191,6 @@ void SuggestionRun::addPhrase(const QByteArray& phrase, qsizetype sourceIndex, b
         m_queries << phrase;
         ask(m_queries.size() - 1);
     }
-}
-
-// The row of a phrase this run added: where it was added, unless the rows
-// moved meanwhile.
-int SuggestionRun::rowOf(const QByteArray& phrase, int hint) const
-{
-    if (hint < m_table.count() && m_table.text(hint, KeywordTableModel::KeywordText) == phrase)
-        return hint;
-    for (int r = 0; r < m_table.count(); ++r) {
-        if (m_table.text(r, KeywordTableModel::KeywordText) == phrase)
-            return r;
-    }
-    return -1;
 }
 
 void SuggestionRun::requestSkipped(const RequestQueue::Request& request,

@@ -3,6 +3,7 @@
 #include "research/JsonPath.h"
 #include "research/RequestQueue.h"
 #include "research/ServicesConfig.h"
+#include "table/RowStore.h"
 #include "web/RequestPacing.h"
 
 #include <QByteArray>
@@ -111,14 +112,13 @@ private:
     };
     struct Found {
         QByteArray phrase; // as the row shows it
-        int position = 0;  // where the row was added (rows may move since)
+        RowId row = 0;     // the row added for it (rows may move since)
         QByteArrayList sources;
     };
 
     void ask(qsizetype queryIndex);
     void autocompleteArrived(const RequestQueue::Request& request, const QByteArray& page);
     void addPhrase(const QByteArray& phrase, qsizetype sourceIndex, bool fromFirstLevel);
-    int rowOf(const QByteArray& phrase, int hint) const;
     void requestSkipped(const RequestQueue::Request& request, const RequestQueue::Failure& failure);
     QByteArray endOfAutocompleteRun() const;
     void pageArrived(const RequestQueue::Request& request, const QByteArray& page);

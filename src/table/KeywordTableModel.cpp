@@ -227,6 +227,7 @@ void KeywordTableModel::appendRows(RowStore rows)
     if (at == 0) {
         // Into an empty table the rows are taken as they are, not copied.
         beginInsertRows({}, 0, rows.size() - 1);
+        rows.followIds(m_rows);
         m_rows = std::move(rows);
         if (m_listener)
             m_listener->rowsAppended(m_rows, 0);
@@ -269,6 +270,7 @@ void KeywordTableModel::replaceRows(RowStore rows)
     beginResetModel();
     m_notes.clear();
     m_marked.clear();
+    rows.followIds(m_rows);
     m_rows = std::move(rows);
     Q_ASSERT(m_rows.textCount() == m_columns.textCount());
     if (m_listener)

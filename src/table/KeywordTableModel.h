@@ -75,6 +75,11 @@ public:
     void setChangeListener(TableChangeListener* listener) { m_listener = listener; }
 
     int count() const { return m_rows.size(); }
+    // A row's identity, which stays its own while rows are sorted or
+    // deleted (runs address their rows by it), and where that row is now:
+    // RowStore::NoPosition once it is gone.
+    RowId rowId(int position) const { return m_rows.id(requireRow(position)); }
+    int positionOf(RowId id) const { return m_rows.positionOf(id); }
     KeywordRow row(int position) const { return m_rows.row(requireRow(position)); }
     // The rows, for range-for as KeywordRow values, and column by column.
     const RowStore& rows() const { return m_rows; }

@@ -48,6 +48,7 @@ RowStore::RowStore(TextColumn keywords, qint64 firstNumber, int textCount)
     for (size_t t = 1; t < m_texts.size(); ++t)
         m_texts[t].appendEmpty(qsizetype(n));
     m_checked.assign(n, 0);
+    m_nextId = RowId(n);
 }
 
 RowStore RowStore::withTexts(const std::vector<int>& from) &&
@@ -57,6 +58,10 @@ RowStore RowStore::withTexts(const std::vector<int>& from) &&
     out.m_numbers = std::move(m_numbers);
     out.m_captions = std::move(m_captions);
     out.m_checked = std::move(m_checked);
+    out.m_ids = std::move(m_ids);
+    out.m_idsKept = m_idsKept;
+    out.m_idBase = m_idBase;
+    out.m_nextId = m_nextId;
     const auto n = qsizetype(out.m_checked.size());
     for (size_t t = 0; t < from.size(); ++t) {
         const int source = from[t];
@@ -66,6 +71,62 @@ RowStore RowStore::withTexts(const std::vector<int>& from) &&
             out.m_texts[t].appendEmpty(n);
     }
     return out;
+}
+
+int RowStore::positionOf(RowId id) const
+{
+    size_t at = size_t(id - m_idBase);
+    if (!m_idsKept) {
+        if (id < m_idBase || at >= m_checked.size())
+            return NoPosition;
+    } else {
+        const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        if (found == m_ids.end() || *found != id)
+            return NoPosition;
+        at = size_t(found - m_ids.begin());
+    }
+    if (m_order.empty())
+        return int(at);
+    if (m_positions.size() != m_order.size()) {
+        m_positions.assign(m_order.size(), NoPosition);
+        for (size_t position = 0; position < m_order.size(); ++position)
+            m_positions[size_t(m_order[position])] = int(position);
+    }
+    return m_positions[at];
+}
+
+void RowStore::addId()
+{
+    if (m_idsKept)
+        m_ids.push_back(m_nextId);
+    ++m_nextId;
+}
+
+void RowStore::keepIds()
+{
+    if (std::exchange(m_idsKept, true))
+        return;
+    m_ids.resize(m_checked.size());
+    std::iota(m_ids.begin(), m_ids.end(), m_idBase);
+}
+
+void RowStore::followIds(const RowStore& before)
+{
+    const RowId base = before.m_nextId;
+    if (m_idsKept)
+        for (RowId& id : m_ids)
+            id += base;
+    else
+        m_idBase += base;
+    m_nextId += base;
+}
+
+void RowStore::clear()
+{
+    const RowId next = m_nextId;
+    *this = RowStore(textCount());
+    m_idBase = next;
+    m_nextId = next;
 }
 
 KeywordRow RowStore::row(int i) const
@@ -95,8 +156,12 @@ void RowStore::append(const KeywordRow& row)
 void RowStore::append(QByteArrayView caption, const std::vector<QByteArrayView>& texts,
                       bool checked)
 {
-    if (!m_order.empty())
+    if (!m_order.empty()) {
+        if (m_positions.size() == m_order.size())
+            m_positions.push_back(int(m_order.size()));
         m_order.push_back(size());
+    }
+    addId();
     const std::optional<qint64> n = plainNumber(caption);
     m_numbers.push_back(n.value_or(NotANumber));
     m_captions.append(n ? QByteArrayView() : caption);
@@ -112,6 +177,8 @@ void RowStore::reserve(int rows, const std::vector<qsizetype>& textBytes)
     m_checked.reserve(total);
     if (!m_order.empty())
         m_order.reserve(total);
+    if (m_idsKept)
+        m_ids.reserve(total);
     for (size_t t = 0; t < m_texts.size(); ++t)
         m_texts[t].reserve(rows, t < textBytes.size() ? textBytes[t] : 0);
 }
@@ -124,11 +191,20 @@ void RowStore::append(RowStore other)
             std::iota(same.begin(), same.end(), 0);
             return same;
         }());
-    if (isEmpty()) {
+    if (isEmpty() && m_nextId == 0) {
         *this = std::move(other);
         return;
     }
     const int oldSize = size();
+    // The rows that come in get identities after this store's own.
+    if (m_idsKept) {
+        m_ids.reserve(m_ids.size() + size_t(other.size()));
+        for (int i = 0; i < other.size(); ++i)
+            m_ids.push_back(m_nextId++);
+    } else {
+        m_nextId += RowId(other.size());
+    }
+    orderChanged();
     if (!m_order.empty() || !other.m_order.empty()) {
         if (m_order.empty()) {
             m_order.resize(size_t(oldSize));
@@ -188,6 +264,13 @@ void RowStore::removeAt(const std::vector<int>& positions)
 void RowStore::removeStored(const std::vector<quint8>& drop)
 {
     // `drop` may be m_checked itself, which therefore closes up last.
+    keepIds();
+    size_t keptId = 0;
+    for (size_t i = 0; i < drop.size(); ++i)
+        if (!drop[i])
+            m_ids[keptId++] = m_ids[i];
+    m_ids.resize(keptId);
+    orderChanged();
     m_captions.removeFlagged(drop);
     for (TextColumn& t : m_texts)
         t.removeFlagged(drop);
@@ -219,6 +302,7 @@ void RowStore::removeStored(const std::vector<quint8>& drop)
 
 void RowStore::permute(std::vector<int> order)
 {
+    orderChanged();
     if (m_order.empty()) {
         m_order = std::move(order);
         return;

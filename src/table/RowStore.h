@@ -20,6 +20,10 @@ struct KeywordRow {
     bool checked = false;
 };
 
+// A row's identity within its store: it stays the row's while rows are
+// sorted or others deleted, and is never given to another row.
+using RowId = quint32;
+
 // The rows of the keyword table kept column by column: numbers as
 // integers, each text column as one byte buffer with spans, check marks as
 // bytes. A million imported keywords cost about their bytes plus 40 bytes
@@ -27,6 +31,8 @@ struct KeywordRow {
 // list of row indexes, so a sort rewrites that list and nothing else.
 class RowStore final {
 public:
+    static constexpr int NoPosition = -1;
+
     // Rows of the built-in column set.
     RowStore()
         : RowStore(ColumnSet::BuiltInTextCount)
@@ -44,6 +50,15 @@ public:
 
     int size() const { return static_cast<int>(m_checked.size()); }
     bool isEmpty() const { return m_checked.empty(); }
+
+    // The identity of the row at position i, and the position of a row by
+    // its identity (NoPosition once it is gone). Rows appended later get
+    // higher ones; appending another store's rows gives them new ones.
+    RowId id(int i) const { return m_idsKept ? m_ids[stored(i)] : m_idBase + RowId(stored(i)); }
+    int positionOf(RowId id) const;
+    // Gives these rows identities after every one `before` gave, so rows
+    // that take another's place are never taken for them.
+    void followIds(const RowStore& before);
 
     KeywordRow row(int i) const;
     QByteArray caption(int i) const;
@@ -81,7 +96,8 @@ public:
     void removeAt(int i);
     // Removes the rows at these table positions (each valid) in one pass.
     void removeAt(const std::vector<int>& positions);
-    void clear() { *this = RowStore(textCount()); }
+    // No rows; identities given before are not given again.
+    void clear();
     // Row i becomes the row that was at order[i]. The first order is kept
     // as it is handed over, not copied.
     void permute(std::vector<int> order);
@@ -115,12 +131,26 @@ private:
     size_t stored(int i) const { return m_order.empty() ? size_t(i) : size_t(m_order[size_t(i)]); }
     // Deletes the rows flagged by where they are kept.
     void removeStored(const std::vector<quint8>& drop);
+    // A new row's identity, kept once rows are no longer their own index.
+    void addId();
+    // From now on identities are kept apart from indexes.
+    void keepIds();
+    // The table order changed: positions are found afresh when next asked.
+    void orderChanged() { m_positions.clear(); }
 
     std::vector<int> m_order;      // table row -> kept row; empty: the same
     std::vector<qint64> m_numbers; // NotANumber: the caption is in m_captions
     TextColumn m_captions;         // captions that are no plain number
     std::vector<TextColumn> m_texts;
     std::vector<quint8> m_checked;
+    // Kept row -> identity, rising; not kept while every row's identity is
+    // m_idBase plus its kept index (no row deleted yet), which costs nothing.
+    std::vector<RowId> m_ids;
+    bool m_idsKept = false;
+    RowId m_idBase = 0;
+    RowId m_nextId = 0;
+    // Kept row -> table position, built when first asked after a sort.
+    mutable std::vector<int> m_positions;
 };
 
 } // namespace zanthe

@@ -478,18 +478,10 @@ private slots:
                  int(KeywordTableModel::Keywords));
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 
-        // During a count run a header click neither sorts nor changes state.
+        // During a count run a header click sorts as at any other time.
         parts(w).runs()->beginRun(MainWindow::Run::Counts);
-        clickHeader(w, KeywordTableModel::Searches);
-        parts(w).tableActions()->sortByColumn(KeywordTableModel::Searches);
-        QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Keywords));
-        QVERIFY(!parts(w).tableActions()->sortAscending());
-        QCOMPARE(column(w, 0), QByteArrayList({"1", "4", "2", "10"}));
-        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
-                 int(KeywordTableModel::Keywords));
-        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-        parts(w).runs()->endRun();
         step(KeywordTableModel::Searches, false, {"1", "10", "4", "2"});
+        parts(w).runs()->endRun();
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorSection(),
                  int(KeywordTableModel::Searches));
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);

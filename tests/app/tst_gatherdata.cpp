@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <algorithm>
@@ -306,7 +307,6 @@ private slots:
                              for (QPushButton* b : usableDuringRun(w))
                                  if (!b->isEnabled())
                                      wrong << b->objectName();
-                             clickHeader(w, 1);
                          });
         QStringList titles;
         connect(&w, &QWidget::windowTitleChanged, this,
@@ -336,7 +336,6 @@ private slots:
         QVERIFY2(titles.size() <= 3 + ms / 40 + 1, qPrintable(titles.join('\n')));
         QVERIFY(checked);
         QCOMPARE(wrong, QStringList());
-        QCOMPARE(headerClicks.count(), 0);
         QCOMPARE(m_server->http.targets(),
                  (QByteArrayList{"/google/search?q=%22c%22", "/yahoo/search?p=%22c%22",
                                  "/msn/results.aspx?q=%22c%22", "/google/search?q=%22a%22",
@@ -356,6 +355,53 @@ private slots:
         clickHeader(w, 1);
         QCOMPARE(headerClicks.count(), 1);
         QVERIFY(answers.errorReports.isEmpty());
+    }
+
+    // The table sorts while a run goes on (a header click, again the other
+    // way, then another column): every answer still lands in the row of its
+    // keyword, and each cell is asked once.
+    void sortDuringRun()
+    {
+        constexpr int Rows = 24;
+        QByteArrayList keywords;
+        for (int i = 0; i < Rows; ++i) {
+            const QByteArray k = QByteArray("k") + (i < 10 ? "0" : "") + QByteArray::number(i);
+            keywords << k;
+            setCounts(*m_server, "%22" + k + "%22", QByteArray::number(100 + i),
+                      QByteArray::number(200 + i), QByteArray::number(300 + i));
+        }
+        DialogAnswers answers;
+        MainWindow& w = window();
+        addRows(w, keywords);
+        KeywordTableModel& model = *parts(w).model();
+        int answered = 0;
+        QList<bool> clickedDuringRun;
+        const auto clickLater = [&](int section) {
+            QTimer::singleShot(0, this, [&, section] {
+                clickedDuringRun << (w.currentRun() == MainWindow::Run::Counts);
+                clickHeader(w, section);
+            });
+        };
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&] {
+            ++answered;
+            if (answered == 10 || answered == 30)
+                clickLater(KeywordTableModel::Keywords);
+            if (answered == 50)
+                clickLater(KeywordTableModel::Google);
+        });
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
+        QCOMPARE(clickedDuringRun, (QList<bool>{true, true, true}));
+        QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Google));
+        for (int row = 0; row < Rows; ++row) {
+            const int i = model.text(row, KeywordTableModel::KeywordText).mid(1).toInt();
+            QCOMPARE(engineTexts(w, row),
+                     (QByteArrayList{QByteArray::number(100 + i), QByteArray::number(200 + i),
+                                     QByteArray::number(300 + i)}));
+            QVERIFY(model.cellNote(row, KeywordTableModel::GoogleText).isEmpty());
+        }
+        QCOMPARE(m_server->http.requests().size(), 3 * Rows);
+        QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
     }
 
     // A failure no second try would change ends the run; what it reached

@@ -52,7 +52,7 @@ bool controlsOff(const MainWindow& w)
             return false;
     return parts(w).gatherKeywordsButton()->isEnabled() &&
            parts(w).gatherKeywordsButton()->text() == "Stop" &&
-           !parts(w).table()->horizontalHeader()->sectionsClickable();
+           parts(w).table()->horizontalHeader()->sectionsClickable(); // sorting stays
 }
 
 bool controlsOn(const MainWindow& w)

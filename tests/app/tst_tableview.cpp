@@ -511,12 +511,6 @@ private slots:
         table->m_sortActions.at(KeywordTableModel::Keywords)->trigger();
         QCOMPARE(checkedCaptions(w), (QByteArrayList{"2", "1", "3"}));
         QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-        // While a run holds the table, the menu sorts nothing.
-        table->horizontalHeader()->setSectionsClickable(false);
-        menu->hide();
-        menuKey();
-        QTRY_VERIFY(menu->isVisible());
-        QVERIFY(!table->m_sortMenu->menuAction()->isEnabled());
         menu->hide();
     }
 

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -509,6 +510,65 @@ private slots:
             for (const int text : {KeywordTableModel::GoogleText, KeywordTableModel::YahooText,
                                    KeywordTableModel::MsnText})
                 QVERIFY(items.cellNote(row, text).isEmpty());
+    }
+
+    // Rows sorted and deleted while the run goes on: each answer lands in
+    // its row wherever it is now, a deleted row is asked no more, and a stop
+    // notes the cells of the rows that stayed.
+    void rowsMoveDuringRun_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void rowsMoveDuringRun()
+    {
+        QFETCH(bool, stopped);
+        SearchEngineServer server;
+        KeywordTableModel items;
+        // Row "a" is counted 11, 12, 13; "b" 21, 22, 23 and so on.
+        for (const char k : {'a', 'b', 'c', 'd'}) {
+            const QByteArray value = QByteArray("%22") + k + "%22";
+            const QByteArray tens = QByteArray::number(k - 'a' + 1);
+            server.count(SearchEngineServer::Google, value, tens + "1");
+            server.count(SearchEngineServer::Yahoo, value, tens + "2");
+            server.count(SearchEngineServer::Msn, value, tens + "3");
+            addRow(items, QByteArray(1, k), {"", "", ""});
+        }
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(server.engines()));
+        int answers = 0;
+        connect(&items, &QAbstractItemModel::dataChanged, this, [&] {
+            if (++answers != 1)
+                return;
+            // As a user's click would: from the event loop, after this answer.
+            QTimer::singleShot(0, this, [&] {
+                items.applyOrder({3, 2, 1, 0}); // d c b a
+                items.removeAt(2);              // b
+            });
+        });
+        if (stopped)
+            connect(&run.queue(), &RequestQueue::answered, this, [&] {
+                if (answers == 6)
+                    run.stop();
+            });
+        const CountRun::Outcome outcome = runToEnd(run);
+        QCOMPARE(outcome.end, stopped ? RequestQueue::End::Stopped : RequestQueue::End::Done);
+        QCOMPARE(items.count(), 3);
+        const QByteArrayList expected{"d", "c", "a"};
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(items.text(row, KeywordTableModel::KeywordText), expected[row]);
+        QCOMPARE(engineTexts(items, 2), (QByteArrayList{"11", "12", "13"}));
+        QCOMPARE(engineTexts(items, 1), (QByteArrayList{"31", "32", "33"}));
+        QVERIFY(!server.http.targets().contains("/google/search?q=%22b%22"));
+        if (stopped) {
+            QCOMPARE(engineTexts(items, 0), (QByteArrayList{"", "", ""}));
+            QCOMPARE(items.cellNote(0, KeywordTableModel::YahooText),
+                     QString("Not asked: the run ended before this row"));
+            QVERIFY(items.cellNote(1, KeywordTableModel::YahooText).isEmpty());
+        } else {
+            QCOMPARE(engineTexts(items, 0), (QByteArrayList{"41", "42", "43"}));
+            QCOMPARE(server.http.targets().size(), 9);
+        }
     }
 
     // A request asked again goes before the host's next cell, the host

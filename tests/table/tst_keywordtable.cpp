@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -239,6 +240,48 @@ private slots:
         QCOMPARE(m.keywordTip(0), QString());
         QCOMPARE(m.keywordTip(1), QString("Sources: A"));
         QCOMPARE(m.cellNote(1, KeywordTableModel::MsnText), QString());
+    }
+
+    // A row's identity follows it through sorts, deletions and rows appended
+    // after a sort; a gone row's identity finds nothing, and no identity is
+    // given twice, not even after Delete All or rows put in place of all.
+    void rowIdentity()
+    {
+        KeywordTableModel m;
+        for (const QByteArray k : {"a", "b", "c", "d"})
+            m.appendRow(k, keywordOnly(k));
+        std::vector<zanthe::RowId> ids;
+        for (int row = 0; row < m.count(); ++row)
+            ids.push_back(m.rowId(row));
+        const auto positionOf = [&](const QByteArray& keyword) {
+            return m.positionOf(ids[size_t(keyword[0] - 'a')]);
+        };
+        m.applyOrder({3, 1, 0, 2}); // d b a c
+        QCOMPARE(positionOf("a"), 2);
+        QCOMPARE(positionOf("d"), 0);
+        m.removeAt(1); // b
+        QCOMPARE(positionOf("b"), zanthe::RowStore::NoPosition);
+        QCOMPARE(positionOf("c"), 2);
+        m.appendRow("e", keywordOnly("e"));
+        QCOMPARE(m.positionOf(m.rowId(3)), 3);
+        m.setChecked(0, true); // d
+        m.removeChecked();
+        QCOMPARE(positionOf("a"), 0);
+        QCOMPARE(positionOf("c"), 1);
+        QCOMPARE(m.text(m.positionOf(m.rowId(2)), KeywordTableModel::KeywordText), "e");
+
+        QSet<zanthe::RowId> given(ids.begin(), ids.end());
+        given << m.rowId(2);
+        m.clear();
+        m.appendRow("f", keywordOnly("f"));
+        QVERIFY(!given.contains(m.rowId(0)));
+        given << m.rowId(0);
+        zanthe::RowStore other;
+        other.append(zanthe::KeywordRow{"g", keywordOnly("g"), false});
+        m.replaceRows(other);
+        QVERIFY(!given.contains(m.rowId(0)));
+        for (const zanthe::RowId gone : given)
+            QCOMPARE(m.positionOf(gone), zanthe::RowStore::NoPosition);
     }
 
     // Cells marked in one go (a run's cells it never reached) show the note
