@@ -466,6 +466,10 @@
         <source>Services read from %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The table shows %1 of its %2 rows. Save only the rows shown? (No saves all rows.)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>
@@ -742,6 +746,10 @@ It was kept as %2.</source>
     </message>
     <message>
         <source>a copy of the program on another machine (%1) keeps its recovery copy in %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its columns are damaged</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

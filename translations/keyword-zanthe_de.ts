@@ -467,6 +467,10 @@
         <source>Services read from %1</source>
         <translation>Dienste aus %1 gelesen</translation>
     </message>
+    <message>
+        <source>The table shows %1 of its %2 rows. Save only the rows shown? (No saves all rows.)</source>
+        <translation>Die Tabelle zeigt %1 ihrer %2 Zeilen. Nur die gezeigten Zeilen speichern? (Nein speichert alle Zeilen.)</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>

@@ -9,6 +9,7 @@
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
+#include "table/ShownRows.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,11 +26,12 @@
 
 namespace zanthe {
 
-KeywordFiles::KeywordFiles(MainWindow* window, KeywordTableModel* model, MessageBox* messages,
-                           QObject* parent)
+KeywordFiles::KeywordFiles(MainWindow* window, KeywordTableModel* model, const ShownRows* shown,
+                           MessageBox* messages, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_model(model)
+    , m_shown(shown)
     , m_messages(messages)
 {}
 
@@ -140,6 +142,22 @@ bool KeywordFiles::exportResults()
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
+    // A filter hides rows: the rows shown, or all of them?
+    std::vector<int> shownOnly;
+    if (m_shown->isFiltered() && m_shown->rowCount() != m_model->count()) {
+        const int answer = m_messages->showMessage(
+            tr("The table shows %1 of its %2 rows. Save only the rows shown? (No saves all "
+               "rows.)")
+                .arg(m_model->countLocale().toString(m_shown->rowCount()),
+                     m_model->countLocale().toString(m_model->count())),
+            MessageBox::Kind::Information, MessageBox::Buttons::YesNoCancel);
+        if (answer == MessageBox::ResultCancel)
+            return false;
+        if (answer == MessageBox::ResultYes)
+            shownOnly = m_shown->shownPositions();
+    }
+    const bool allRows = !m_shown->isFiltered() || m_shown->rowCount() == m_model->count() ||
+                         shownOnly.empty();
     // The forms a results file can take; the first is today's bytes.
     const QList<std::pair<QString, ResultsForm>> forms = {
         {tr("CSV (*.csv)"), ResultsForm::Csv},
@@ -185,15 +203,19 @@ bool KeywordFiles::exportResults()
     m_lastExportForm = form;
 
     // During a run this is the table as it stands; the run goes on after.
-    const CsvWriteResult saved = saveCsvFile(path, *m_model, form);
+    const CsvWriteResult saved =
+        saveCsvFile(path, *m_model, form, allRows ? nullptr : &shownOnly);
     if (!saved.ok) {
         m_messages->showMessage(tr("The file %1 could not be saved: %2").arg(path, saved.error),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
         return false;
     }
+    const int rowsSaved = allRows ? m_model->count() : int(shownOnly.size());
     m_window->setStatusText(
-        savedText(m_model->count(), QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
-    m_window->recoveryKeeper()->markSaved();
+        savedText(rowsSaved, QFileInfo(path).fileName(), m_model->countLocale()).toUtf8());
+    // Rows left out are not saved: closing still asks about them.
+    if (allRows)
+        m_window->recoveryKeeper()->markSaved();
     return true;
 }
 

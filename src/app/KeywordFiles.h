@@ -17,6 +17,7 @@ namespace zanthe {
 class KeywordTableModel;
 class MainWindow;
 class MessageBox;
+class ShownRows;
 
 // Keyword lists in and results out. A list file (Add Keywords, a file
 // dropped on the window) comes into the table, asking whether to add or
@@ -29,8 +30,9 @@ class KeywordFiles final : public QObject {
 public:
     // window: the chooser's owner, and where the status, the item count and
     // the main keyword (for a results file's name) are.
-    KeywordFiles(MainWindow* window, KeywordTableModel* model, MessageBox* messages,
-                 QObject* parent = nullptr);
+    // shown: the rows the view shows, which a save may write alone.
+    KeywordFiles(MainWindow* window, KeywordTableModel* model, const ShownRows* shown,
+                 MessageBox* messages, QObject* parent = nullptr);
 
     void importKeywordList(const QString& path);
     // True once the table is saved; false when cancelled or failed.
@@ -57,6 +59,7 @@ public:
 private:
     MainWindow* m_window;
     KeywordTableModel* m_model;
+    const ShownRows* m_shown;
     MessageBox* m_messages;
     std::function<void(ImportStep)> m_importStepHook;
     // Where and in which form the last save went (the next save opens

@@ -6,6 +6,7 @@
 #include "research/SearchCounts.h"
 #include "table/KeywordTableModel.h"
 #include "table/Sorting.h"
+#include "table/TableRows.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -25,14 +26,22 @@ KeywordTableActions::KeywordTableActions(KeywordTableView* view, KeywordTableMod
     setObjectName("tableActions");
 }
 
+// With a filter, the buttons act on the rows shown: a hidden row is never
+// ticked, unticked or deleted by them.
 void KeywordTableActions::tickAll()
 {
-    m_model->setAllChecked(true);
+    if (m_view->shownRows()->isFiltered())
+        m_model->setChecked(m_view->shownRows()->shownPositions(), true);
+    else
+        m_model->setAllChecked(true);
 }
 
 void KeywordTableActions::untickAll()
 {
-    m_model->setAllChecked(false);
+    if (m_view->shownRows()->isFiltered())
+        m_model->setChecked(m_view->shownRows()->shownPositions(), false);
+    else
+        m_model->setAllChecked(false);
 }
 
 // The questions are the window's texts, translated as such.
@@ -42,8 +51,13 @@ void KeywordTableActions::deleteChecked()
         QCoreApplication::translate("zanthe::MainWindow",
                                     "Are you sure do you want to delete the selected keywords?"),
         MessageBox::Kind::Information, MessageBox::Buttons::OkCancel);
-    if (answer == MessageBox::ResultOk)
+    if (answer == MessageBox::ResultOk && m_view->shownRows()->isFiltered()) {
+        std::vector<int> ticked = m_view->shownRows()->shownPositions();
+        std::erase_if(ticked, [this](int position) { return !m_model->isChecked(position); });
+        removeRowsAt(*m_model, std::move(ticked));
+    } else if (answer == MessageBox::ResultOk) {
         m_model->removeChecked();
+    }
     emit deleteAnswered();
 }
 

@@ -41,6 +41,7 @@ protected:
 KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* messages, QWidget* parent)
     : QTableView(parent)
     , m_model(model)
+    , m_shown(new ShownRows(model, this))
     , m_messages(messages)
 {
     setObjectName("lvwItems");
@@ -50,7 +51,7 @@ KeywordTableView::KeywordTableView(KeywordTableModel* model, MessageBox* message
     // once, with the arrow's room.
     setSortingEnabled(false);
     horizontalHeader()->setSortIndicatorShown(true);
-    setModel(model);
+    setModel(m_shown);
     setShowGrid(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -137,7 +138,7 @@ std::vector<int> KeywordTableView::highlightedRows() const
     // Ranges, not indexes: a highlighted million rows is one range.
     for (const QItemSelectionRange& range : selectionModel()->selection())
         for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(row);
+            rows.push_back(m_shown->positionAt(row));
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
@@ -195,7 +196,11 @@ void KeywordTableView::removeDuplicateKeywords()
 {
     if (m_rowsLocked)
         return;
-    const std::vector<int> duplicates = duplicateKeywordPositions(m_model->rows());
+    // Among the rows shown: a hidden row is not deleted for a shown one.
+    const std::vector<int> duplicates =
+        m_shown->isFiltered()
+            ? duplicateKeywordPositions(m_model->rows(), m_shown->shownPositions())
+            : duplicateKeywordPositions(m_model->rows());
     if (duplicates.empty()) {
         m_messages->showMessage(tr("There are no duplicate keywords."),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);
@@ -248,7 +253,7 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     // The row under the pointer, or for the menu key the current row.
     const QModelIndex at =
         event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
-    m_menuRow = at.isValid() ? at.row() : -1;
+    m_menuRow = at.isValid() ? m_shown->positionAt(at.row()) : -1;
     // Built when first opened, and again when the columns changed.
     if (m_contextMenu && m_sortActions.size() != m_model->columnCount()) {
         m_contextMenu->deleteLater();
@@ -263,7 +268,7 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     m_tickAction->setEnabled(anyHighlighted);
     m_untickAction->setEnabled(anyHighlighted);
     m_deleteAction->setEnabled(anyHighlighted && !m_rowsLocked);
-    m_removeDuplicatesAction->setEnabled(m_model->count() > 1 && !m_rowsLocked);
+    m_removeDuplicatesAction->setEnabled(m_shown->rowCount() > 1 && !m_rowsLocked);
     m_gatherDataAction->setEnabled(anyHighlighted && !m_rowsLocked);
     for (QAction* search : m_searchActions)
         search->setEnabled(m_menuRow >= 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "research/Endpoints.h"
+#include "table/ShownRows.h"
 
 #include <QList>
 #include <QTableView>
@@ -33,7 +34,12 @@ public:
     // The arrow on the column the table is sorted by.
     void showSortOrder(int column, bool ascending);
 
-    // Positions of the highlighted rows, ascending.
+    // The rows shown: every row, or those a filter takes. The view's rows
+    // are its rows; every action works on the table positions behind them.
+    ShownRows* shownRows() const { return m_shown; }
+    void setRowFilter(ShownRows::Predicate predicate) { m_shown->setFilter(std::move(predicate)); }
+
+    // Table positions of the highlighted rows, ascending.
     std::vector<int> highlightedRows() const;
 
     // The context menu and its actions, null until the menu is first opened.
@@ -83,9 +89,10 @@ private:
     void searchKeyword(int engineIndex);
 
     KeywordTableModel* m_model;
+    ShownRows* m_shown;
     MessageBox* m_messages;
     bool m_rowsLocked = false;
-    // The row the context menu was opened on (-1: none).
+    // The table position the context menu was opened on (-1: none).
     int m_menuRow = -1;
     // Column widths that fit the numbers and the view.
     KeywordTableColumns* m_columns = nullptr;

@@ -47,7 +47,7 @@ MainWindow::MainWindow(QWidget* parent)
     createRunPresenter();
     loadServices();
     createRecoveryKeeper();
-    m_files = new KeywordFiles(this, m_model, m_messages, this);
+    m_files = new KeywordFiles(this, m_model, m_regions->table->shownRows(), m_messages, this);
     m_keywordEntry = new KeywordEntry(this, m_model, m_messages, this);
     m_outside = new OutsideLinks(this, m_branding, m_messages, this);
     connectButtons();

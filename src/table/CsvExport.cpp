@@ -77,7 +77,7 @@ QByteArray csvLine(const QByteArrayList& fields)
     return line;
 }
 
-CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
+CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model, RowsWritten only)
 {
     QString error;
     const QByteArrayList header = model.columns().headers();
@@ -101,7 +101,9 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model)
     // Out of the loop: every field is set for every row, and clearing six
     // views per row cost a fifth of the formatting.
     std::vector<QByteArrayView> fields(size_t(textCount) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
+    const int written = only ? int(only->size()) : rows.size();
+    for (int k = 0; k < written; ++k) {
+        const int i = only ? (*only)[size_t(k)] : k;
         QByteArray caption;
         if (rows.hasNumber(i)) {
             const auto end = std::to_chars(number, number + sizeof number, rows.number(i)).ptr;
@@ -234,10 +236,11 @@ bool isCountText(QByteArrayView cell)
     return true;
 }
 
-CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form)
+CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form,
+                            RowsWritten only)
 {
     if (form == ResultsForm::Csv)
-        return writeCsv(device, model);
+        return writeCsv(device, model, only);
     QString error;
     const bool excel = form == ResultsForm::ExcelCsv;
     // Both forms here are read by spreadsheets: every cell is guarded.
@@ -257,7 +260,9 @@ CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, R
         put(block, columns.header(c), c == 0);
     block += "\r\n";
     const RowStore& rows = model.rows();
-    for (int i = 0; i < rows.size(); ++i) {
+    const int written = only ? int(only->size()) : rows.size();
+    for (int k = 0; k < written; ++k) {
+        const int i = only ? (*only)[size_t(k)] : k;
         put(block, excel ? toDisplay(rows.caption(i)).toUtf8() : rows.caption(i), true);
         for (int t = 0; t < rows.textCount(); ++t) {
             const QByteArrayView cell = rows.text(i, t);
@@ -306,7 +311,8 @@ QString saveTargetProblem(const QString& path)
                                                      "only to a regular file or a new name"));
 }
 
-CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model, ResultsForm form)
+CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model, ResultsForm form,
+                           RowsWritten only)
 {
     // Decided before anything is written: the save file would take the
     // place of a device or pipe, or block on a pipe nobody reads.
@@ -316,7 +322,7 @@ CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model, 
     // Unbuffered, so that a short write shows at the write() that made it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
-    const CsvWriteResult written = writeResults(&file, model, form);
+    const CsvWriteResult written = writeResults(&file, model, form, only);
     if (!written.ok) {
         file.cancelWriting();
         file.commit(); // discards the partial copy; the target is untouched

@@ -44,12 +44,18 @@ struct CsvWriteResult {
     QString error;
 };
 
+// The rows a save writes: table positions in the order written (a filtered
+// view's rows); null: every row in table order.
+using RowsWritten = const std::vector<int>*;
+
 // Writes the header line and every row in display order. Fails as soon as
 // a write does not take all its bytes.
-CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model);
+CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model,
+                        RowsWritten only = nullptr);
 
 // The same in another form (ResultsForm::Csv is writeCsv).
-CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form);
+CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form,
+                            RowsWritten only = nullptr);
 
 // Why results cannot be saved to `path`, in a clause that names what it is
 // ("it is a named pipe (FIFO); ..."); empty for a regular file or a new name.
@@ -61,7 +67,7 @@ QString saveTargetProblem(const QString& path);
 // new file or keeps what it had. Only a regular file or a new name is
 // written (saveTargetProblem).
 CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model,
-                           ResultsForm form = ResultsForm::Csv);
+                           ResultsForm form = ResultsForm::Csv, RowsWritten only = nullptr);
 
 // A count cell as plain digits ("69,762" -> "69762"); any other text as it is.
 QByteArray plainCount(QByteArrayView cell);

@@ -43,14 +43,22 @@ QString keywordIdentity(const QByteArray& keyword)
 
 std::vector<int> duplicateKeywordPositions(const RowStore& rows)
 {
+    std::vector<int> every(static_cast<size_t>(rows.size()));
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<int>(i);
+    return duplicateKeywordPositions(rows, every);
+}
+
+std::vector<int> duplicateKeywordPositions(const RowStore& rows, const std::vector<int>& among)
+{
     std::vector<int> duplicates;
     QSet<QString> seen;
-    seen.reserve(static_cast<qsizetype>(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
+    seen.reserve(static_cast<qsizetype>(among.size()));
+    for (const int i : among) {
         const QString identity =
             keywordIdentity(rows.text(i, KeywordTableModel::KeywordText).toByteArray());
         if (seen.contains(identity))
-            duplicates.push_back(static_cast<int>(i));
+            duplicates.push_back(i);
         else
             seen.insert(identity);
     }

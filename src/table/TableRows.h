@@ -15,6 +15,9 @@ QString keywordIdentity(const QByteArray& keyword);
 // Positions, ascending, of the rows whose keyword an earlier row already
 // has; the first row of each keyword is not among them.
 std::vector<int> duplicateKeywordPositions(const RowStore& rows);
+// The same among the rows at these positions (ascending) only: what a
+// filtered view shows.
+std::vector<int> duplicateKeywordPositions(const RowStore& rows, const std::vector<int>& among);
 
 // Deletes the rows at the given positions (any order, repeats and positions
 // outside the table ignored); the others keep their order, numbers and check

@@ -357,10 +357,10 @@ private slots:
         QVERIFY(answers.errorReports.isEmpty());
     }
 
-    // The table sorts while a run goes on (a header click, again the other
-    // way, then another column): every answer still lands in the row of its
-    // keyword, and each cell is asked once.
-    void sortDuringRun()
+    // The table sorts and filters while a run goes on (a header click, a
+    // filter, again the other way, another column, no filter): every answer
+    // still lands in the row of its keyword, and each cell is asked once.
+    void sortAndFilterDuringRun()
     {
         constexpr int Rows = 24;
         QByteArrayList keywords;
@@ -375,23 +375,32 @@ private slots:
         addRows(w, keywords);
         KeywordTableModel& model = *parts(w).model();
         int answered = 0;
-        QList<bool> clickedDuringRun;
-        const auto clickLater = [&](int section) {
-            QTimer::singleShot(0, this, [&, section] {
-                clickedDuringRun << (w.currentRun() == MainWindow::Run::Counts);
-                clickHeader(w, section);
+        QList<bool> duringRun;
+        // As the user would: from the event loop, between answers.
+        const auto later = [&](std::function<void()> act) {
+            QTimer::singleShot(0, this, [&, act] {
+                duringRun << (w.currentRun() == MainWindow::Run::Counts);
+                act();
             });
+        };
+        const auto evenOnly = [](const RowStore& rows, int position) {
+            return rows.text(position, KeywordTableModel::KeywordText).back() % 2 == 0;
         };
         connect(&model, &QAbstractItemModel::dataChanged, this, [&] {
             ++answered;
             if (answered == 10 || answered == 30)
-                clickLater(KeywordTableModel::Keywords);
+                later([&] { clickHeader(w, KeywordTableModel::Keywords); });
+            if (answered == 20)
+                later([&] { parts(w).table()->setRowFilter(evenOnly); });
             if (answered == 50)
-                clickLater(KeywordTableModel::Google);
+                later([&] { clickHeader(w, KeywordTableModel::Google); });
+            if (answered == 60)
+                later([&] { parts(w).table()->setRowFilter({}); });
         });
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
         QVERIFY(finishRun(w));
-        QCOMPARE(clickedDuringRun, (QList<bool>{true, true, true}));
+        QCOMPARE(duringRun, (QList<bool>{true, true, true, true, true}));
+        QCOMPARE(parts(w).table()->model()->rowCount(), Rows);
         QCOMPARE(parts(w).tableActions()->sortColumn(), int(KeywordTableModel::Google));
         for (int row = 0; row < Rows; ++row) {
             const int i = model.text(row, KeywordTableModel::KeywordText).mid(1).toInt();

@@ -257,7 +257,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&w));
         KeywordTableView* table = parts(w).table();
         table->setFocus();
-        table->setCurrentIndex(parts(w).model()->index(1, 1));
+        table->setCurrentIndex(table->model()->index(1, 1));
         QTest::keyClick(table, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QTRY_VERIFY(QApplication::focusWidget() != table);
         QCOMPARE(QApplication::focusWidget()->objectName(), reached);

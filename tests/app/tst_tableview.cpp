@@ -7,6 +7,8 @@
 #include "app/KeywordTableView.h"
 #include "app/Look.h"
 #include "app/MainWindow.h"
+#include "app/RecoveryKeeper.h"
+#include "dialogs/FileChooser.h"
 #include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
 #include "web/ProgramFolder.h"
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -44,7 +47,7 @@ QList<int> highlighted(const MainWindow& w)
 
 QPoint cellCentre(const MainWindow& w, int row, int column = KeywordTableModel::Keywords)
 {
-    return parts(w).table()->visualRect(parts(w).model()->index(row, column)).center();
+    return parts(w).table()->visualRect(parts(w).table()->model()->index(row, column)).center();
 }
 
 void clickRow(MainWindow& w, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
@@ -206,6 +209,77 @@ private slots:
         QCOMPARE(checkedCaptions(w), remaining);
         QCOMPARE(parts(w).itemCountText()->text(),
                  answer ? QString("%1 items listed").arg(remaining.size()) : QString("Total: 5"));
+    }
+
+    // With a filter every action works on the rows shown: Ctrl+A and Ctrl+C,
+    // Space, Delete, the tick buttons and Delete Checked; a hidden row is never
+    // touched. Save Results asks whether to save the rows shown or all.
+    void filteredView_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("saveAnswer");
+        QTest::addColumn<QByteArray>("saved"); // the keywords, one per line
+        QTest::addColumn<bool>("markedSaved");
+        QTest::newRow("the rows shown") << QMessageBox::Yes << QByteArray("k2 k6") << false;
+        QTest::newRow("all rows") << QMessageBox::No << QByteArray("k1 k2 k3 k5 k6") << true;
+    }
+    void filteredView()
+    {
+        QFETCH(QMessageBox::StandardButton, saveAnswer);
+        QFETCH(QByteArray, saved);
+        QFETCH(bool, markedSaved);
+        MainWindow& w = window(6);
+        KeywordTableModel& model = *parts(w).model();
+        model.setChecked(0, true); // k1, hidden below
+        // Even keywords only: k2, k4, k6.
+        parts(w).table()->setRowFilter([](const RowStore& rows, int position) {
+            return rows.text(position, KeywordTableModel::KeywordText).back() % 2 == 0;
+        });
+        QCOMPARE(parts(w).table()->model()->rowCount(), 3);
+
+        QTest::keyClick(parts(w).table(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(highlighted(w), (QList<int>{1, 3, 5}));
+        QTest::keyClick(parts(w).table(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QString("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\n"
+                         "2\tk2\t\t\t\t\n4\tk4\t\t\t\t\n6\tk6\t\t\t\t\n"));
+        clickRow(w, 1); // k4
+        QTest::keyClick(parts(w).table(), Qt::Key_Space);
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1*", "2", "3", "4*", "5", "6"}));
+        {
+            MessageAnswerer answers{true};
+            QTest::keyClick(parts(w).table(), Qt::Key_Delete); // k4
+            QCOMPARE(answers.texts, QStringList{"Delete the 1 highlighted keyword?"});
+        }
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1*", "2", "3", "5", "6"}));
+        QCOMPARE(parts(w).table()->model()->rowCount(), 2);
+
+        QTest::mouseClick(parts(w).selectAllButton(), Qt::LeftButton); // ticks the rows shown
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1*", "2*", "3", "5", "6*"}));
+        QTest::mouseClick(parts(w).clearSelectionButton(), Qt::LeftButton);
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1*", "2", "3", "5", "6"}));
+        model.setChecked(4, true); // 6
+        {
+            MessageAnswerer answers{true};
+            QTest::mouseClick(parts(w).deleteCheckedButton(), Qt::LeftButton);
+        }
+        QCOMPARE(checkedCaptions(w), (QByteArrayList{"1*", "2", "3", "5"}));
+        model.appendRow("6", {"k6", {}, {}, {}, {}});
+        QCOMPARE(parts(w).table()->model()->rowCount(), 2); // a new row shown when taken
+
+        const QString path = m_dir.filePath("filtered.csv");
+        setFileChooserHook([&](const FileRequest&) { return path; });
+        ButtonAnswerer answers{saveAnswer};
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+        setFileChooserHook({});
+        QCOMPARE(answers.texts,
+                 QStringList{"The table shows 2 of its 5 rows. Save only the rows shown? (No "
+                             "saves all rows.)"});
+        QByteArrayList keywords;
+        const QByteArrayList lines = fileBytes(path).split('\n');
+        for (const QByteArray& line : lines.mid(1, lines.size() - 2))
+            keywords << line.split(',').at(1).mid(1).chopped(1);
+        QCOMPARE(keywords.join(' '), saved);
+        QCOMPARE(!w.recoveryKeeper()->hasUnsavedChanges(), markedSaved);
     }
 
     // Highlighting, ticking, copying and deleting every row of a big table

@@ -52,10 +52,10 @@ public:
     KeywordTableView* table() const { return part<KeywordTableView>("lvwItems"); }
     KeywordTableModel* model() const
     {
-        auto* model = qobject_cast<KeywordTableModel*>(table()->model());
-        if (!model)
-            qFatal("the window's table shows no KeywordTableModel");
-        return model;
+        auto* shown = qobject_cast<ShownRows*>(table()->model());
+        if (!shown)
+            qFatal("the window's table shows no ShownRows");
+        return shown->table();
     }
     // What the bottom bar, the header and the row menu do to the whole table,
     // and the table's sort state.
