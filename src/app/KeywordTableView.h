@@ -28,7 +28,8 @@ public:
     // messages: the window's message box, for the questions it asks.
     KeywordTableView(KeywordTableModel* model, MessageBox* messages, QWidget* parent = nullptr);
 
-    // While a run addresses rows by position, no row may be deleted.
+    // While a run goes on the view deletes no row: sorting and filtering
+    // move rows under a run, but only the run adds them.
     void setRowsLocked(bool locked) { m_rowsLocked = locked; }
     bool rowsLocked() const { return m_rowsLocked; }
     // The arrow on the column the table is sorted by.
