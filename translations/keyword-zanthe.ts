@@ -470,6 +470,10 @@
         <source>The table shows %1 of its %2 rows. Save only the rows shown? (No saves all rows.)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No keyword is shown: the filter hides every row.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>

@@ -471,6 +471,10 @@
         <source>The table shows %1 of its %2 rows. Save only the rows shown? (No saves all rows.)</source>
         <translation>Die Tabelle zeigt %1 ihrer %2 Zeilen. Nur die gezeigten Zeilen speichern? (Nein speichert alle Zeilen.)</translation>
     </message>
+    <message>
+        <source>No keyword is shown: the filter hides every row.</source>
+        <translation>Kein Suchbegriff wird gezeigt: Der Filter blendet alle Zeilen aus.</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>

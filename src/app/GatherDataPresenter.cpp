@@ -2,6 +2,7 @@
 #include "app/GatherDataPresenter.h"
 
 #include "app/KeywordTableActions.h"
+#include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/ModalSeam.h"
@@ -20,6 +21,7 @@ GatherDataPresenter::GatherDataPresenter(RunPresenter& runs, const RunParts& par
     : QObject(parent)
     , m_runs(runs)
     , m_model(parts.model)
+    , m_table(parts.table)
     , m_fetcher(parts.fetcher)
     , m_messages(parts.messages)
     , m_tableActions(parts.tableActions)
@@ -36,7 +38,19 @@ void GatherDataPresenter::stop()
 
 void GatherDataPresenter::gatherData()
 {
-    gatherDataFor({});
+    // A click during a run is its Stop, whatever is shown.
+    const ShownRows* shown = m_table->shownRows();
+    if (!shown->isFiltered() || m_runs.currentRun() != Run::None || m_model->count() == 0) {
+        gatherDataFor({});
+        return;
+    }
+    std::vector<int> rows = shown->shownPositions();
+    if (rows.empty()) { // no rows given would mean every row
+        m_messages->showMessage(tr("No keyword is shown: the filter hides every row."),
+                                MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return;
+    }
+    gatherDataFor(std::move(rows));
 }
 
 void GatherDataPresenter::gatherDataFor(std::vector<int> rows)

@@ -21,6 +21,7 @@ class GatherDataPresenter final : public QObject {
 public:
     GatherDataPresenter(RunPresenter& runs, const RunParts& parts, QObject* parent = nullptr);
 
+    // Gather Data for every row, or for the rows shown while a filter hides some.
     void gatherData();
     // Gather Data for these rows only (the table's menu); every row when empty.
     void gatherDataFor(std::vector<int> rows);
@@ -32,6 +33,7 @@ private:
 
     RunPresenter& m_runs;
     KeywordTableModel* m_model;
+    KeywordTableView* m_table;
     PageFetcher* m_fetcher;
     MessageBox* m_messages;
     KeywordTableActions* m_tableActions;

@@ -413,6 +413,35 @@ private slots:
         QCOMPARE(status(w), QByteArray("Process completed sucessfull!"));
     }
 
+    // While a filter hides rows, Gather Data asks the rows shown; with none
+    // shown it asks nothing and says why.
+    void asksTheRowsShown()
+    {
+        setCounts(*m_server, "%22a%22", "1", "2", "3");
+        setCounts(*m_server, "%22c%22", "7", "8", "9");
+        DialogAnswers answers;
+        MainWindow& w = window();
+        qint64 now = 1000;
+        WindowParts::setRunClock(w, [&now] { return now; });
+        addRows(w, {"a", "b", "c"});
+        parts(w).table()->setRowFilter([](const RowStore& rows, int position) {
+            return rows.text(position, KeywordTableModel::KeywordText) != "b";
+        });
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QVERIFY(finishRun(w));
+        QCOMPARE(m_server->http.targets().size(), 6);
+        QCOMPARE(engineTexts(w, 1), (QByteArrayList{"old g", "old y", "old m"}));
+        QCOMPARE(engineTexts(w, 2), (QByteArrayList{"7", "8", "9"}));
+
+        parts(w).table()->setRowFilter([](const RowStore&, int) { return false; });
+        now += RunGuard::StopEchoMs;
+        QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
+        QCOMPARE(answers.messages,
+                 QStringList{"No keyword is shown: the filter hides every row."});
+        QCOMPARE(w.currentRun(), MainWindow::Run::None);
+        QCOMPARE(m_server->http.targets().size(), 6);
+    }
+
     // A failure no second try would change ends the run; what it reached
     // stays, and a message says where and why.
     // A fourth engine (services.ini's [Engine NAME]) is a column of its own:
