@@ -204,6 +204,16 @@ bool ShownRows::hasChildren(const QModelIndex& parent) const
     return !parent.isValid() && rowCount() > 0;
 }
 
+QVariant ShownRows::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (section < 0 || section >= rowCount())
+            return {};
+        section = positionAt(section);
+    }
+    return m_table->headerData(section, orientation, role);
+}
+
 QModelIndex ShownRows::mapToSource(const QModelIndex& proxyIndex) const
 {
     if (!proxyIndex.isValid() || proxyIndex.model() != this)

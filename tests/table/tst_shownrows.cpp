@@ -108,6 +108,8 @@ private slots:
         shown.setFilter(holding("nothing"));
         QCOMPARE(shown.rowCount(), 0);
         QVERIFY(!shown.hasChildren());
+        QCOMPARE(shown.headerData(KeywordTableModel::Google, Qt::Horizontal).toString(),
+                 QString("Google"));
         shown.setFilter({});
         QCOMPARE(shown.shownPositions(), (std::vector<int>{0, 1, 2, 3, 4}));
     }
