@@ -65,10 +65,20 @@ void KeywordTableColumns::sizeNewColumns()
 void KeywordTableColumns::noteCaptions(int first, int last)
 {
     bool longer = false;
-    for (int row = qMax(0, first); row <= last && row < m_model->count(); ++row) {
-        const QByteArray& caption = m_model->row(row).caption;
-        if (caption.size() > m_longestCaption.size()) {
-            m_longestCaption = caption;
+    const RowStore& rows = m_model->rows();
+    // Most captions are numbers, whose length needs no text made: a million
+    // imported rows are measured without a string each.
+    const auto numberLength = [](qint64 n) {
+        qsizetype length = n < 0 ? 2 : 1;
+        for (; n >= 10 || n <= -10; n /= 10)
+            ++length;
+        return length;
+    };
+    for (int row = qMax(0, first); row <= last && row < rows.size(); ++row) {
+        const qsizetype length =
+            rows.hasNumber(row) ? numberLength(rows.number(row)) : rows.caption(row).size();
+        if (length > m_longestCaption.size()) {
+            m_longestCaption = rows.caption(row);
             longer = true;
         }
     }

@@ -187,10 +187,13 @@ QVariant KeywordTableModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags KeywordTableModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+    return index.isValid() ? columnFlags(index.column()) : Qt::NoItemFlags;
+}
+
+Qt::ItemFlags KeywordTableModel::columnFlags(int column)
+{
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == No)
+    if (column == No)
         f |= Qt::ItemIsUserCheckable | Qt::ItemIsEditable;
     return f;
 }

@@ -62,6 +62,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The flags of every cell of a column: they do not depend on the row.
+    static Qt::ItemFlags columnFlags(int column);
 
     // The digit grouping counts are shown with (the language the window
     // speaks; English until told). A count cell whose text is a whole number

@@ -204,6 +204,13 @@ bool ShownRows::hasChildren(const QModelIndex& parent) const
     return !parent.isValid() && rowCount() > 0;
 }
 
+Qt::ItemFlags ShownRows::flags(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return Qt::NoItemFlags;
+    return KeywordTableModel::columnFlags(index.column());
+}
+
 QVariant ShownRows::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Vertical) {

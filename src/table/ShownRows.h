@@ -50,6 +50,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
+    // The table's, without mapping: a selection of every row asks each row's.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The table's headers, also when no row is shown.
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
