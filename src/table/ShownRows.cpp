@@ -176,8 +176,10 @@ std::vector<int> ShownRows::shownPositions() const
 
 QModelIndex ShownRows::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() ||
-        column >= columnCount())
+    // Without a virtual call: a header paints by asking each row's index of
+    // its column (QItemSelectionModel::isColumnSelected).
+    if (parent.isValid() || row < 0 || column < 0 || row >= shownCount() ||
+        column >= m_table->columns().count())
         return {};
     return createIndex(row, column);
 }
@@ -191,7 +193,7 @@ int ShownRows::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_predicate ? int(m_shown.size()) : m_table->rowCount();
+    return shownCount();
 }
 
 int ShownRows::columnCount(const QModelIndex& parent) const

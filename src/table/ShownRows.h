@@ -38,6 +38,7 @@ public:
     // False while a filter is still being tried on the rows.
     bool isComplete() const { return !m_predicate || m_next >= m_table->count(); }
 
+    int shownCount() const { return m_predicate ? int(m_shown.size()) : m_table->count(); }
     // The table position of a shown row, and a position's shown row (-1
     // when it is not shown).
     int positionAt(int shownRow) const { return m_predicate ? m_shown[size_t(shownRow)] : shownRow; }
