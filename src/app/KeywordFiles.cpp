@@ -156,8 +156,8 @@ bool KeywordFiles::exportResults()
         if (answer == MessageBox::ResultYes)
             shownOnly = m_shown->shownPositions();
     }
-    const bool allRows = !m_shown->isFiltered() || m_shown->rowCount() == m_model->count() ||
-                         shownOnly.empty();
+    const bool allRows =
+        !m_shown->isFiltered() || m_shown->rowCount() == m_model->count() || shownOnly.empty();
     // The forms a results file can take; the first is today's bytes.
     const QList<std::pair<QString, ResultsForm>> forms = {
         {tr("CSV (*.csv)"), ResultsForm::Csv},
@@ -203,8 +203,7 @@ bool KeywordFiles::exportResults()
     m_lastExportForm = form;
 
     // During a run this is the table as it stands; the run goes on after.
-    const CsvWriteResult saved =
-        saveCsvFile(path, *m_model, form, allRows ? nullptr : &shownOnly);
+    const CsvWriteResult saved = saveCsvFile(path, *m_model, form, allRows ? nullptr : &shownOnly);
     if (!saved.ok) {
         m_messages->showMessage(tr("The file %1 could not be saved: %2").arg(path, saved.error),
                                 MessageBox::Kind::Information, MessageBox::Buttons::Ok);

@@ -128,7 +128,7 @@ private:
     std::vector<int> m_texts;        // per engine: its column's text, -1 for none
     std::vector<int> m_pages;        // answered per engine
     std::vector<int> m_pagesWithout; // of those, without a count
-    std::vector<RowId> m_asked; // the rows asked, in their order
+    std::vector<RowId> m_asked;      // the rows asked, in their order
     // Per row asked: a bit per engine still to answer.
     std::vector<Cells> m_unanswered;
     std::vector<Cursor> m_cursors; // one per host

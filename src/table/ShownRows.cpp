@@ -23,10 +23,8 @@ ShownRows::ShownRows(KeywordTableModel* table, QObject* parent)
                     return;
                 }
                 // Shown rows are in table order: the changed ones are a range.
-                const auto first =
-                    std::lower_bound(m_shown.begin(), m_shown.end(), topLeft.row());
-                const auto last =
-                    std::upper_bound(first, m_shown.end(), bottomRight.row());
+                const auto first = std::lower_bound(m_shown.begin(), m_shown.end(), topLeft.row());
+                const auto last = std::upper_bound(first, m_shown.end(), bottomRight.row());
                 if (first == last)
                     return;
                 emit dataChanged(index(int(first - m_shown.begin()), topLeft.column()),

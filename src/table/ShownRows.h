@@ -41,7 +41,10 @@ public:
     int shownCount() const { return m_predicate ? int(m_shown.size()) : m_table->count(); }
     // The table position of a shown row, and a position's shown row (-1
     // when it is not shown).
-    int positionAt(int shownRow) const { return m_predicate ? m_shown[size_t(shownRow)] : shownRow; }
+    int positionAt(int shownRow) const
+    {
+        return m_predicate ? m_shown[size_t(shownRow)] : shownRow;
+    }
     int shownRowOf(int position) const;
     // Every shown position, ascending.
     std::vector<int> shownPositions() const;

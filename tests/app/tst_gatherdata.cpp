@@ -26,8 +26,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -436,8 +436,7 @@ private slots:
         parts(w).table()->setRowFilter([](const RowStore&, int) { return false; });
         now += RunGuard::StopEchoMs;
         QTest::mouseClick(parts(w).gatherDataButton(), Qt::LeftButton);
-        QCOMPARE(answers.messages,
-                 QStringList{"No keyword is shown: the filter hides every row."});
+        QCOMPARE(answers.messages, QStringList{"No keyword is shown: the filter hides every row."});
         QCOMPARE(w.currentRun(), MainWindow::Run::None);
         QCOMPARE(m_server->http.targets().size(), 6);
     }

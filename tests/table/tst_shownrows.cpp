@@ -68,9 +68,9 @@ private slots:
         // A highlighted row stays highlighted through a sort without a filter.
         const QPersistentModelIndex held = shown.index(filtered ? 1 : 2, KeywordTableModel::No);
         sortTable(table, KeywordTableModel::Keywords, false);
-        QCOMPARE(shownKeywords(shown), filtered ? (QByteArrayList{"polo", "golf club", "golf ball"})
-                                                : (QByteArrayList{"tennis", "polo", "golf club",
-                                                                  "golf ball"}));
+        QCOMPARE(shownKeywords(shown),
+                 filtered ? (QByteArrayList{"polo", "golf club", "golf ball"})
+                          : (QByteArrayList{"tennis", "polo", "golf club", "golf ball"}));
         if (!filtered)
             QCOMPARE(held.row(), 2);
 
