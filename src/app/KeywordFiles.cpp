@@ -144,6 +144,7 @@ bool KeywordFiles::exportResults()
     }
     // A filter hides rows: the rows shown, or all of them?
     std::vector<int> shownOnly;
+    bool allRows = true;
     if (m_shown->isFiltered() && m_shown->rowCount() != m_model->count()) {
         const int answer = m_messages->showMessage(
             tr("The table shows %1 of its %2 rows. Save only the rows shown? (No saves all "
@@ -153,11 +154,11 @@ bool KeywordFiles::exportResults()
             MessageBox::Kind::Information, MessageBox::Buttons::YesNoCancel);
         if (answer == MessageBox::ResultCancel)
             return false;
-        if (answer == MessageBox::ResultYes)
+        // No rows shown is an answer too: the file gets the header alone.
+        allRows = answer != MessageBox::ResultYes;
+        if (!allRows)
             shownOnly = m_shown->shownPositions();
     }
-    const bool allRows =
-        !m_shown->isFiltered() || m_shown->rowCount() == m_model->count() || shownOnly.empty();
     // The forms a results file can take; the first is today's bytes.
     const QList<std::pair<QString, ResultsForm>> forms = {
         {tr("CSV (*.csv)"), ResultsForm::Csv},

@@ -282,6 +282,23 @@ private slots:
         QCOMPARE(!w.recoveryKeeper()->hasUnsavedChanges(), markedSaved);
     }
 
+    // "Save only the rows shown" with none shown writes the header alone, never
+    // every row, and the table stays unsaved.
+    void savingNoRowShown()
+    {
+        MainWindow& w = window(3);
+        parts(w).table()->setRowFilter([](const RowStore&, int) { return false; });
+        const QString path = m_dir.filePath("none-shown.csv");
+        setFileChooserHook([&](const FileRequest&) { return path; });
+        ButtonAnswerer answers{QMessageBox::Yes};
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+        setFileChooserHook({});
+        QCOMPARE(answers.texts.size(), 1);
+        QCOMPARE(fileBytes(path),
+                 QByteArray("\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\"\r\n"));
+        QVERIFY(w.recoveryKeeper()->hasUnsavedChanges());
+    }
+
     // Highlighting, ticking, copying and deleting every row of a big table
     // (how long it takes is measured by bench/, zanthe-window-bench).
     void bigTable()
