@@ -123,13 +123,28 @@ namespace {
 
 // The spreadsheet forms guard the header as they guard every cell: an
 // engine named "=x" is written "'=x" and read back as "=x".
+void unguardFields(QByteArrayList& fields)
+{
+    for (QByteArray& field : fields)
+        if (field.startsWith('\'')) // only such a field can carry a guard
+            field = unguardFormula(field);
+}
+
 std::optional<ColumnSet> headerColumns(QByteArrayList fields, bool guarded)
 {
     if (guarded)
-        for (QByteArray& field : fields)
-            if (field.startsWith('\''))
-                field = unguardFormula(field);
+        unguardFields(fields);
     return resultsColumnsOf(fields);
+}
+
+ResultsRead notResults()
+{
+    return {
+        false,
+        {},
+        QCoreApplication::translate("zanthe::ResultsFile",
+                                    "line 1: it does not start with the header of a results file"),
+        {}};
 }
 
 std::optional<ColumnSet> headerAt(const QByteArray& bytes, qsizetype start, char delimiter,
@@ -179,12 +194,7 @@ ResultsRead readResults(const QByteArray& bytes)
 {
     const std::optional<ResultsForm> form = resultsFormOf(bytes);
     if (!form)
-        return {false,
-                {},
-                QCoreApplication::translate(
-                    "zanthe::ResultsFile",
-                    "line 1: it does not start with the header of a results file"),
-                {}};
+        return notResults();
     const qsizetype start = bytes.startsWith(ByteOrderMark) ? 3 : 0;
     RecordReader reader(bytes, start, *form == ResultsForm::TabSeparated ? '\t' : ',');
     QByteArrayList fields;
@@ -194,12 +204,7 @@ ResultsRead readResults(const QByteArray& bytes)
     ResultsRead read;
     const std::optional<ColumnSet> columns = headerColumns(fields, guarded);
     if (!columns) // resultsFormOf read the same header; kept safe all the same
-        return {false,
-                {},
-                QCoreApplication::translate(
-                    "zanthe::ResultsFile",
-                    "line 1: it does not start with the header of a results file"),
-                {}};
+        return notResults();
     read.columns = *columns;
     const int fieldCount = read.columns.count();
     read.rows = RowStore(read.columns.textCount());
@@ -231,9 +236,7 @@ ResultsRead readResults(const QByteArray& bytes)
                               .arg(fields.size())
                               .arg(fieldCount));
         if (guarded)
-            for (QByteArray& field : fields)
-                if (field.startsWith('\'')) // only such a field can carry a guard
-                    field = unguardFormula(field);
+            unguardFields(fields);
         if (!isDecimalNumber(fields[0]))
             return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                       "its number \"%1\" is not a number")
