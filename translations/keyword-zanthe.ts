@@ -139,6 +139,17 @@
     </message>
 </context>
 <context>
+    <name>zanthe::KeywordTableActions</name>
+    <message>
+        <source>Sorting %1 rows by %2 (%3 stops)...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The sort was stopped: the table keeps its order.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>zanthe::KeywordTableModel</name>
     <message>
         <source>Item count</source>

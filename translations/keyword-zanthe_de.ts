@@ -139,6 +139,17 @@
     </message>
 </context>
 <context>
+    <name>zanthe::KeywordTableActions</name>
+    <message>
+        <source>Sorting %1 rows by %2 (%3 stops)...</source>
+        <translation>Sortiere %1 Zeilen nach %2 (%3 bricht ab)...</translation>
+    </message>
+    <message>
+        <source>The sort was stopped: the table keeps its order.</source>
+        <translation>Das Sortieren wurde abgebrochen: Die Tabelle behält ihre Reihenfolge.</translation>
+    </message>
+</context>
+<context>
     <name>zanthe::KeywordTableModel</name>
     <message>
         <source>Item count</source>

@@ -1,28 +1,35 @@
 #include "app/KeywordTableActions.h"
 
 #include "app/KeywordTableView.h"
+#include "app/LongWorkDisplay.h"
 #include "dialogs/MessageBox.h"
 #include "outside/Browser.h"
 #include "research/SearchCounts.h"
+#include "table/BackgroundSort.h"
 #include "table/KeywordTableModel.h"
 #include "table/Sorting.h"
 #include "table/TableRows.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeySequence>
 
 namespace zanthe {
 
 KeywordTableActions::KeywordTableActions(KeywordTableView* view, KeywordTableModel* model,
-                                         MessageBox* messages, const Endpoints& endpoints,
-                                         const ServicesConfig& services, QObject* parent)
+                                         MessageBox* messages, LongWorkDisplay* longWork,
+                                         const Endpoints& endpoints, const ServicesConfig& services,
+                                         QObject* parent)
     : QObject(parent)
     , m_view(view)
     , m_model(model)
     , m_messages(messages)
+    , m_longWork(longWork)
     , m_endpoints(endpoints)
     , m_services(services)
+    , m_sort(new BackgroundSort(model, this))
 {
+    connect(m_sort, &BackgroundSort::finished, this, &KeywordTableActions::sortEnded);
     setObjectName("tableActions");
 }
 
@@ -78,8 +85,60 @@ void KeywordTableActions::sortByColumn(int column)
         m_sortAscending = !m_sortAscending;
     else
         m_sortColumn = column;
-    sortTable(*m_model, column, m_sortAscending);
     m_view->showSortOrder(column, m_sortAscending);
+    if (m_model->count() < m_backgroundSortRows) {
+        // A sort still going on its thread would put its order over this one.
+        if (m_sort->isRunning())
+            m_sort->stop();
+        sortTable(*m_model, column, m_sortAscending);
+        m_sortedColumn = column;
+        m_sortedAscending = m_sortAscending;
+        return;
+    }
+    if (!m_sort->start(column, m_sortAscending))
+        return;
+    m_longWork->began(
+        this,
+        tr("Sorting %1 rows by %2 (%3 stops)...")
+            .arg(m_model->countLocale().toString(m_model->count()),
+                 m_model->headerData(column, Qt::Horizontal).toString(),
+                 QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)),
+        [this] { return std::pair(m_sort->control().done(), m_sort->control().total()); });
+}
+
+bool KeywordTableActions::isSorting() const
+{
+    return m_sort->isRunning();
+}
+
+bool KeywordTableActions::stopSorting()
+{
+    if (!m_sort->isRunning())
+        return false;
+    m_sort->stop();
+    return true;
+}
+
+void KeywordTableActions::sortEnded(bool applied)
+{
+    if (applied) {
+        m_sortedColumn = m_sortColumn;
+        m_sortedAscending = m_sortAscending;
+        m_longWork->ended(this);
+        return;
+    }
+    // A sort dropped for a quicker one on fewer rows has its order already.
+    if (m_sortColumn == m_sortedColumn && m_sortAscending == m_sortedAscending) {
+        m_longWork->ended(this);
+        return;
+    }
+    m_sortColumn = m_sortedColumn;
+    m_sortAscending = m_sortedAscending;
+    if (m_sortColumn >= 0)
+        m_view->showSortOrder(m_sortColumn, m_sortAscending);
+    else
+        m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_longWork->ended(this, tr("The sort was stopped: the table keeps its order."));
 }
 
 void KeywordTableActions::searchForKeyword(int engineIndex, int row)

@@ -4,6 +4,7 @@
 #include "app/GatherDataPresenter.h"
 #include "app/KeywordEntry.h"
 #include "app/KeywordFiles.h"
+#include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
 #include "app/OutsideLinks.h"
 #include "app/RecoveryKeeper.h"
@@ -51,7 +52,12 @@ MainWindow::MainWindow(QWidget* parent)
     m_keywordEntry = new KeywordEntry(this, m_model, m_messages, this);
     m_outside = new OutsideLinks(this, m_branding, m_messages, this);
     connectButtons();
-    m_regions->bindKeys([this] { m_runs->stopRun(currentRun()); });
+    // Esc stops a sort on its thread first: it is the quicker thing, and the
+    // run goes on.
+    m_regions->bindKeys([this] {
+        if (!m_regions->tableActions->stopSorting())
+            m_runs->stopRun(currentRun());
+    });
     m_regions->fitButtons();
     setAcceptDrops(true);
 

@@ -6,10 +6,12 @@
 #include "app/ClickLabel.h"
 #include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
+#include "app/LongWorkDisplay.h"
 #include "app/Look.h"
 #include "app/Panels.h"
 #include "app/RunParts.h"
 #include "app/StatusBar.h"
+
 #include "app/Translations.h"
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
@@ -57,9 +59,11 @@ WindowRegions::WindowRegions(QWidget* window, MessageBox* messages, const Endpoi
     column->addWidget(buildButtonBar());
     bannerArea = new BannerArea(window);
     column->addWidget(bannerArea);
+    // Made first, placed last: the table's long work reports on it.
+    statusBar = new StatusBar(window);
+    longWork = new LongWorkDisplay(statusBar, window);
     column->addWidget(buildTableArea(messages, endpoints, services), 1);
     column->addWidget(buildBottomBar());
-    statusBar = new StatusBar(window);
     column->addWidget(statusBar);
 }
 
@@ -91,7 +95,8 @@ QWidget* WindowRegions::buildTableArea(MessageBox* messages, const Endpoints& en
     model = new KeywordTableModel(m_window);
     model->setCountLocale(Translations::numberLocale());
     table = new KeywordTableView(model, messages, area);
-    tableActions = new KeywordTableActions(table, model, messages, endpoints, services, m_window);
+    tableActions =
+        new KeywordTableActions(table, model, messages, longWork, endpoints, services, m_window);
     QObject::connect(table->horizontalHeader(), &QHeaderView::sectionClicked, tableActions,
                      &KeywordTableActions::sortByColumn);
     QObject::connect(table, &KeywordTableView::sortRequested, tableActions,

@@ -20,6 +20,7 @@ class KeywordTableModel;
 class KeywordTableView;
 class LinkLabel;
 class MessageBox;
+class LongWorkDisplay;
 class StatusBar;
 struct RunParts;
 struct WindowBranding;
@@ -83,6 +84,8 @@ public:
     LinkLabel* link1Label = nullptr;
     LinkLabel* link2Label = nullptr;
     StatusBar* statusBar = nullptr;
+    // Sorts and saves on their own threads, on the status bar.
+    LongWorkDisplay* longWork = nullptr;
 
 private:
     QWidget* buildButtonBar();

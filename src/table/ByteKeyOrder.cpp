@@ -2,12 +2,15 @@
 // keyword sort.
 #include "ByteKeyOrder.h"
 
+#include "TableJob.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace zanthe {
 
-void sortByKeyChunks(int* begin, int* end, bool ascending, KeyChunks keys)
+void sortByKeyChunks(int* begin, int* end, bool ascending, KeyChunks keys,
+                     const JobControl* control)
 {
     // Each position is sorted with the chunk at the present depth as one
     // 64-bit number (chunk, position), so comparisons never leave this array
@@ -27,6 +30,8 @@ void sortByKeyChunks(int* begin, int* end, bool ascending, KeyChunks keys)
     };
     std::vector<Group> groups{{0, n, 0}};
     while (!groups.empty()) {
+        if (control && control->stopRequested())
+            return;
         const Group group = groups.back();
         groups.pop_back();
         for (size_t i = group.begin; i < group.end; ++i) {

@@ -6,6 +6,8 @@
 
 namespace zanthe {
 
+class JobControl;
+
 // Where a sort finds its keys: the bytes [depth, depth + 4) of the key of
 // `position` as a big-endian number, zero past the key's end. Keys hold no
 // zero byte, so zero padding ranks a key that ends before any longer one
@@ -20,12 +22,16 @@ struct KeyChunks {
 
 // Sorts the positions in [begin, end) (distinct, not negative) by their
 // keys, rows with equal keys in ascending position whichever the direction.
-void sortByKeyChunks(int* begin, int* end, bool ascending, KeyChunks keys);
+// Returns early, the positions in no particular order, once `control` asks
+// it to stop.
+void sortByKeyChunks(int* begin, int* end, bool ascending, KeyChunks keys,
+                     const JobControl* control = nullptr);
 
 // The same with a class that has `quint32 chunkAt(int position, size_t
 // depth) const` and `const void* address(int position) const`.
 template <typename Keys>
-void sortByKeyChunks(int* begin, int* end, bool ascending, const Keys& keys)
+void sortByKeyChunks(int* begin, int* end, bool ascending, const Keys& keys,
+                     const JobControl* control = nullptr)
 {
     sortByKeyChunks(begin, end, ascending,
                     KeyChunks{[](const void* k, int position, size_t depth) {
@@ -34,7 +40,8 @@ void sortByKeyChunks(int* begin, int* end, bool ascending, const Keys& keys)
                               [](const void* k, int position) {
                                   return static_cast<const Keys*>(k)->address(position);
                               },
-                              &keys});
+                              &keys},
+                    control);
 }
 
 } // namespace zanthe

@@ -3,6 +3,7 @@
 #include "KeywordOrder.h"
 
 #include "ByteKeyOrder.h"
+#include "TableJob.h"
 
 #include <algorithm>
 #include <array>
@@ -187,7 +188,7 @@ struct Run {
 // they come, in batches, each into a run of its own.
 void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, size_t end,
                    bool ascending, const KeywordCollation& keywords, size_t budget,
-                   std::vector<Run>& runs)
+                   std::vector<Run>& runs, JobControl* control)
 {
     if (begin == end)
         return;
@@ -201,6 +202,8 @@ void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, 
         std::vector<quint8> keys;
         keys.reserve(budget + (size_t(64) << 10));
         for (size_t at = begin; at < end;) {
+            if (control && control->stopRequested())
+                return;
             keys.clear();
             starts.assign(1, 0);
             batchRows.clear();
@@ -215,11 +218,13 @@ void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, 
             for (size_t i = at; i < batchEnd; ++i)
                 order[i] = int(i - at);
             sortByKeyChunks(order.data() + at, order.data() + batchEnd, ascending,
-                            ArenaKeys{keys, starts});
+                            ArenaKeys{keys, starts}, control);
             for (size_t i = at; i < batchEnd; ++i)
                 order[i] = batchRows[size_t(order[i])];
             runs.push_back({at, batchEnd});
             at = batchEnd;
+            if (control) // the rows' share of the whole sort's steps (keywordOrder)
+                control->setProgress(control->total() / 3 + qint64(at), control->total());
         }
         return;
     }
@@ -228,6 +233,8 @@ void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, 
     std::vector<char16_t> texts;
     texts.reserve(budget / sizeof(char16_t) + (size_t(64) << 10));
     for (size_t at = begin; at < end;) {
+        if (control && control->stopRequested())
+            return;
         texts.clear();
         starts.assign(1, 0);
         batchRows.clear();
@@ -260,7 +267,7 @@ void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, 
 // by the collation; ties by row. The two shortest neighbours go first, and
 // only the shorter of two runs is set aside while they merge.
 void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> runs, bool ascending,
-               const KeywordCollation& keywords)
+               const KeywordCollation& keywords, JobControl* control)
 {
     RowText leftText(rows), rightText(rows);
     // Whether row `a` of the left run goes before row `b` of the right one.
@@ -275,6 +282,17 @@ void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> r
     constexpr size_t Ahead = 8;
     const auto prefetch = [&](int row) { __builtin_prefetch(rows.text(row, 0).data()); };
     std::vector<int> aside;
+    const auto n = qint64(order.size());
+    const auto merges = qint64(runs.size()) - 1;
+    qint64 merged = 0;
+    // Now and then within a merge: whether to stop, and how far it got.
+    const auto goOn = [&](size_t done, size_t of) {
+        if (!control)
+            return true;
+        control->setProgress(2 * n + (merged * n + qint64(done) * n / qint64(of)) / merges, 3 * n);
+        return !control->stopRequested();
+    };
+    constexpr size_t CheckEvery = size_t(1) << 16;
     while (runs.size() > 1) {
         size_t pick = 0;
         for (size_t r = 1; r + 1 < runs.size(); ++r)
@@ -286,6 +304,8 @@ void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> r
             aside.assign(data + a, data + b);
             size_t i = 0, j = b, out = a;
             while (i < aside.size() && j < c) {
+                if ((out & (CheckEvery - 1)) == 0 && !goOn(out - a, c - a))
+                    return;
                 prefetch(aside[std::min(i + Ahead, aside.size() - 1)]);
                 prefetch(data[std::min(j + Ahead, c - 1)]);
                 data[out++] = leftFirst(aside[i], data[j]) ? aside[i++] : data[j++];
@@ -295,6 +315,8 @@ void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> r
             aside.assign(data + b, data + c);
             size_t i = b, j = aside.size(), out = c;
             while (i > a && j > 0) {
+                if ((out & (CheckEvery - 1)) == 0 && !goOn(c - out, c - a))
+                    return;
                 prefetch(data[std::max(i, a + Ahead) - Ahead]);
                 prefetch(aside[std::max(j, Ahead) - Ahead]);
                 data[--out] = leftFirst(data[i - 1], aside[j - 1]) ? aside[--j] : data[--i];
@@ -303,13 +325,15 @@ void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> r
         }
         runs[pick].end = c;
         runs.erase(runs.begin() + qsizetype(pick) + 1);
+        ++merged;
     }
 }
 
 } // namespace
 
 std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
-                              const KeywordCollation& keywords, size_t batchBytes)
+                              const KeywordCollation& keywords, size_t batchBytes,
+                              JobControl* control)
 {
     // Keys (or texts, without keys) held at once: 4 bytes a row, at least
     // 4 MiB, at most 1 GiB (32-bit offsets). More rows than that makes more
@@ -329,15 +353,23 @@ std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
     for (int i = 0; i < n; ++i)
         if (ranks.covers(rows.text(i, 0)))
             order.push_back(i);
+    const auto stopped = [control] { return control && control->stopRequested(); };
+    if (control)
+        control->setProgress(n, 3 * qint64(n));
 
     std::vector<Run> runs;
-    sortInBatches(rows, order, 0, keyed, ascending, keywords, batchBytes, runs);
-    if (keyed < order.size()) {
+    sortInBatches(rows, order, 0, keyed, ascending, keywords, batchBytes, runs, control);
+    if (keyed < order.size() && !stopped()) {
         sortByKeyChunks(order.data() + keyed, order.data() + order.size(), ascending,
-                        RankKeys{rows, ranks});
+                        RankKeys{rows, ranks}, control);
         runs.push_back({keyed, order.size()});
     }
-    mergeRuns(rows, order, std::move(runs), ascending, keywords);
+    if (control)
+        control->setProgress(2 * qint64(n), 3 * qint64(n));
+    if (!stopped())
+        mergeRuns(rows, order, std::move(runs), ascending, keywords, control);
+    if (stopped())
+        return {};
     return order;
 }
 

@@ -20,7 +20,22 @@ QVariant columnAlignment(int column)
 
 KeywordTableModel::KeywordTableModel(QObject* parent)
     : QAbstractTableModel(parent)
-{}
+{
+    // Every change a view hears of is counted; none can slip past a job.
+    const auto changed = [this] { ++m_versions.change; };
+    const auto moved = [this] {
+        ++m_versions.layout;
+        ++m_versions.change;
+    };
+    connect(this, &QAbstractItemModel::dataChanged, this, changed);
+    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(this, &QAbstractItemModel::columnsInserted, this, moved);
+    connect(this, &QAbstractItemModel::columnsRemoved, this, moved);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, moved);
+    connect(this, &QAbstractItemModel::rowsMoved, this, moved);
+    connect(this, &QAbstractItemModel::layoutChanged, this, moved);
+    connect(this, &QAbstractItemModel::modelReset, this, moved);
+}
 
 void KeywordTableModel::setColumns(const ColumnSet& columns)
 {
@@ -530,6 +545,33 @@ void KeywordTableModel::applyOrder(std::vector<int> order, std::optional<SortedB
     else if (m_listener)
         m_listener->rowsReplaced();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void KeywordTableModel::applyFoundOrder(std::vector<int> order, const RowStore& copy,
+                                        Versions since, SortedBy sortedBy)
+{
+    const int n = count();
+    if (m_versions.layout != since.layout) {
+        std::vector<int> mapped;
+        mapped.reserve(size_t(n));
+        std::vector<quint8> placed(size_t(n), 0);
+        for (const int old : order) {
+            const int position = positionOf(copy.id(old));
+            if (position != RowStore::NoPosition) {
+                mapped.push_back(position);
+                placed[size_t(position)] = 1;
+            }
+        }
+        for (int position = 0; position < n; ++position)
+            if (!placed[size_t(position)])
+                mapped.push_back(position);
+        order = std::move(mapped);
+    } else {
+        for (int position = int(order.size()); position < n; ++position)
+            order.push_back(position);
+    }
+    const bool unchanged = m_versions.change == since.change;
+    applyOrder(std::move(order), unchanged ? std::optional(sortedBy) : std::nullopt);
 }
 
 QByteArray itemsListedText(int count)

@@ -147,6 +147,23 @@ public:
     };
     void applyOrder(std::vector<int> order, std::optional<SortedBy> sortedBy = {});
 
+    // What a job working on a copy of the rows compares when it is done:
+    // `layout` moves when rows are removed, replaced or reordered, `change`
+    // on every change to the rows.
+    struct Versions {
+        quint64 layout = 0;
+        quint64 change = 0;
+    };
+    Versions versions() const { return m_versions; }
+    // An order found on `copy`, a copy of the rows taken at `since`. Applied
+    // as it is when no row has moved or gone since (rows added since go to
+    // the end), else row by row through the rows' identities, rows not in
+    // the copy at the end. The listener hears of a sort only when nothing
+    // changed since: replaying the sort on the rows as they are now would
+    // give another order.
+    void applyFoundOrder(std::vector<int> order, const RowStore& copy, Versions since,
+                         SortedBy sortedBy);
+
 private:
     // The position itself; throws std::out_of_range when there is no such row.
     int requireRow(int position) const;
@@ -174,6 +191,7 @@ private:
     QString m_markNote;
     TableChangeListener* m_listener = nullptr;
     QLocale m_countLocale{QLocale::English, QLocale::UnitedStates};
+    Versions m_versions;
 };
 
 // Item-count texts of the status bar.

@@ -3,6 +3,7 @@
 #include "Sorting.h"
 
 #include "KeywordOrder.h"
+#include "TableJob.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +15,8 @@ namespace {
 // Positions sorted by key, ties in their old order: a least significant
 // digit radix sort, eight bits a pass, passes in which every key has the
 // same digit skipped (small counts leave most of the high bytes alike).
-template <typename Key> std::vector<int> orderOfKeys(const std::vector<Key>& keys)
+template <typename Key>
+std::vector<int> orderOfKeys(const std::vector<Key>& keys, JobControl* control)
 {
     constexpr size_t Digits = sizeof(Key);
     const size_t n = keys.size();
@@ -27,6 +29,11 @@ template <typename Key> std::vector<int> orderOfKeys(const std::vector<Key>& key
         order[i] = static_cast<int>(i);
     std::vector<int> next;
     for (size_t d = 0; d < Digits; ++d) {
+        if (control) {
+            if (control->stopRequested())
+                return {};
+            control->setProgress(qint64(n + d * n / Digits), qint64(2 * n));
+        }
         std::array<size_t, 256>& count = counts[d];
         if (count[(keys.empty() ? 0 : keys[0] >> (8 * d)) & 0xff] == n)
             continue;
@@ -48,7 +55,8 @@ template <typename Key> std::vector<int> orderOfKeys(const std::vector<Key>& key
 // at 64 bits: the counts of a column nearly always lie within 2^32 of each
 // other, and then 4 bytes a row (less the smallest) hold them, which halves
 // the sort's memory and its passes.
-template <typename KeyOf> std::vector<int> orderOfKeys(size_t n, const KeyOf& keyOf)
+template <typename KeyOf>
+std::vector<int> orderOfKeys(size_t n, const KeyOf& keyOf, JobControl* control = nullptr)
 {
     quint64 low = ~quint64(0), high = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -60,12 +68,12 @@ template <typename KeyOf> std::vector<int> orderOfKeys(size_t n, const KeyOf& ke
         std::vector<quint32> keys(n);
         for (size_t i = 0; i < n; ++i)
             keys[i] = quint32(keyOf(i) - low);
-        return orderOfKeys(keys);
+        return orderOfKeys(keys, control);
     }
     std::vector<quint64> keys(n);
     for (size_t i = 0; i < n; ++i)
         keys[i] = keyOf(i);
-    return orderOfKeys(keys);
+    return orderOfKeys(keys, control);
 }
 
 // A count as an unsigned key in the wanted direction: the sign bit flipped
@@ -103,7 +111,7 @@ ColumnSort plainSortOf(int column)
 }
 
 std::vector<int> sortOrderBy(const RowStore& rows, int column, ColumnSort by, bool ascending,
-                             const KeywordCollation& keywords)
+                             const KeywordCollation& keywords, JobControl* control = nullptr)
 {
     const auto n = size_t(rows.size());
     if (column < 0 || column > rows.textCount())
@@ -111,27 +119,41 @@ std::vector<int> sortOrderBy(const RowStore& rows, int column, ColumnSort by, bo
     switch (by) {
     case ColumnSort::ByKeyword:
         if (column == KeywordTableModel::Keywords)
-            return keywordOrder(rows, ascending, keywords);
+            return keywordOrder(rows, ascending, keywords, 0, control);
         break;
     case ColumnSort::ByNumber:
         if (column == KeywordTableModel::No)
-            return orderOfKeys(n, [&](size_t i) {
-                const int row = int(i);
-                return countKey(rows.hasNumber(row) ? rows.number(row)
-                                                    : countValue(rows.caption(row)),
-                                ascending);
-            });
+            return orderOfKeys(
+                n,
+                [&](size_t i) {
+                    const int row = int(i);
+                    return countKey(rows.hasNumber(row) ? rows.number(row)
+                                                        : countValue(rows.caption(row)),
+                                    ascending);
+                },
+                control);
         break;
     case ColumnSort::ByCount:
         break;
     }
     if (column == KeywordTableModel::No)
         return orderOfKeys(n, [](size_t) { return quint64(0); });
-    return orderOfKeys(n, [&](size_t i) {
-        return countKey(countValue(rows.text(int(i), column - 1)), ascending);
-    });
+    return orderOfKeys(
+        n, [&](size_t i) { return countKey(countValue(rows.text(int(i), column - 1)), ascending); },
+        control);
 }
 } // namespace
+
+std::vector<int> sortOrder(const RowStore& rows, int column, ColumnSort by, bool ascending,
+                           const KeywordCollation& keywords, JobControl* control)
+{
+    std::vector<int> order = sortOrderBy(rows, column, by, ascending, keywords, control);
+    if (control && control->stopRequested())
+        return {};
+    if (control)
+        control->setProgress(qint64(order.size()), qint64(order.size()));
+    return order;
+}
 
 std::vector<int> sortOrder(const RowStore& rows, int column, bool ascending,
                            const KeywordCollation& keywords)

@@ -8,6 +8,8 @@
 
 namespace zanthe {
 
+class JobControl;
+
 // Negative when row1 goes before row2, 0 when they rank equal, positive
 // when row1 goes after: column 0 compares numbers, column 1 keywords,
 // columns 2 to 5 the counts. Descending negates.
@@ -21,6 +23,12 @@ std::vector<int> sortOrder(const RowStore& rows, int column, bool ascending,
                            const KeywordCollation& keywords);
 std::vector<int> sortOrder(const std::vector<KeywordRow>& rows, int column, bool ascending,
                            const KeywordCollation& keywords);
+
+// The order sortTable applies, found on `rows` (a copy of the table's, on a
+// thread of its own, say) for a column that sorts `by`: empty once
+// `control` asks it to stop. It tells `control` how far it got.
+std::vector<int> sortOrder(const RowStore& rows, int column, ColumnSort by, bool ascending,
+                           const KeywordCollation& keywords, JobControl* control);
 
 // Sorts the table in place by one column in the user's locale.
 void sortTable(KeywordTableModel& model, int column, bool ascending);

@@ -487,8 +487,10 @@ private slots:
         QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
 
-    // A million rows sorted by two header clicks: the order is right (how
-    // long it takes is measured by bench/).
+    // A million rows sort on a thread of their own (how long it takes is
+    // measured by bench/): the window says so, a newer click replaces the
+    // sort going, the order lands, and Esc stops a sort with the order and
+    // the arrow left as they were.
     void aMillionRows()
     {
         MainWindow w;
@@ -506,12 +508,34 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
 
+        const QString status = parts(w).statusText()->text();
+        KeywordTableActions* actions = parts(w).tableActions();
         clickHeader(w, KeywordTableModel::Searches);
+        QVERIFY(actions->isSorting());
+        QCOMPARE(parts(w).statusText()->text(),
+                 QString("Sorting 1,000,000 rows by Searches (Esc stops)..."));
         clickHeader(w, KeywordTableModel::Keywords);
+        QTRY_VERIFY_WITH_TIMEOUT(!actions->isSorting(), 60000);
+        QCOMPARE(parts(w).statusText()->text(), status);
+        const auto firstKeywords = [&] {
+            QByteArrayList out;
+            for (int p = 0; p < 3; ++p)
+                out << parts(w).model()->row(p).texts[0];
+            return out;
+        };
+        const QByteArrayList ascending{"keyword phrase 0", "keyword phrase 1", "keyword phrase 10"};
+        QCOMPARE(firstKeywords(), ascending);
 
-        QCOMPARE(parts(w).model()->row(0).texts[0], QByteArray("keyword phrase 0"));
-        QCOMPARE(parts(w).model()->row(1).texts[0], QByteArray("keyword phrase 1"));
-        QCOMPARE(parts(w).model()->row(2).texts[0], QByteArray("keyword phrase 10"));
+        clickHeader(w, KeywordTableModel::Keywords); // descending, stopped at once
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QTest::keyClick(parts(w).table(), Qt::Key_Escape);
+        QVERIFY(!w.stopRequested()); // no run was asked to stop
+        QTRY_VERIFY_WITH_TIMEOUT(!actions->isSorting(), 60000);
+        QCOMPARE(parts(w).statusText()->text(),
+                 QString("The sort was stopped: the table keeps its order."));
+        QCOMPARE(firstKeywords(), ascending);
+        QVERIFY(actions->sortAscending());
+        QCOMPARE(parts(w).table()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
     }
 
     // --- Export -----------------------------------------------------------
