@@ -97,6 +97,10 @@
         <source>Read %1 rows from %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the save was stopped</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::Entry</name>
@@ -483,6 +487,14 @@
     </message>
     <message>
         <source>No keyword is shown: the filter hides every row.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saving %1 rows to %2 (%3 stops)...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The save was stopped: %1 is as it was.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

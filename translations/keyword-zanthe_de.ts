@@ -97,6 +97,10 @@
         <source>Read %1 rows from %2</source>
         <translation>%1 Zeilen aus %2 gelesen</translation>
     </message>
+    <message>
+        <source>the save was stopped</source>
+        <translation>das Speichern wurde abgebrochen</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::Entry</name>
@@ -485,6 +489,14 @@
     <message>
         <source>No keyword is shown: the filter hides every row.</source>
         <translation>Kein Suchbegriff wird gezeigt: Der Filter blendet alle Zeilen aus.</translation>
+    </message>
+    <message>
+        <source>Saving %1 rows to %2 (%3 stops)...</source>
+        <translation>Speichere %1 Zeilen in %2 (%3 bricht ab)...</translation>
+    </message>
+    <message>
+        <source>The save was stopped: %1 is as it was.</source>
+        <translation>Das Speichern wurde abgebrochen: %1 ist unverändert.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // Keyword lists in, results out.
 #include "app/KeywordFiles.h"
 
+#include "app/LongWorkDisplay.h"
 #include "app/MainWindow.h"
 #include "app/RecoveryKeeper.h"
 #include "dialogs/FileChooser.h"
@@ -16,6 +17,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QStandardPaths>
@@ -23,17 +25,42 @@
 #include <QUrl>
 
 #include <new>
+#include <optional>
 
 namespace zanthe {
 
+// A save on its own thread: what it writes (a copy of the rows, their texts
+// shared), where, and what came of it.
+struct KeywordFiles::Saving {
+    ColumnSet columns;
+    RowStore rows;
+    std::optional<std::vector<int>> only;
+    QString path;
+    ResultsForm form = ResultsForm::Csv;
+    KeywordTableModel::Versions since;
+    CsvWriteResult result;
+};
+
 KeywordFiles::KeywordFiles(MainWindow* window, KeywordTableModel* model, const ShownRows* shown,
-                           MessageBox* messages, QObject* parent)
+                           MessageBox* messages, LongWorkDisplay* longWork, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_model(model)
     , m_shown(shown)
     , m_messages(messages)
-{}
+    , m_longWork(longWork)
+{
+    setObjectName("keywordFiles");
+    connect(&m_saveJob, &TableJob::finished, this, &KeywordFiles::saveEnded);
+}
+
+// A save going is seen to its end: closing never loses it. The window is
+// going, so nothing is said of it.
+KeywordFiles::~KeywordFiles()
+{
+    disconnect(&m_saveJob, nullptr, this, nullptr);
+    m_saveJob.waitForFinished();
+}
 
 QString KeywordFiles::droppedTextFile(const QMimeData* data)
 {
@@ -135,7 +162,7 @@ void KeywordFiles::importKeywordList(const QString& path)
     m_window->setItemCountText(totalText(m_model->count()));
 }
 
-bool KeywordFiles::exportResults()
+bool KeywordFiles::exportResults(SaveWhen when)
 {
     if (m_model->count() == 0) {
         m_messages->showMessage(tr("You don't have any data to save."),
@@ -203,6 +230,31 @@ bool KeywordFiles::exportResults()
     m_lastExportFolder = QFileInfo(path).absolutePath();
     m_lastExportForm = form;
 
+    if (when == SaveWhen::InBackground && m_model->count() >= m_backgroundSaveRows) {
+        // The table as it stands now is what the file gets; the table and
+        // any run go on meanwhile.
+        auto saving = std::make_shared<Saving>();
+        saving->columns = m_model->columns();
+        saving->rows = m_model->rows();
+        if (!allRows)
+            saving->only = std::move(shownOnly);
+        saving->path = path;
+        saving->form = form;
+        saving->since = m_model->versions();
+        m_saving = saving;
+        const int rows = allRows ? m_model->count() : int(saving->only->size());
+        m_longWork->began(
+            this,
+            tr("Saving %1 rows to %2 (%3 stops)...")
+                .arg(m_model->countLocale().toString(rows), QFileInfo(path).fileName(),
+                     QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText)),
+            [this] { return std::pair(m_saveJob.control().done(), m_saveJob.control().total()); });
+        m_saveJob.start([saving](JobControl& control) {
+            saving->result = saveCsvFile(saving->path, saving->columns, saving->rows, saving->form,
+                                         saving->only ? &*saving->only : nullptr, &control);
+        });
+        return true;
+    }
     // During a run this is the table as it stands; the run goes on after.
     const CsvWriteResult saved = saveCsvFile(path, *m_model, form, allRows ? nullptr : &shownOnly);
     if (!saved.ok) {
@@ -219,16 +271,56 @@ bool KeywordFiles::exportResults()
     return true;
 }
 
+bool KeywordFiles::stopSaving()
+{
+    if (!m_saveJob.isRunning())
+        return false;
+    m_saveJob.stop();
+    return true;
+}
+
+void KeywordFiles::finishSaving()
+{
+    m_saveJob.waitForFinished();
+}
+
+void KeywordFiles::saveEnded(bool stopped)
+{
+    const std::shared_ptr<Saving> saving = std::move(m_saving);
+    if (!saving)
+        return;
+    const QString name = QFileInfo(saving->path).fileName();
+    const CsvWriteResult& saved = saving->result;
+    if (!saved.ok && (stopped || saved.stopped)) {
+        m_longWork->ended(this, tr("The save was stopped: %1 is as it was.").arg(name));
+        return;
+    }
+    if (!saved.ok) {
+        m_longWork->ended(this);
+        m_messages->showMessage(
+            tr("The file %1 could not be saved: %2").arg(saving->path, saved.error),
+            MessageBox::Kind::Information, MessageBox::Buttons::Ok);
+        return;
+    }
+    const int rowsSaved = saving->only ? int(saving->only->size()) : saving->rows.size();
+    m_longWork->ended(this, savedText(rowsSaved, name, m_model->countLocale()));
+    // Saved is what the table was when the save began: a change since, or
+    // rows left out, are still to be saved.
+    if (!saving->only && m_model->versions().change == saving->since.change)
+        m_window->recoveryKeeper()->markSaved();
+}
+
 bool KeywordFiles::saveBeforeClose()
 {
+    finishSaving();
     RecoveryKeeper* keeper = m_window->recoveryKeeper();
     if (!keeper->hasUnsavedChanges())
         return true;
     const int answer = m_messages->showMessage(tr("Save the results before closing?"),
                                                MessageBox::Kind::Information,
                                                MessageBox::Buttons::SaveDiscardCancel);
-    if (answer == MessageBox::ResultSave)
-        return exportResults(); // a cancelled or failed save keeps the window
+    if (answer == MessageBox::ResultSave) // a cancelled or failed save keeps the window
+        return exportResults(SaveWhen::Now);
     if (answer == MessageBox::ResultDiscard) {
         keeper->markSaved();
         return true;

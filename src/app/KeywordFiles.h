@@ -1,12 +1,14 @@
 #pragma once
 
 #include "table/CsvExport.h"
+#include "table/TableJob.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -15,6 +17,7 @@ class QMimeData;
 namespace zanthe {
 
 class KeywordTableModel;
+class LongWorkDisplay;
 class MainWindow;
 class MessageBox;
 class ShownRows;
@@ -31,12 +34,28 @@ public:
     // window: the chooser's owner, and where the status, the item count and
     // the main keyword (for a results file's name) are.
     // shown: the rows the view shows, which a save may write alone.
+    // longWork: shows a save on its thread.
     KeywordFiles(MainWindow* window, KeywordTableModel* model, const ShownRows* shown,
-                 MessageBox* messages, QObject* parent = nullptr);
+                 MessageBox* messages, LongWorkDisplay* longWork, QObject* parent = nullptr);
+    ~KeywordFiles() override;
 
     void importKeywordList(const QString& path);
-    // True once the table is saved; false when cancelled or failed.
-    bool exportResults();
+    // Save Results. Now: true once the table is saved; false when cancelled
+    // or failed. InBackground: a table of at least backgroundSaveRows rows
+    // is written on a thread of its own from a copy of its rows, the window
+    // answering meanwhile; true once that save has begun, and its end is
+    // said on the status bar (or in a message when it failed).
+    enum class SaveWhen { Now, InBackground };
+    bool exportResults(SaveWhen when = SaveWhen::InBackground);
+    // Writing a million rows takes about a second.
+    static constexpr int DefaultBackgroundSaveRows = 100000;
+    void setBackgroundSaveRows(int rows) { m_backgroundSaveRows = rows; }
+    bool isSaving() const { return m_saveJob.isRunning(); }
+    // Stops a save on its thread (Esc): the file is left as it was. False
+    // when none was going.
+    bool stopSaving();
+    // Waits for a save on its thread to end, as a close must.
+    void finishSaving();
     // Tests only: called at each step of an import before the table changes,
     // so a test can make that step fail (throw std::bad_alloc, for one).
     enum class ImportStep { Read, RowsBuilt };
@@ -57,11 +76,18 @@ public:
     static QString droppedTextFile(const QMimeData* data);
 
 private:
+    struct Saving;
+    void saveEnded(bool stopped);
+
     MainWindow* m_window;
     KeywordTableModel* m_model;
     const ShownRows* m_shown;
     MessageBox* m_messages;
+    LongWorkDisplay* m_longWork;
     std::function<void(ImportStep)> m_importStepHook;
+    TableJob m_saveJob;
+    std::shared_ptr<Saving> m_saving;
+    int m_backgroundSaveRows = DefaultBackgroundSaveRows;
     // Where and in which form the last save went (the next save opens
     // there), empty before the first.
     QString m_lastExportFolder;

@@ -48,14 +48,16 @@ MainWindow::MainWindow(QWidget* parent)
     createRunPresenter();
     loadServices();
     createRecoveryKeeper();
-    m_files = new KeywordFiles(this, m_model, m_regions->table->shownRows(), m_messages, this);
+    m_files = new KeywordFiles(this, m_model, m_regions->table->shownRows(), m_messages,
+                               m_regions->longWork, this);
     m_keywordEntry = new KeywordEntry(this, m_model, m_messages, this);
     m_outside = new OutsideLinks(this, m_branding, m_messages, this);
     connectButtons();
-    // Esc stops a sort on its thread first: it is the quicker thing, and the
-    // run goes on.
+    // Esc stops a sort or a save on its thread first: they are the quicker
+    // things, and the run goes on.
     m_regions->bindKeys([this] {
-        if (!m_regions->tableActions->stopSorting())
+        const bool sortStopped = m_regions->tableActions->stopSorting();
+        if (!m_files->stopSaving() && !sortStopped)
             m_runs->stopRun(currentRun());
     });
     m_regions->fitButtons();
@@ -82,7 +84,8 @@ void MainWindow::connectButtons()
     connect(r.mainKeywordButton, &QPushButton::clicked, m_keywordEntry,
             &KeywordEntry::enterMainKeyword);
     connect(r.addKeywordsButton, &QPushButton::clicked, m_keywordEntry, &KeywordEntry::addKeywords);
-    connect(r.saveResultsButton, &QPushButton::clicked, m_files, &KeywordFiles::exportResults);
+    connect(r.saveResultsButton, &QPushButton::clicked, m_files,
+            [this] { m_files->exportResults(); });
     connect(r.helpButton, &QPushButton::clicked, m_outside, &OutsideLinks::openHelp);
     connect(r.checkUpdatesButton, &QPushButton::clicked, m_outside, &OutsideLinks::checkUpdates);
     connect(r.makeMoneyButton, &QPushButton::clicked, m_outside, &OutsideLinks::openMakeMoney);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "ByteText.h"
+#include "TableJob.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -77,10 +78,27 @@ QByteArray csvLine(const QByteArrayList& fields)
     return line;
 }
 
-CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model, RowsWritten only)
+namespace {
+
+// Between blocks: whether the write goes on, the rows written so far told.
+bool goOn(JobControl* control, int done, int total)
+{
+    if (!control)
+        return true;
+    control->setProgress(done, total);
+    return !control->stopRequested();
+}
+
+CsvWriteResult stoppedWrite()
+{
+    return {false, QCoreApplication::translate("zanthe::CsvExport", "the save was stopped"), true};
+}
+
+CsvWriteResult csvRows(QIODevice* device, const ColumnSet& columns, const RowStore& rows,
+                       RowsWritten only, JobControl* control)
 {
     QString error;
-    const QByteArrayList header = model.columns().headers();
+    const QByteArrayList header = columns.headers();
     // Rows are formatted straight into one large block, written whenever it
     // fills: no list or string per row, few system calls.
     QByteArray block = csvLine(header);
@@ -91,7 +109,6 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model, RowsW
         used = 0;
         return ok;
     };
-    const RowStore& rows = model.rows();
     // Columns without a double quote anywhere are copied without a search.
     const int textCount = rows.textCount();
     std::vector<bool> quoted(size_t(textCount) + 1);
@@ -118,6 +135,8 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model, RowsW
         for (const QByteArrayView f : fields)
             worst += 2 * f.size() + 3;
         if (used + worst > block.size()) {
+            if (!goOn(control, k, written))
+                return stoppedWrite();
             if (!flush())
                 return {false, error};
             if (worst > block.size())
@@ -144,7 +163,15 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model, RowsW
     }
     if (!flush())
         return {false, error};
+    goOn(control, written, written);
     return {true, {}};
+}
+
+} // namespace
+
+CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model, RowsWritten only)
+{
+    return csvRows(device, model.columns(), model.rows(), only, nullptr);
 }
 
 namespace {
@@ -239,8 +266,14 @@ bool isCountText(QByteArrayView cell)
 CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form,
                             RowsWritten only)
 {
+    return writeResults(device, model.columns(), model.rows(), form, only);
+}
+
+CsvWriteResult writeResults(QIODevice* device, const ColumnSet& columns, const RowStore& rows,
+                            ResultsForm form, RowsWritten only, JobControl* control)
+{
     if (form == ResultsForm::Csv)
-        return writeCsv(device, model, only);
+        return csvRows(device, columns, rows, only, control);
     QString error;
     const bool excel = form == ResultsForm::ExcelCsv;
     // Both forms here are read by spreadsheets: every cell is guarded.
@@ -255,11 +288,9 @@ CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, R
             appendField(line, cell);
     };
     QByteArray block = excel ? QByteArray("\xef\xbb\xbf") : QByteArray();
-    const ColumnSet& columns = model.columns();
     for (int c = 0; c < columns.count(); ++c)
         put(block, columns.header(c), c == 0);
     block += "\r\n";
-    const RowStore& rows = model.rows();
     const int written = only ? int(only->size()) : rows.size();
     for (int k = 0; k < written; ++k) {
         const int i = only ? (*only)[size_t(k)] : k;
@@ -275,6 +306,8 @@ CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, R
         }
         block += "\r\n";
         if (block.size() >= BlockSize) {
+            if (!goOn(control, k, written))
+                return stoppedWrite();
             if (!writeAll(device, block, error))
                 return {false, error};
             block.clear();
@@ -282,6 +315,7 @@ CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, R
     }
     if (!writeAll(device, block, error))
         return {false, error};
+    goOn(control, written, written);
     return {true, {}};
 }
 
@@ -314,6 +348,12 @@ QString saveTargetProblem(const QString& path)
 CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model, ResultsForm form,
                            RowsWritten only)
 {
+    return saveCsvFile(path, model.columns(), model.rows(), form, only);
+}
+
+CsvWriteResult saveCsvFile(const QString& path, const ColumnSet& columns, const RowStore& rows,
+                           ResultsForm form, RowsWritten only, JobControl* control)
+{
     // Decided before anything is written: the save file would take the
     // place of a device or pipe, or block on a pipe nobody reads.
     if (const QString problem = saveTargetProblem(path); !problem.isEmpty())
@@ -322,7 +362,7 @@ CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model, 
     // Unbuffered, so that a short write shows at the write() that made it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return {false, file.errorString()};
-    const CsvWriteResult written = writeResults(&file, model, form, only);
+    const CsvWriteResult written = writeResults(&file, columns, rows, form, only, control);
     if (!written.ok) {
         file.cancelWriting();
         file.commit(); // discards the partial copy; the target is untouched

@@ -12,6 +12,8 @@ class QIODevice;
 
 namespace zanthe {
 
+class JobControl;
+
 // One CSV line: every field between double quotes, a double quote inside a
 // field written twice, fields joined by commas, CR LF at the end.
 QByteArray csvLine(const QByteArrayList& fields);
@@ -42,6 +44,8 @@ QByteArray unguardFormula(QByteArrayView cell);
 struct CsvWriteResult {
     bool ok = false;
     QString error;
+    // Not ok because a JobControl asked the write to stop.
+    bool stopped = false;
 };
 
 // The rows a save writes: table positions in the order written (a filtered
@@ -56,6 +60,12 @@ CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model,
 // The same in another form (ResultsForm::Csv is writeCsv).
 CsvWriteResult writeResults(QIODevice* device, const KeywordTableModel& model, ResultsForm form,
                             RowsWritten only = nullptr);
+// The same from rows and their columns (a copy of the table's, written on a
+// thread of its own): stops between blocks once `control` asks, and tells
+// it the rows written.
+CsvWriteResult writeResults(QIODevice* device, const ColumnSet& columns, const RowStore& rows,
+                            ResultsForm form, RowsWritten only = nullptr,
+                            JobControl* control = nullptr);
 
 // Why results cannot be saved to `path`, in a clause that names what it is
 // ("it is a named pipe (FIFO); ..."); empty for a regular file or a new name.
@@ -68,6 +78,11 @@ QString saveTargetProblem(const QString& path);
 // written (saveTargetProblem).
 CsvWriteResult saveCsvFile(const QString& path, const KeywordTableModel& model,
                            ResultsForm form = ResultsForm::Csv, RowsWritten only = nullptr);
+// The same from rows and their columns; a stopped write leaves the target
+// as it was.
+CsvWriteResult saveCsvFile(const QString& path, const ColumnSet& columns, const RowStore& rows,
+                           ResultsForm form, RowsWritten only = nullptr,
+                           JobControl* control = nullptr);
 
 // A count cell as plain digits ("69,762" -> "69762"); any other text as it is.
 QByteArray plainCount(QByteArrayView cell);

@@ -33,6 +33,18 @@ void TableJob::start(Work work)
     thread->start();
 }
 
+void TableJob::waitForFinished()
+{
+    if (!m_thread)
+        return;
+    QThread* const thread = m_thread;
+    thread->wait();
+    m_thread = nullptr;
+    // Its queued finished handler finds another job current and does nothing.
+    thread->deleteLater();
+    emit finished(m_control->stopRequested());
+}
+
 void TableJob::stop()
 {
     if (m_thread)

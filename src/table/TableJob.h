@@ -51,6 +51,9 @@ public:
     void start(Work work);
     // Asks the work to stop; finished(true) follows when it has.
     void stop();
+    // Blocks until the work has returned and sends finished() before
+    // returning (a close that must not lose a save waits so).
+    void waitForFinished();
     bool isRunning() const { return m_thread != nullptr; }
     const JobControl& control() const { return *m_control; }
 

@@ -297,6 +297,45 @@ private slots:
         QCOMPARE(script.dialogsShown, 1);
     }
 
+    // A table of many rows is saved on a thread of its own: the status says
+    // so and then what was saved, the bytes are those of a save on the
+    // window's thread, and the table counts as saved only when it did not
+    // change meanwhile. A close waits for a save going.
+    void saveOnItsThread()
+    {
+        MainWindow w;
+        w.show();
+        w.startRecovery(recoveryFolder());
+        addRows(w, {"b", "=a", "c"});
+        KeywordFiles* files = parts(w).files();
+        files->setBackgroundSaveRows(1);
+        const QString target = m_dir->filePath("big.csv");
+        SaveChooser chooser(target);
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+        QVERIFY(files->isSaving()); // its end comes through the event loop
+        QCOMPARE(parts(w).statusText()->text(), QString("Saving 3 rows to big.csv (Esc stops)..."));
+        QTRY_VERIFY(!files->isSaving());
+        QCOMPARE(parts(w).statusText()->text(), QString("Saved 3 rows to big.csv"));
+        QVERIFY(!w.hasUnsavedChanges());
+        const QString inPlace = m_dir->filePath("in-place.csv");
+        QVERIFY(saveCsvFile(inPlace, *parts(w).model()).ok);
+        QCOMPARE(fileBytes(target), fileBytes(inPlace));
+
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+        parts(w).model()->setText(0, KeywordTableModel::SearchesText, "5");
+        QTRY_VERIFY(!files->isSaving());
+        QVERIFY(w.hasUnsavedChanges()); // the 5 came after the copy was taken
+        QVERIFY(!fileBytes(target).contains("\"5\""));
+
+        QTest::mouseClick(parts(w).saveResultsButton(), Qt::LeftButton);
+        QVERIFY(files->isSaving());
+        ButtonAnswerer answers{QMessageBox::Cancel};
+        QVERIFY(w.close()); // nothing changed since this save began: no question
+        QVERIFY(!files->isSaving());
+        QVERIFY(answers.texts.isEmpty());
+        QVERIFY(fileBytes(target).contains("\"5\""));
+    }
+
     // At start, a copy left by an earlier session: every answer.
     void restoreQuestion_data()
     {

@@ -4,6 +4,7 @@
 
 #include "app/BannerArea.h"
 #include "app/ClickLabel.h"
+#include "app/KeywordFiles.h"
 #include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
@@ -79,6 +80,11 @@ public:
     // Starts, shows and stops the runs; a test may begin and end one itself.
     RunPresenter* runs() const { return part<RunPresenter>("runPresenter"); }
     PageFetcher* fetcher() const { return part<PageFetcher>("IdHTTP1"); }
+    // Lists in, results out (a QObject without meta-object of its own).
+    KeywordFiles* files() const
+    {
+        return static_cast<KeywordFiles*>(part<QObject>("keywordFiles"));
+    }
 
     // The search type the row menu's searches use, as if the last Gather
     // Data had asked for it.

@@ -5,6 +5,7 @@
 #include "table/CsvExport.h"
 #include "table/KeywordTableModel.h"
 #include "table/Sorting.h"
+#include "table/TableJob.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -190,6 +191,52 @@ private slots:
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(fileBytes(path), Header + "\"1\",\"golf\",\"\",\"\",\"\",\"\"\r\n");
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"results.csv"});
+    }
+
+    // A save from a copy of the rows, stopped between blocks: the target
+    // keeps what it had and no scratch file is left; not stopped, it writes
+    // what the table's own save writes and tells how far it got.
+    void stoppedSaveLeavesTheTarget_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("csv") << int(ResultsForm::Csv);
+        QTest::newRow("excel") << int(ResultsForm::ExcelCsv);
+        QTest::newRow("tab-separated") << int(ResultsForm::TabSeparated);
+    }
+    void stoppedSaveLeavesTheTarget()
+    {
+        QFETCH(int, form);
+        const QString path = m_dir.filePath("results.csv");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("kept\r\n");
+        }
+        KeywordTableModel m;
+        std::vector<KeywordRow> rows(200000); // several blocks
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].caption = QByteArray::number(qulonglong(i + 1));
+            rows[i].texts[0] = "=keyword " + QByteArray::number(qulonglong(i));
+        }
+        m.appendRows(std::move(rows));
+        JobControl control;
+        control.requestStop();
+        const CsvWriteResult stopped =
+            saveCsvFile(path, m.columns(), m.rows(), ResultsForm(form), nullptr, &control);
+        QVERIFY(!stopped.ok);
+        QVERIFY(stopped.stopped);
+        QCOMPARE(fileBytes(path), QByteArray("kept\r\n"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"results.csv"});
+
+        JobControl going;
+        const RowStore copy = m.rows();
+        QVERIFY(saveCsvFile(path, m.columns(), copy, ResultsForm(form), nullptr, &going).ok);
+        QCOMPARE(going.done(), qint64(200000));
+        QCOMPARE(going.total(), qint64(200000));
+        QBuffer same;
+        same.open(QIODevice::WriteOnly);
+        QVERIFY(writeResults(&same, m, ResultsForm(form)).ok);
+        QCOMPARE(fileBytes(path), same.data());
     }
 
     void saveIntoFolderThatCannotBeWritten_data()
