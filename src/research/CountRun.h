@@ -57,6 +57,9 @@ public:
 
     static constexpr const char* NoCountNote =
         QT_TRANSLATE_NOOP("zanthe::CountRun", "No count on the page: the markers were not found");
+    // %1: what the answer lacked ("not JSON (...)", "no number at \"total\"").
+    static constexpr const char* NoJsonCountNote =
+        QT_TRANSLATE_NOOP("zanthe::CountRun", "No count in the answer: %1");
     static constexpr const char* NotAskedNote =
         QT_TRANSLATE_NOOP("zanthe::CountRun", "Not asked: the run ended before this row");
 
