@@ -227,8 +227,9 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
         m_table.setText(row, m_texts[e], count);
         if (count.isEmpty())
             m_table.setCellNote(row, m_texts[e],
-                                answer.why.isEmpty() ? tr(NoCountNote)
-                                                     : tr(NoJsonCountNote).arg(answer.why));
+                                answer.why.isEmpty()
+                                    ? tr(NoCountNote)
+                                    : QString::fromLatin1(NoJsonCountNote).arg(answer.why));
     }
     if (count.isEmpty())
         ++m_pagesWithout[e];
