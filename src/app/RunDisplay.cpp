@@ -5,6 +5,7 @@
 #include "app/StatusBar.h"
 #include "research/RunProgress.h"
 #include "table/ByteText.h"
+#include "util/Secrets.h"
 #include "web/PageFetcher.h"
 
 #include <QCoreApplication>
@@ -47,7 +48,7 @@ void RunDisplay::reportFetchFailure(const QByteArray& url, const QString& reason
 {
     // The status keeps its usual words; the address and the reason go to the
     // panel's tooltip and to stderr, where a user or a log can find them.
-    const QString line = toDisplay(url) + QStringLiteral(": ") + reason;
+    const QString line = Secrets::masked(toDisplay(url) + QStringLiteral(": ") + reason);
     m_parts.statusBar->setStatusToolTip(line);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);

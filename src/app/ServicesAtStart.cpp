@@ -1,6 +1,7 @@
 #include "app/ServicesAtStart.h"
 
 #include "table/ByteText.h"
+#include "util/Secrets.h"
 #include "web/ProgramFolder.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,8 @@ ServicesAtStart readServicesAtStart(const QString& namedFile)
     // thousands of misspelt keys must not flood either.
     constexpr int ShownProblems = 10;
     QByteArrayList lines = loaded.endpoints.refusals;
-    for (const QString& problem : read.problems) {
+    for (const QString& given : read.problems) {
+        const QString problem = Secrets::masked(given);
         if (lines.size() < ShownProblems)
             std::fprintf(stderr, "keyword-zanthe: %s\n", problem.toLocal8Bit().constData());
         lines << problem.toUtf8();

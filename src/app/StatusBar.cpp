@@ -2,6 +2,7 @@
 
 #include "table/ByteText.h"
 #include "table/KeywordTableModel.h"
+#include "util/Secrets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -74,13 +75,14 @@ StatusBar::StatusBar(QWidget* parent)
 
 void StatusBar::setStatusText(const QString& text)
 {
-    m_statusFullText = text;
+    // Whatever a run or services.ini says, no secret of the file is shown.
+    m_statusFullText = Secrets::masked(text);
     elideStatusText();
 }
 
 void StatusBar::setStatusToolTip(const QString& tip)
 {
-    m_statusText->setToolTip(tip);
+    m_statusText->setToolTip(Secrets::masked(tip));
 }
 
 void StatusBar::clearStatusToolTip()

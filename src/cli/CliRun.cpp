@@ -7,6 +7,7 @@
 #include "table/KeywordFile.h"
 #include "util/FileBytes.h"
 #include "util/IniFile.h"
+#include "util/Secrets.h"
 #include "web/HttpSession.h"
 #include "web/ProgramFolder.h"
 
@@ -24,8 +25,10 @@ namespace {
 // keys must not flood stderr (the window shows as many).
 constexpr int ShownProblems = 10;
 
-void writeStderr(const QByteArray& bytes)
+void writeStderr(const QByteArray& given)
 {
+    // Every line the command line writes passes here: none holds a secret.
+    const QByteArray bytes = Secrets::masked(given);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -97,6 +100,15 @@ bool CliRun::readServices()
         m_progress.message(
             prefixed(QStringLiteral("and %1 more").arg(m_services.problems.size() - ShownProblems)),
             true);
+
+    // A section whose ${NAME} is unset was refused; asking without it would
+    // leave a column empty or ask a source without its key.
+    if (!m_services.missingVariables.isEmpty()) {
+        error(QStringLiteral("not started: the environment does not set %1 (see above)")
+                  .arg(QString::fromUtf8("${" + m_services.missingVariables.join("}, ${") + "}")));
+        endWith(InputError);
+        return false;
+    }
 
     // A count column per engine, in the file's order.
     m_table.setColumns(columnsFor(m_services.services.engines));
@@ -276,7 +288,7 @@ void CliRun::runEnded(RequestQueue::End end, const RequestQueue::Failure& failur
     if (end == RequestQueue::End::Failed) {
         status = TriesSpent;
         error(QStringLiteral("stopped: %1, asking %2")
-                  .arg(failure.where(), toDisplay(failure.request.url)));
+                  .arg(failure.where(), toDisplay(Secrets::masked(failure.request.url))));
     } else if (end == RequestQueue::End::Stopped || m_interrupted) {
         status = Interrupted;
     } else if (m_nothingRead) {

@@ -53,14 +53,15 @@ CountRun::CountRun(KeywordTableModel& table, std::shared_ptr<HttpSession> sessio
     , m_queue(new RequestQueue(std::move(session), m_settings.pacing, this))
 {
     // Each engine writes to the column of its name; an engine the table has
-    // no column for is not asked.
+    // no column for, or that services.ini refused, is not asked.
     if (m_settings.engines.size() > size_t(ColumnSet::MaxEngines))
         m_settings.engines.resize(size_t(ColumnSet::MaxEngines));
     for (const SearchEngine& engine : m_settings.engines) {
         const int column = m_table.columns().columnOf(engine.name);
-        m_texts.push_back(
-            m_table.columns().isCount(column) && column >= ColumnSet::FirstEngineColumn ? column - 1
-                                                                                        : -1);
+        m_texts.push_back(m_table.columns().isCount(column) &&
+                                  column >= ColumnSet::FirstEngineColumn && !engine.refused
+                              ? column - 1
+                              : -1);
     }
     m_pages.assign(m_settings.engines.size(), 0);
     m_pagesWithout.assign(m_settings.engines.size(), 0);
@@ -190,7 +191,7 @@ std::optional<RequestQueue::Request> CountRun::nextRequest(Cursor& cursor)
             const QByteArray keyword = m_table.text(row, KeywordTableModel::KeywordText);
             return RequestQueue::Request{
                 searchUrl(m_settings.engines[e], keyword, m_settings.broadSearch),
-                qint64(cursor.asked) * TagsPerRow + qint64(e)};
+                qint64(cursor.asked) * TagsPerRow + qint64(e), m_settings.engines[e].headers};
         }
     }
     return std::nullopt;
@@ -213,7 +214,8 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
     if (asked >= m_unanswered.size())
         return;
     const SearchEngine& engine = m_settings.engines[e];
-    const QByteArray count = readEngineCount(page, engine);
+    const CountRead answer = readEngineAnswer(page, engine);
+    const QByteArray& count = answer.count;
     ++m_pages[e];
     Cells& cells = m_unanswered[asked];
     const bool rowDone = cells == (1u << e);
@@ -224,7 +226,10 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
     if (row != RowStore::NoPosition) {
         m_table.setText(row, m_texts[e], count);
         if (count.isEmpty())
-            m_table.setCellNote(row, m_texts[e], tr(NoCountNote));
+            m_table.setCellNote(row, m_texts[e],
+                                answer.why.isEmpty()
+                                    ? tr(NoCountNote)
+                                    : QString::fromLatin1(NoJsonCountNote).arg(answer.why));
     }
     if (count.isEmpty())
         ++m_pagesWithout[e];

@@ -84,18 +84,28 @@ JsonPath parseJsonPath(QByteArrayView text)
     return path;
 }
 
-OpenSearchAnswer readJsonPhrases(const QByteArray& body, const JsonPath& path)
+JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path)
 {
-    OpenSearchAnswer answer;
+    JsonReach reach;
     if (!path.ok() || path.steps.isEmpty()) {
-        answer.error = QStringLiteral("no path to read");
-        return answer;
+        reach.error = QStringLiteral("no path to read");
+        return reach;
+    }
+    if (body.size() > MaxJsonAnswerBytes) {
+        reach.error = QStringLiteral("too large (%1 bytes; at most %2)")
+                          .arg(body.size())
+                          .arg(MaxJsonAnswerBytes);
+        return reach;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::DeepNesting) {
+        reach.error = QStringLiteral("nested too deeply");
+        return reach;
+    }
     if (parseError.error != QJsonParseError::NoError) {
-        answer.error = QStringLiteral("not JSON (%1)").arg(parseError.errorString());
-        return answer;
+        reach.error = QStringLiteral("not JSON (%1)").arg(parseError.errorString());
+        return reach;
     }
     QList<QJsonValue> values{document.isArray() ? QJsonValue(document.array())
                                                 : QJsonValue(document.object())};
@@ -126,12 +136,28 @@ OpenSearchAnswer readJsonPhrases(const QByteArray& body, const JsonPath& path)
                 break;
             }
             if (!found) {
-                answer.error = QStringLiteral("nothing at \"%1\"").arg(walked);
-                return answer;
+                reach.error = QStringLiteral("nothing at \"%1\"").arg(walked);
+                return reach;
             }
         }
         values = std::move(next);
     }
+    reach.values = std::move(values);
+    return reach;
+}
+
+OpenSearchAnswer readJsonPhrases(const QByteArray& body, const JsonPath& path)
+{
+    OpenSearchAnswer answer;
+    JsonReach reach = reachJsonPath(body, path);
+    if (!reach.ok()) {
+        answer.error = reach.error;
+        return answer;
+    }
+    QString walked;
+    for (const JsonPathStep& step : path.steps)
+        walked += stepText(step, walked.isEmpty());
+    const QList<QJsonValue>& values = reach.values;
     for (const QJsonValue& value : values) {
         // One odd member makes the whole list doubtful.
         if (!value.isString()) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -35,6 +36,20 @@ struct JsonPath {
 inline constexpr int MaxJsonPathSteps = 32;
 
 JsonPath parseJsonPath(QByteArrayView text);
+
+// A JSON answer larger than this is not parsed: no answer worth reading is,
+// and a service that sends one has gone wrong.
+inline constexpr qsizetype MaxJsonAnswerBytes = 8 * 1024 * 1024;
+
+// What a path reaches in a JSON answer: its values in document order, or why
+// none (too large, not JSON, nested too deeply, a step that finds nothing).
+// The parse is bounded: MaxJsonAnswerBytes, and Qt's nesting limit.
+struct JsonReach {
+    QList<QJsonValue> values;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path);
 
 // The phrases of a JSON answer where `path` says, in document order, blank
 // ones left out and those longer than MaxPhraseBytes counted in tooLong. An answer the path does

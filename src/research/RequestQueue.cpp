@@ -1,5 +1,6 @@
 #include "RequestQueue.h"
 
+#include "util/Secrets.h"
 #include "web/HttpSession.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ QByteArray RequestQueue::Failure::status() const
 QString RequestQueue::Failure::where() const
 {
     const QString asked = tries == 1 ? tr("asked once") : tr("asked %1 times").arg(tries);
-    return tr("%1 failed (%2; %3)").arg(QString::fromUtf8(host), reason, asked);
+    return Secrets::masked(tr("%1 failed (%2; %3)").arg(QString::fromUtf8(host), reason, asked));
 }
 
 QString RequestQueue::waitText(const QString& who, qint64 ms, const FetchFailure& failure)
@@ -106,8 +107,8 @@ QString RequestQueue::waitText(const QString& who, qint64 ms, const FetchFailure
             (QString::number(status) + u' ' + QString::fromLatin1(failure.httpReason)).trimmed();
         return tr("%1 asked to wait %2 s (%3)\u2026").arg(who, QString::number(seconds), answer);
     }
-    return tr("%1 failed (%2); asking again in %3 s\u2026")
-        .arg(who, describeFetchFailure(failure), QString::number(seconds));
+    return Secrets::masked(tr("%1 failed (%2); asking again in %3 s\u2026")
+                               .arg(who, describeFetchFailure(failure), QString::number(seconds)));
 }
 
 RequestQueue::Host& RequestQueue::hostNamed(const QByteArray& name)
@@ -130,12 +131,12 @@ RequestQueue::Host& RequestQueue::hostNamed(const QByteArray& name)
     return *raw;
 }
 
-void RequestQueue::add(const QByteArray& url, qint64 tag)
+void RequestQueue::add(const QByteArray& url, qint64 tag, const QByteArrayList& headers)
 {
     if (m_state == State::Ended)
         return;
     Host& host = hostNamed(hostOf(url));
-    host.waiting.push_back({{url, tag}, 0});
+    host.waiting.push_back({{url, tag, headers}, 0});
     ++m_planned;
     if (m_state == State::Running)
         pump(host);
@@ -264,7 +265,7 @@ void RequestQueue::launch(Host& host, Pending pending)
     slot->busy = true;
     ++host.inFlight;
     ++m_inFlight;
-    emit requestStarted(slot->pending.request.url);
+    emit requestStarted(Secrets::masked(slot->pending.request.url));
     if (m_state != State::Running) // a handler stopped the run
         return;
     if (!slot->scratch.isOpen()) {
@@ -278,7 +279,8 @@ void RequestQueue::launch(Host& host, Pending pending)
         fail(slot->pending, host, failure, failure.detail);
         return;
     }
-    if (!slot->fetcher->start(slot->pending.request.url, slot->scratch.device())) {
+    if (!slot->fetcher->start(slot->pending.request.url, slot->scratch.device(),
+                              slot->pending.request.headers)) {
         // Not an address the fetcher takes: no try changes that.
         slot->busy = false;
         slot->scratch.discard();
@@ -382,7 +384,10 @@ void RequestQueue::tellPause()
 void RequestQueue::fail(const Pending& pending, const Host& host, const FetchFailure& fetch,
                         const QString& reason)
 {
-    const Failure failure{pending.request, host.name, pending.tries, fetch, reason};
+    // The reason may quote the address (libcurl's words): shown and noted
+    // in cells, it holds no secret.
+    const Failure failure{pending.request, host.name, pending.tries, fetch,
+                          Secrets::masked(reason)};
     // A local fault (the disk) would fail every next request as well.
     if (!m_skipsFailedRequests || fetch.kind == FetchFailure::Kind::WriteFailed) {
         m_failure = failure;

@@ -51,7 +51,8 @@ class RequestQueue final : public QObject {
 public:
     struct Request {
         QByteArray url;
-        qint64 tag = 0; // the caller's own mark (a row and a column, say)
+        qint64 tag = 0;           // the caller's own mark (a row and a column, say)
+        QByteArrayList headers{}; // "Name: value" lines sent with it
     };
     // Why the run ended at a request.
     struct Failure {
@@ -80,7 +81,7 @@ public:
 
     // Adds a request, before start() or during the run (from an answered()
     // handler, say: it is asked in the same run).
-    void add(const QByteArray& url, qint64 tag);
+    void add(const QByteArray& url, qint64 tag, const QByteArrayList& headers = {});
     // Gives `host` (as hostOf names it) a feed, before start(); one per
     // host. The host's retries still go first; a feed that runs dry early
     // takes its rest out of planned().
@@ -128,6 +129,7 @@ public:
     static QString waitText(const QString& who, qint64 ms, const FetchFailure& failure);
 
 signals:
+    // The address with its secrets masked (util/Secrets.h): for showing.
     void requestStarted(const QByteArray& url);
     // A page arrived whole (as page text: CR LF line ends, cut at a NUL).
     void answered(const zanthe::RequestQueue::Request& request, const QByteArray& page);

@@ -1,5 +1,6 @@
 #include "SearchCounts.h"
 
+#include "research/JsonPath.h"
 #include "table/KeywordTableModel.h"
 #include "util/TextUtils.h"
 #include "web/QueryEncoding.h"
@@ -117,6 +118,32 @@ QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine)
     extractBetween(engine.leadIn, engine.beforeCount, 0, cursor);
     const QByteArray count = extractBetween(engine.beforeCount, engine.afterCount, 0, cursor);
     return looksLikeCount(count) ? count : QByteArray();
+}
+
+CountRead readEngineAnswer(const QByteArray& page, const SearchEngine& engine)
+{
+    if (!engine.json)
+        return {readEngineCount(page, engine), {}};
+    const JsonPath path = parseJsonPath(engine.countPath);
+    JsonReach reach = reachJsonPath(page, path);
+    if (!reach.ok())
+        return {{}, reach.error};
+    // Without "[]" a path reaches one value at most.
+    const QJsonValue value = reach.values.value(0);
+    const QString where = QString::fromLatin1(engine.countPath);
+    if (value.isDouble()) {
+        // JSON numbers are doubles; a count is whole and fits one exactly.
+        const qint64 n = value.toInteger(-1);
+        if (n < 0)
+            return {{}, QStringLiteral("no whole number at \"%1\"").arg(where)};
+        return {QByteArray::number(n), {}};
+    }
+    if (value.isString()) {
+        const QByteArray text = value.toString().toUtf8().trimmed();
+        if (looksLikeCount(text))
+            return {text, {}};
+    }
+    return {{}, QStringLiteral("no number at \"%1\"").arg(where)};
 }
 
 } // namespace zanthe

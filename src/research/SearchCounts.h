@@ -3,7 +3,9 @@
 #include "research/Endpoints.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
+#include <QString>
 
 #include "table/ColumnSet.h"
 
@@ -22,6 +24,15 @@ struct SearchEngine {
     QByteArray leadIn;      // marker somewhere before the count
     QByteArray beforeCount; // marker right in front of the count
     QByteArray afterCount;  // marker right after the count
+    // "Name: value" lines sent with each of its requests (an API key, say).
+    QByteArrayList headers{};
+    // Format = json: the count is the number where this path says (JsonPath.h)
+    // in a JSON answer, not text between the markers.
+    bool json = false;
+    QByteArray countPath{};
+    // services.ini named it but it cannot be asked as written (a secret
+    // missing from the environment): its column stays, not asked.
+    bool refused = false;
 };
 // Asked in this order for every row; at most ColumnSet::MaxEngines.
 using SearchEngines = std::vector<SearchEngine>;
@@ -62,5 +73,16 @@ bool looksLikeCount(QByteArrayView text);
 // marker after it. Empty when the markers are not found or what lies between
 // them is not a count, so a changed page never puts stray text into a cell.
 QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine);
+
+// An engine's answer read as its Format says: between the markers, or in a
+// JSON answer at its count path (a whole number, or text that
+// looksLikeCount). `why` says what a JSON answer lacked (not JSON, nested
+// too deeply, too large, no count at the path); empty for a page of markers,
+// whose cells say so in a note of their own.
+struct CountRead {
+    QByteArray count; // empty when none was found
+    QString why;
+};
+CountRead readEngineAnswer(const QByteArray& page, const SearchEngine& engine);
 
 } // namespace zanthe

@@ -2,15 +2,18 @@
 
 #include "research/JsonPath.h"
 #include "util/FileBytes.h"
+#include "util/Secrets.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include <functional>
 #include <optional>
@@ -44,7 +47,7 @@ public:
         if (const std::optional<QString> why = check(given)) {
             m_problems << QStringLiteral("%1 [%2] %3: \"%4\" %5; %6.")
                               .arg(m_fileName, QString::fromUtf8(section), QString::fromUtf8(key),
-                                   QString::fromUtf8(maskedAddress(given)), *why,
+                                   QString::fromUtf8(Secrets::masked(maskedAddress(given))), *why,
                                    QString::fromUtf8(instead));
             return false;
         }
@@ -269,6 +272,67 @@ std::optional<QString> localeCode(const QByteArray& value)
     return std::nullopt;
 }
 
+bool tokenByte(unsigned char c)
+{
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+// "Name: value", one line: a line break in the value (an environment
+// variable may hold one) would end the header and start one of the
+// caller's choosing.
+std::optional<QString> headerLine(const QByteArray& value)
+{
+    const qsizetype colon = value.indexOf(':');
+    const QByteArray name = value.left(colon).trimmed();
+    if (colon < 0 || name.isEmpty() || !allBytes(name, tokenByte))
+        return QStringLiteral("is not \"Name: value\" with a name of letters, digits or "
+                              "\"-\"");
+    const QByteArray rest = value.mid(colon + 1);
+    if (rest.contains('\r') || rest.contains('\n'))
+        return QStringLiteral("holds a line break (CR or LF), which would start a header of "
+                              "its own");
+    if (!allBytes(rest, [](unsigned char c) { return c >= 0x20 ? c != 0x7f : c == '\t'; }))
+        return QStringLiteral("holds a control character");
+    return std::nullopt;
+}
+
+QByteArray headerKey(int n)
+{
+    return n == 1 ? QByteArray("Header") : "Header" + QByteArray::number(n);
+}
+
+std::optional<QString> countPath(const QByteArray& value)
+{
+    const JsonPath path = parseJsonPath(value);
+    if (!path.ok())
+        return QStringLiteral("is not a path (%1)").arg(path.error);
+    if (std::any_of(path.steps.begin(), path.steps.end(),
+                    [](const JsonPathStep& step) { return step.kind == JsonPathStep::Kind::Each; }))
+        return QStringLiteral("holds \"[]\", but a count is one value");
+    return std::nullopt;
+}
+
+Check engineFormat(bool hasCountPath)
+{
+    return [hasCountPath](const QByteArray& value) -> std::optional<QString> {
+        const QByteArray v = value.toLower();
+        if (v == "json" && !hasCountPath)
+            return QStringLiteral("needs a good CountPath (where the count is)");
+        if (v != "json" && v != "markers")
+            return QStringLiteral("is neither \"markers\" nor \"json\"");
+        return std::nullopt;
+    };
+}
+
+bool variableName(QByteArrayView name)
+{
+    if (name.isEmpty() || (name.front() >= '0' && name.front() <= '9'))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    });
+}
+
 // "Suggest Duck" names the source "Duck" (word "Suggest"); other sections
 // name none.
 QByteArray namedSection(const QByteArray& section, QByteArrayView word)
@@ -293,11 +357,120 @@ QByteArray engineName(const QByteArray& section)
 
 } // namespace
 
-ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
+QByteArray expandVariables(const QByteArray& value, QByteArrayList& missing)
+{
+    QByteArray out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype open = value.indexOf("${", at);
+        const qsizetype close = open < 0 ? -1 : value.indexOf('}', open + 2);
+        if (close < 0)
+            break;
+        const QByteArray name = value.mid(open + 2, close - open - 2);
+        if (!variableName(name)) {
+            out += value.mid(at, open + 2 - at);
+            at = open + 2;
+            continue;
+        }
+        out += value.mid(at, open - at);
+        const QByteArray set = qgetenv(name.constData());
+        if (set.isEmpty()) {
+            if (!missing.contains(name))
+                missing << name;
+        } else {
+            Secrets::remember(set);
+            out += set;
+        }
+        at = close + 1;
+    }
+    return out + value.mid(at);
+}
+
+QString literalKeyIn(const QByteArray& key, const QByteArray& value)
+{
+    const auto literal = [](const QByteArray& v) { return !v.isEmpty() && !v.contains("${"); };
+    if (key.compare("URL", Qt::CaseInsensitive) == 0 ||
+        key.compare("Query", Qt::CaseInsensitive) == 0) {
+        const qsizetype question = value.indexOf('?');
+        if (question < 0)
+            return {};
+        static const QByteArrayList keyNames{"key",        "apikey", "api_key",
+                                             "api-key",    "token",  "access_token",
+                                             "auth_token", "secret", "client_secret"};
+        for (const QByteArray& pair : value.mid(question + 1).split('&')) {
+            const qsizetype equals = pair.indexOf('=');
+            const QByteArray name = pair.left(equals).toLower();
+            if (equals > 0 && keyNames.contains(name) && literal(pair.mid(equals + 1)))
+                return QStringLiteral("the parameter \"%1\"").arg(QString::fromLatin1(name));
+        }
+        return {};
+    }
+    if (!key.toLower().startsWith("header"))
+        return {};
+    const qsizetype colon = value.indexOf(':');
+    const QByteArray name = value.left(colon).trimmed();
+    const QByteArray lower = name.toLower();
+    const bool keyLike = lower == "authorization" || lower == "proxy-authorization" ||
+                         lower.contains("key") || lower.contains("token") ||
+                         lower.contains("secret");
+    if (colon > 0 && keyLike && literal(value.mid(colon + 1).trimmed()))
+        return QStringLiteral("the header \"%1\"").arg(QString::fromLatin1(name));
+    return {};
+}
+
+ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
 {
     ServicesRead read;
     read.services.requests.userAgent = DefaultUserAgent;
+    // ${NAME} is put in before anything is read, so that every check sees
+    // the value as it will be sent. A key written out in the file is still
+    // read, but anyone who reads the file reads the key.
+    IniFile ini = written;
+    QHash<QByteArray, QByteArrayList> missingIn; // per section, in lower case
+    ini.editValues([&](const QByteArray& section, const QByteArray& key, QByteArray& value) {
+        const QString literal = literalKeyIn(key, value);
+        if (!literal.isEmpty())
+            read.problems << QStringLiteral("%1 [%2] %3: %4 seems to hold a key as it stands; "
+                                            "write ${NAME} in its place and set the "
+                                            "environment variable NAME, so that the key stays "
+                                            "out of the file.")
+                                 .arg(fileName, QString::fromUtf8(section), QString::fromUtf8(key),
+                                      literal);
+        value = expandVariables(value, missingIn[section.toLower()]);
+    });
+    // A section whose ${NAME} is not set would ask without its key, or
+    // somewhere else: refused, naming the variables.
+    const auto unset = [&](const QByteArray& section, const char* instead) {
+        const QByteArrayList names = missingIn.value(section.toLower());
+        if (names.isEmpty())
+            return false;
+        QByteArrayList shown;
+        for (const QByteArray& name : names) {
+            shown << "${" + name + "}";
+            if (!read.missingVariables.contains(name))
+                read.missingVariables << name;
+        }
+        read.problems << QStringLiteral("%1 [%2]: the environment does not set %3; %4.")
+                             .arg(fileName, QString::fromUtf8(section),
+                                  QString::fromUtf8(shown.join(", ")), QString::fromUtf8(instead));
+        return true;
+    };
     const KeyReader reader(ini, fileName, read.problems);
+    // Header, Header2 ... Header9 of a section; false when one was refused.
+    const auto readHeaders = [&](const QByteArray& section, QByteArrayList& headers,
+                                 const char* instead) {
+        bool good = true;
+        QByteArray line;
+        for (int n = 1; n <= MaxRequestHeaders; ++n) {
+            if (reader.read(section, headerKey(n), headerLine, line, instead)) {
+                const qsizetype colon = line.indexOf(':');
+                headers << line.left(colon).trimmed() + ": " + line.mid(colon + 1).trimmed();
+            } else if (ini.contains(section, headerKey(n))) {
+                good = false;
+            }
+        }
+        return good;
+    };
     QByteArray value;
 
     // The built-in engines, then every [Engine NAME] in file order: each a
@@ -326,9 +499,14 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
                                  .arg(ColumnSet::MaxEngines);
             continue;
         }
+        // A json engine reads its count at CountPath, not between markers.
+        const bool json = ini.value(section, "Format").toLower() == "json";
         const QByteArrayList missing = [&] {
             QByteArrayList keys;
-            for (const char* key : {"URL", "Query", "LeadIn", "Before", "After"})
+            const QByteArrayList needed =
+                json ? QByteArrayList{"URL", "Query", "CountPath"}
+                     : QByteArrayList{"URL", "Query", "LeadIn", "Before", "After"};
+            for (const QByteArray& key : needed)
                 if (!ini.contains(section, key))
                     keys << key;
             return keys;
@@ -353,6 +531,12 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
         // A built-in engine keeps its own value for a bad one; a further
         // engine has none to keep, so a bad address, query or marker drops it.
         const char* instead = builtIn ? "the built-in value is used" : "the engine is not asked";
+        constexpr const char* NotAsked = "the engine is not asked";
+        if (unset(section, NotAsked)) {
+            engine.refused = true;
+            engine.url.clear();
+            continue;
+        }
         bool usable = true;
         const auto readKey = [&](const char* key, const Check& check, QByteArray& target,
                                  bool needed) {
@@ -369,6 +553,17 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
         readKey("LeadIn", marker, engine.leadIn, true);
         readKey("Before", marker, engine.beforeCount, true);
         readKey("After", marker, engine.afterCount, true);
+        readKey("CountPath", countPath, engine.countPath, true);
+        if (reader.read(section, "Format", engineFormat(!engine.countPath.isEmpty()), value,
+                        instead))
+            engine.json = value.toLower() == "json";
+        else if (ini.contains(section, "Format"))
+            usable = false;
+        // Without its headers (a key, say) the engine would be asked in vain.
+        if (!readHeaders(section, engine.headers, NotAsked)) {
+            engine.refused = true;
+            usable = false;
+        }
         if (!builtIn && !usable)
             engine.url.clear();
     }
@@ -377,39 +572,45 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     read.services.engines.erase(
         std::remove_if(read.services.engines.begin() + qsizetype(searchEngines().size()),
                        read.services.engines.end(),
-                       [](const SearchEngine& e) { return e.url.isEmpty(); }),
+                       [](const SearchEngine& e) { return e.url.isEmpty() || e.refused; }),
         read.services.engines.end());
 
     // A suggestion URL may carry its own query ("...?client=x"); the query
     // key is then joined with "&".
     SuggestService& suggest = read.services.suggest;
-    if (reader.read("Suggest", "URL", suggestAddress(), value))
-        read.endpoints.suggest = withoutTrailingSlashes(value);
-    reader.read("Suggest", "Path", phrasePath, suggest.path);
-    if (reader.read("Suggest", "Format", suggestFormat(true, !suggest.path.isEmpty()), value))
-        suggest.format = formatNamed(value);
-    reader.read("Suggest", "Key", queryKey, suggest.key);
-    if (reader.read("Suggest", "Expand", expandList, value)) {
-        const QByteArray v = value.toLower();
-        suggest.expand = v == "digits"      ? SuggestExpand::Digits
-                         : v == "questions" ? SuggestExpand::Questions
-                         : v == "none"      ? SuggestExpand::None
-                                            : SuggestExpand::Letters;
+    // Language, Country and the bounds go for the named sources as well; a
+    // refused section leaves them all built in.
+    constexpr const char* SectionNotRead = "the section is not read; the built-in values are used";
+    if (!unset("Suggest", SectionNotRead) &&
+        readHeaders("Suggest", suggest.headers, SectionNotRead)) {
+        if (reader.read("Suggest", "URL", suggestAddress(), value))
+            read.endpoints.suggest = withoutTrailingSlashes(value);
+        reader.read("Suggest", "Path", phrasePath, suggest.path);
+        if (reader.read("Suggest", "Format", suggestFormat(true, !suggest.path.isEmpty()), value))
+            suggest.format = formatNamed(value);
+        reader.read("Suggest", "Key", queryKey, suggest.key);
+        if (reader.read("Suggest", "Expand", expandList, value)) {
+            const QByteArray v = value.toLower();
+            suggest.expand = v == "digits"      ? SuggestExpand::Digits
+                             : v == "questions" ? SuggestExpand::Questions
+                             : v == "none"      ? SuggestExpand::None
+                                                : SuggestExpand::Letters;
+        }
+        const bool letters = suggest.expand == SuggestExpand::Letters;
+        const Check depth = [letters](const QByteArray& v) -> std::optional<QString> {
+            if (v != "1" && v != "2")
+                return QStringLiteral("is neither 1 nor 2");
+            if (v == "2" && !letters)
+                return QStringLiteral("goes with Expand = letters only");
+            return std::nullopt;
+        };
+        if (reader.read("Suggest", "Depth", depth, value))
+            suggest.depth = value.toInt();
+        if (reader.read("Suggest", "MaxRequests", requestBound, value))
+            suggest.maxRequests = value.toInt();
+        reader.read("Suggest", "Language", localeCode, suggest.language);
+        reader.read("Suggest", "Country", localeCode, suggest.country);
     }
-    const bool letters = suggest.expand == SuggestExpand::Letters;
-    const Check depth = [letters](const QByteArray& v) -> std::optional<QString> {
-        if (v != "1" && v != "2")
-            return QStringLiteral("is neither 1 nor 2");
-        if (v == "2" && !letters)
-            return QStringLiteral("goes with Expand = letters only");
-        return std::nullopt;
-    };
-    if (reader.read("Suggest", "Depth", depth, value))
-        suggest.depth = value.toInt();
-    if (reader.read("Suggest", "MaxRequests", requestBound, value))
-        suggest.maxRequests = value.toInt();
-    reader.read("Suggest", "Language", localeCode, suggest.language);
-    reader.read("Suggest", "Country", localeCode, suggest.country);
 
     // Every [Suggest NAME] is one more autocomplete source.
     QByteArrayList namedSections;
@@ -425,7 +626,9 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
                                  .arg(fileName, QString::fromUtf8(section));
             continue;
         }
-        if (!reader.read(section, "URL", suggestAddress(), source.url, NotAsked))
+        if (unset(section, NotAsked) ||
+            !reader.read(section, "URL", suggestAddress(), source.url, NotAsked) ||
+            !readHeaders(section, source.headers, NotAsked))
             continue;
         source.url = withoutTrailingSlashes(source.url);
         reader.read(section, "Path", phrasePath, source.path);
@@ -436,38 +639,47 @@ ServicesRead servicesFromIni(const IniFile& ini, const QString& fileName)
     }
 
     RequestSettings& requests = read.services.requests;
-    if (reader.read("Requests", "DelayMs", pauseLength, value))
-        requests.pacing.delayMs = *milliseconds(value);
-    if (reader.read("Requests", "JitterMs", pauseLength, value))
-        requests.pacing.jitterMs = *milliseconds(value);
-    if (reader.read("Requests", "PerHost", perHost, value))
-        requests.pacing.perHost = *wholeNumber(value, 1, RequestPacing::MaxPerHost);
-    if (reader.read("Requests", "Retries", retries, value))
-        requests.pacing.retries = *wholeNumber(value, 0, RequestPacing::MaxRetries);
-    if (reader.read("Requests", "RetryDelayMs", pauseLength, value))
-        requests.pacing.retryDelayMs = *milliseconds(value);
-    if (reader.read("Requests", "Proxy", proxyAddress, value) && !value.isEmpty())
-        requests.proxy = *ProxyAddress::fromSetting(value);
-    if (reader.read("Requests", "TimeoutS", timeLimit, value))
-        requests.timeLimitS = value.toInt();
-    reader.read("Requests", "UserAgent", userAgent, requests.userAgent);
+    if (!unset("Requests", SectionNotRead)) {
+        if (reader.read("Requests", "DelayMs", pauseLength, value))
+            requests.pacing.delayMs = *milliseconds(value);
+        if (reader.read("Requests", "JitterMs", pauseLength, value))
+            requests.pacing.jitterMs = *milliseconds(value);
+        if (reader.read("Requests", "PerHost", perHost, value))
+            requests.pacing.perHost = *wholeNumber(value, 1, RequestPacing::MaxPerHost);
+        if (reader.read("Requests", "Retries", retries, value))
+            requests.pacing.retries = *wholeNumber(value, 0, RequestPacing::MaxRetries);
+        if (reader.read("Requests", "RetryDelayMs", pauseLength, value))
+            requests.pacing.retryDelayMs = *milliseconds(value);
+        if (reader.read("Requests", "Proxy", proxyAddress, value) && !value.isEmpty())
+            requests.proxy = *ProxyAddress::fromSetting(value);
+        if (reader.read("Requests", "TimeoutS", timeLimit, value))
+            requests.timeLimitS = value.toInt();
+        reader.read("Requests", "UserAgent", userAgent, requests.userAgent);
+    }
 
     // A misspelt key would otherwise leave its built-in value in force
     // without a word.
-    const auto knownKeys = [](const QByteArray& section) -> QByteArrayList {
+    const auto withHeaders = [](QByteArrayList keys) {
+        for (int n = 1; n <= MaxRequestHeaders; ++n)
+            keys << headerKey(n);
+        return keys;
+    };
+    const auto knownKeys = [&withHeaders](const QByteArray& section) -> QByteArrayList {
         if (section.compare("Suggest", Qt::CaseInsensitive) == 0)
-            return {"URL",   "Format",      "Key",      "Path",   "Expand",
-                    "Depth", "MaxRequests", "Language", "Country"};
+            return withHeaders({"URL", "Format", "Key", "Path", "Expand", "Depth", "MaxRequests",
+                                "Language", "Country"});
         if (!sourceName(section).isEmpty())
-            return {"URL", "Format", "Key", "Path"};
+            return withHeaders({"URL", "Format", "Key", "Path"});
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
             return {"DelayMs",      "JitterMs", "PerHost",   "Retries",
                     "RetryDelayMs", "Proxy",    "UserAgent", "TimeoutS"};
+        const QByteArrayList engineKeys = withHeaders(
+            {"URL", "Query", "Quote", "LeadIn", "Before", "After", "Format", "CountPath"});
         if (!engineName(section).isEmpty())
-            return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};
+            return engineKeys;
         for (const SearchEngine& engine : searchEngines()) {
             if (section.compare(engine.name, Qt::CaseInsensitive) == 0)
-                return {"URL", "Query", "Quote", "LeadIn", "Before", "After"};
+                return engineKeys;
         }
         return {};
     };

@@ -38,13 +38,15 @@ struct SuggestSource {
     QByteArray url;  // may hold {lang} and {country}
     SuggestFormat format = SuggestFormat::OpenSearch;
     QByteArray key = "q";
-    QByteArray path; // where the phrases are in a json answer (JsonPath.h)
+    QByteArray path;        // where the phrases are in a json answer (JsonPath.h)
+    QByteArrayList headers; // "Name: value" lines sent with each request
 };
 
 struct SuggestService {
     SuggestFormat format = SuggestFormat::Table;
-    QByteArray key = "q"; // the query key of an OpenSearch or json request
-    QByteArray path;      // with Format = json
+    QByteArray key = "q";   // the query key of an OpenSearch or json request
+    QByteArray path;        // with Format = json
+    QByteArrayList headers; // "Name: value" lines sent with each request
     SuggestExpand expand = SuggestExpand::Letters;
     int depth = 1; // 2: each phrase found is asked once more
     int maxRequests = 300;
@@ -73,7 +75,29 @@ struct ServicesRead {
     // One sentence per value that could not be used, naming file, section
     // and key; the built-in value stands in for each.
     QStringList problems;
+    // The ${NAME}s of the sections read that the environment does not set,
+    // each once: their sections were refused (the command line stops).
+    QByteArrayList missingVariables;
 };
+
+// A request carries at most this many headers of the file's: Header,
+// Header2 ... Header9.
+inline constexpr int MaxRequestHeaders = 9;
+
+// `value` with each ${NAME} (NAME: letters, digits and "_", not starting with
+// a digit) replaced by the environment variable NAME, whose value is then a
+// secret (util/Secrets.h). A variable unset or empty is left out and its
+// name added to `missing`, once. Any other "$" stays as written.
+QByteArray expandVariables(const QByteArray& value, QByteArrayList& missing);
+
+// Whether a services.ini value as written seems to hold a key in plain text
+// rather than as ${NAME}: an address (URL, Query) whose query has a
+// parameter named key, apikey, api_key, api-key, token, access_token,
+// auth_token, secret or client_secret with a value; or a header (Header...)
+// named Authorization, Proxy-Authorization or with "key", "token" or
+// "secret" in its name, with a value. Says what holds it ("the parameter
+// \"key\""), empty when nothing does. The value itself is never named.
+QString literalKeyIn(const QByteArray& key, const QByteArray& value);
 
 // Built-in values overridden by the file's good values. fileName is the name
 // the problems give the file.

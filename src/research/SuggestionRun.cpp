@@ -59,15 +59,15 @@ void SuggestionRun::start()
     };
     if (service.format != SuggestFormat::Table)
         m_sources << Source{MainSourceName, filled(m_settings.serviceBase), service.format,
-                            service.key, parseJsonPath(service.path)};
+                            service.key,    parseJsonPath(service.path),    service.headers};
     // A [Suggest] left as the result table is not asked beside autocomplete
     // sources: its security image would hold them all.
     for (const SuggestSource& named : service.namedSources)
-        m_sources << Source{named.name, filled(named.url), named.format, named.key,
-                            parseJsonPath(named.path)};
+        m_sources << Source{named.name, filled(named.url),         named.format,
+                            named.key,  parseJsonPath(named.path), named.headers};
     if (m_sources.isEmpty()) {
         m_queue->add(suggestionRequestUrl(filled(m_settings.serviceBase), m_settings.seed),
-                     FirstPageTag);
+                     FirstPageTag, service.headers);
         m_queue->start();
         return;
     }
@@ -95,7 +95,7 @@ void SuggestionRun::ask(qsizetype queryIndex)
             continue;
         ++m_requestsAdded;
         m_queue->add(openSearchRequestUrl(source.url, source.key, m_queries[queryIndex]),
-                     queryIndex * m_sources.size() + s);
+                     queryIndex * m_sources.size() + s, source.headers);
     }
 }
 
@@ -110,7 +110,7 @@ void SuggestionRun::answerChallenge(const QByteArray& password, const QByteArray
     if (!m_queue->isRunning())
         return;
     m_queue->add(answerRequestUrl(m_settings.serviceBase, password, randomValue, seedValue),
-                 AnswerPageTag);
+                 AnswerPageTag, m_settings.service.headers);
     m_queue->release();
 }
 

@@ -108,6 +108,7 @@ private:
         SuggestFormat format = SuggestFormat::OpenSearch;
         QByteArray key;
         JsonPath path;
+        QByteArrayList headers;
         bool failed = false;
     };
     struct Found {

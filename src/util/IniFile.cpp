@@ -92,6 +92,14 @@ QByteArrayList IniFile::sectionNames() const
     return names;
 }
 
+void IniFile::editValues(
+    const std::function<void(const QByteArray&, const QByteArray&, QByteArray&)>& edit)
+{
+    for (Section& section : m_sections)
+        for (Entry& entry : section.entries)
+            edit(section.name, entry.key, entry.value);
+}
+
 const IniFile::Entry* IniFile::find(const QByteArray& section, const QByteArray& key) const
 {
     for (const Section& s : m_sections) {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace zanthe {
 
 // A profile file in the Windows "INI" style, held in memory as bytes.
@@ -31,6 +33,10 @@ public:
     QByteArrayList repeatedSections() const;
     // Every section's name once, as first written, in file order.
     QByteArrayList sectionNames() const;
+    // Calls `edit` with every value, its section's and its key's names, and
+    // keeps what it leaves in the value (environment variables put in, say).
+    void editValues(const std::function<void(const QByteArray& section, const QByteArray& key,
+                                             QByteArray& value)>& edit);
 
 private:
     struct Entry {

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -293,12 +294,20 @@ void PageFetcher::fail(FetchFailure::Kind kind)
         m_failure.limit = m_stallLimitMs;
 }
 
-bool PageFetcher::start(const QByteArray& url, QIODevice* out)
+bool PageFetcher::start(const QByteArray& url, QIODevice* out, const QByteArrayList& headers)
 {
     // Refused without a word: failure() belongs to the transfer under way.
     if (m_busy)
         return false;
     m_failure = {};
+    for (const QByteArray& line : headers) {
+        // A line break would end the header and start one of its own.
+        if (line.contains('\r') || line.contains('\n') || line.contains('\0')) {
+            m_failure.kind = FetchFailure::Kind::Client;
+            m_failure.detail = QStringLiteral("a request header holds a line break");
+            return false;
+        }
+    }
     // StrictMode refuses what could not go on a request line as it stands
     // (blanks, line ends, a stray "%zz").
     const QUrl address = QUrl::fromEncoded(url, QUrl::StrictMode);
@@ -332,6 +341,8 @@ bool PageFetcher::start(const QByteArray& url, QIODevice* out)
     m_wireBytes = 0;
     m_total = 0;
     m_clock.start();
+    m_origin = address;
+    m_extraHeaders = headers;
     QByteArray sent = url;
     const qsizetype fragment = sent.indexOf('#');
     if (fragment >= 0)
@@ -378,11 +389,25 @@ void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
         else
             m_headers = more;
     };
-    header("Accept: text/html, */*");
-    header("Content-Type: text/html");
+    const bool sameOrigin = address.scheme() == m_origin.scheme() &&
+                            address.host() == m_origin.host() &&
+                            address.port(-1) == m_origin.port(-1);
+    const QByteArrayList& extra = sameOrigin ? m_extraHeaders : QByteArrayList();
+    const auto given = [&extra](QByteArrayView name) {
+        return std::any_of(extra.begin(), extra.end(), [name](const QByteArray& line) {
+            const qsizetype colon = line.indexOf(':');
+            return line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (!given("Accept"))
+        header("Accept: text/html, */*");
+    if (!given("Content-Type"))
+        header("Content-Type: text/html");
     const QByteArray cookies = m_session->cookieHeader(address);
     if (!cookies.isEmpty())
         header("Cookie: " + cookies);
+    for (const QByteArray& line : extra)
+        header(line);
     need(curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headers), "CURLOPT_HTTPHEADER", refused);
 
     // The proxy is chosen here, with the environment's no_proxy, so that a

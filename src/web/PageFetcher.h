@@ -6,6 +6,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
@@ -125,7 +126,12 @@ public:
     // arrived: its framing (announced length or chunked) ended properly,
     // its coding was decoded, and every write succeeded; otherwise its
     // failure (and failure(), errorString()) says why.
-    bool start(const QByteArray& url, QIODevice* out);
+    //
+    // `headers` ("Name: value" lines) go with the request, in place of a
+    // fixed header of the same name, and with each redirect that stays on
+    // the same scheme, host and port: a key meant for one server is not
+    // handed to another. A header holding a line break is refused at once.
+    bool start(const QByteArray& url, QIODevice* out, const QByteArrayList& headers = {});
 
     // Drops the running transfer, which then ends as stopped (as whole when
     // its whole body had already arrived). Harmless when nothing runs; may
@@ -195,6 +201,8 @@ private:
     curl_slist* m_headers = nullptr;
     QIODevice* m_out = nullptr;
     QUrl m_address; // of the request under way
+    QUrl m_origin;  // of its first hop: its headers go no further
+    QByteArrayList m_extraHeaders;
     QElapsedTimer m_clock;
     int m_redirects = 0;
     bool m_busy = false;

@@ -1,5 +1,6 @@
 #include "ScratchFile.h"
 
+#include "util/Secrets.h"
 #include "util/TextLines.h"
 #include "web/ProgramFolder.h"
 
@@ -161,6 +162,28 @@ PageReadBack ScratchFile::pageText(const std::function<bool()>& keepGoing)
     return result;
 }
 
+namespace {
+
+// A server may echo the address it was asked (an error page, say), key
+// and all; the copy left for the user to read holds no secret.
+bool maskSecrets(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray page = file.readAll();
+    file.close();
+    const QByteArray masked = Secrets::masked(page);
+    if (masked == page)
+        return true;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(masked) == masked.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 bool ScratchFile::close()
 {
     if (!isOpen())
@@ -168,6 +191,8 @@ bool ScratchFile::close()
     bool done = !m_writer->failed() && m_file->flush();
     m_file->close();
     done = done && m_file->error() == QFileDevice::NoError;
+    if (done && m_replaces && Secrets::any())
+        done = maskSecrets(*m_file);
     if (done && m_replaces) {
         // Takes the older file's place. Not QSaveFile, and the older file
         // removed first: a file renamed over another is pushed to the disk

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -391,6 +392,67 @@ private slots:
         QVERIFY2(second.exitCode == 0, second.err.constData());
         QCOMPARE(bing.http.requests().size(), 0);
         QCOMPARE(fileBytes(dir.filePath("results.csv")), written);
+    }
+
+    // A section whose ${NAME} is unset stops the command line before any
+    // request, naming the variable.
+    void missingVariable()
+    {
+        QTemporaryDir dir;
+        const QByteArrayList keywords = {"golf"};
+        Engines engines(keywords);
+        LoopbackHttp api;
+        qunsetenv("ZT_CLI_UNSET");
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        writeFile(dir.filePath("services.ini"),
+                  engines.servicesIni(0) + "[Engine Api]\nURL=" + api.base() +
+                      "\nQuery=/s?key=${ZT_CLI_UNSET}&q=\nFormat=json\nCountPath=total\n");
+        const CliResult result = runCli(dir.path(), {"counts", "list.txt", "--services",
+                                                     "services.ini", "--out", "results.csv"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("services.ini [Engine Api]: the environment does not set "
+                                     "${ZT_CLI_UNSET}") &&
+                     result.err.contains("not started: the environment does not set "
+                                         "${ZT_CLI_UNSET}"),
+                 result.err.constData());
+        QCOMPARE(api.requests().size(), 0);
+        QCOMPARE(engines.asked().size(), 0);
+        QVERIFY(!QFileInfo::exists(dir.filePath("results.csv")));
+    }
+
+    // The key of a json engine reaches its server, and nowhere else: not
+    // stderr (progress, the failure naming the address), not the results.
+    void secretStaysOut()
+    {
+        QTemporaryDir dir;
+        const QByteArrayList keywords = {"golf", "tennis"};
+        Engines engines(keywords);
+        const QByteArray secret = "cli-Secr3t-4711";
+        qputenv("ZT_CLI_KEY", secret);
+        const auto unset = qScopeGuard([] { qunsetenv("ZT_CLI_KEY"); });
+        LoopbackHttp api;
+        api.on("/s", [](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_param_value("q") == "tennis")
+                res.status = 404;
+            else
+                res.set_content(R"({"total": "7,000"})", "application/json");
+        });
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        writeFile(dir.filePath("services.ini"),
+                  engines.servicesIni(0) + "[Engine Api]\nURL=" + api.base() +
+                      "\nQuery=/s?key=${ZT_CLI_KEY}&q=\nQuote=\nFormat=json\nCountPath=total\n"
+                      "Header=Authorization: Bearer ${ZT_CLI_KEY}\n");
+        const CliResult result = runCli(dir.path(), {"counts", "list.txt", "--services",
+                                                     "services.ini", "--out", "results.csv"});
+        QVERIFY2(result.exitCode == 1, result.err.constData());
+        QVERIFY2(result.err.contains("/s?key=***&q=tennis"), result.err.constData());
+        QVERIFY2(!result.err.contains(secret), result.err.constData());
+        const QByteArray written = fileBytes(dir.filePath("results.csv"));
+        QVERIFY2(written.contains("\"7,000\"") && !written.contains(secret), written.constData());
+        const QList<LoopbackHttp::Seen> seen = api.requests();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0].header("Authorization"), "Bearer " + secret);
+        QCOMPARE(seen[0].target, "/s?key=" + secret + "&q=golf");
     }
 
     void triesSpent()

@@ -6,8 +6,10 @@
 
 #include "research/CountRun.h"
 #include "research/RequestQueue.h"
+#include "research/ServicesConfig.h"
 #include "table/KeywordTableModel.h"
 #include "util/FileBytes.h"
+#include "util/Secrets.h"
 #include "util/TextLines.h"
 #include "web/HttpSession.h"
 #include "web/ProgramFolder.h"
@@ -15,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +203,67 @@ private slots:
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"test.html"});
+    }
+
+    // A json engine from services.ini, its key in the environment: the key
+    // reaches the server in the address and a header, the counts land in
+    // its column, an answer without one notes why, and test.html (here a
+    // page that echoes the address) holds no key.
+    void jsonEngineWithSecret()
+    {
+        QTemporaryDir folder;
+        setProgramFolder(folder.path());
+        const auto restore = qScopeGuard([] {
+            setProgramFolder({});
+            Secrets::forgetAll();
+        });
+        const QByteArray secret = "Zk-5ecret-991";
+        qputenv("ZT_COUNT_KEY", secret);
+        LoopbackHttp server;
+        server.on("/api/search", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            const std::string body = q == "num" ? R"({"searchInformation": {"totalResults": 1234}})"
+                                     : q == "text"
+                                         ? R"({"searchInformation": {"totalResults": "5,678"}})"
+                                     : q == "none" ? R"({"searchInformation": {}})"
+                                                   : "<html>You asked " + req.target + "</html>";
+            res.set_content(body, "application/json");
+        });
+        const ServicesRead read =
+            servicesFromIni(IniFile::parse("[Engine Api]\nURL=" + server.base() +
+                                           "/api\nQuery=/search?key=${ZT_COUNT_KEY}&q=\nQuote=\n"
+                                           "Format=json\nCountPath=searchInformation.totalResults\n"
+                                           "Header=X-Api-Key: ${ZT_COUNT_KEY}\n"),
+                            "services.ini");
+        QCOMPARE(read.problems, QStringList());
+        KeywordTableModel items;
+        items.setColumns(columnsFor(read.services.engines));
+        for (const QByteArray keyword : {"num", "text", "none", "echo"})
+            items.appendRow(QByteArray::number(items.count() + 1), {keyword, {}, {}, {}, {}, {}});
+        // Only the loopback engine is asked.
+        CountRun run(items, std::make_shared<HttpSession>(),
+                     settingsFor({read.services.engines.back()}));
+        const CountRun::Outcome outcome = runToEnd(run);
+        QCOMPARE(outcome.end, RequestQueue::End::Done);
+
+        const QList<LoopbackHttp::Seen> seen = server.requests();
+        QCOMPARE(seen.size(), 4);
+        for (const LoopbackHttp::Seen& request : seen) {
+            QVERIFY2(request.target.startsWith("/api/search?key=" + secret + "&q="),
+                     request.target.constData());
+            QCOMPARE(request.header("X-Api-Key"), secret);
+        }
+        const int api = items.columns().columnOf("Api") - 1;
+        QCOMPARE(items.text(0, api), QByteArray("1234"));
+        QCOMPARE(items.text(1, api), QByteArray("5,678"));
+        QCOMPARE(items.text(2, api), QByteArray());
+        QCOMPARE(items.cellNote(2, api), QString("No count in the answer: nothing at "
+                                                 "\"searchInformation.totalResults\""));
+        QVERIFY2(items.cellNote(3, api).startsWith("No count in the answer: not JSON ("),
+                 qPrintable(items.cellNote(3, api)));
+        QCOMPARE(outcome.status, QByteArray("Api showed no count on 2 of 4 pages."));
+        const QByteArray scratch = readFileBytes(folder.filePath("test.html")).bytes;
+        QCOMPARE(scratch, QByteArray("<html>You asked /api/search?key=***&q=echo</html>"));
     }
 
     // Three engines on three hosts: each host sees at least the delay

@@ -1,6 +1,7 @@
 #include "SearchEngineServer.h"
 #include "TestSupport.h"
 
+#include "research/JsonPath.h"
 #include "research/SearchCounts.h"
 
 #include <QTest>
@@ -89,6 +90,57 @@ private slots:
         QFETCH(QByteArray, page);
         QFETCH(QByteArray, count);
         QCOMPARE(readEngineCount(page, searchEngines()[engine]), count);
+    }
+
+    // A json engine's count is the number or numeric text at its path; an
+    // answer without one, hostile or not, gives the reason instead.
+    void jsonCount_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("count");
+        QTest::addColumn<QString>("why"); // its start; empty: none
+        const auto total = [](const QByteArray& value) {
+            return R"({"searchInformation": {"totalResults": )" + value + "}, \"items\": []}";
+        };
+        QTest::newRow("number") << total("1230000") << QByteArray("1230000") << QString();
+        QTest::newRow("numeric string")
+            << total("\"1,230,000\"") << QByteArray("1,230,000") << QString();
+        QTest::newRow("zero") << total("0") << QByteArray("0") << QString();
+        QTest::newRow("past double's exact digits but a whole number")
+            << total("4500000000000") << QByteArray("4500000000000") << QString();
+        QTest::newRow("fraction") << total("12.5") << QByteArray()
+                                  << "no whole number at \"searchInformation.totalResults\"";
+        QTest::newRow("negative") << total("-3") << QByteArray()
+                                  << "no whole number at \"searchInformation.totalResults\"";
+        QTest::newRow("text that is no count") << total("\"many\"") << QByteArray()
+                                               << "no number at \"searchInformation.totalResults\"";
+        QTest::newRow("an object") << total("{\"n\": 1}") << QByteArray()
+                                   << "no number at \"searchInformation.totalResults\"";
+        QTest::newRow("missing path") << QByteArray(R"({"searchInformation": {}})") << QByteArray()
+                                      << "nothing at \"searchInformation.totalResults\"";
+        QTest::newRow("a list at the top")
+            << QByteArray("[1, 2]") << QByteArray() << "nothing at \"searchInformation\"";
+        QTest::newRow("not JSON") << QByteArray("<html>Too many requests</html>") << QByteArray()
+                                  << "not JSON (";
+        QTest::newRow("cut short") << total("12").chopped(3) << QByteArray() << "not JSON (";
+        QTest::newRow("empty") << QByteArray() << QByteArray() << "not JSON (";
+        QTest::newRow("nested too deeply") << QByteArray(200000, '[') + QByteArray(200000, ']')
+                                           << QByteArray() << "nested too deeply";
+        QTest::newRow("too large")
+            << total("1") + QByteArray(MaxJsonAnswerBytes, ' ') << QByteArray() << "too large (";
+    }
+    void jsonCount()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, count);
+        QFETCH(QString, why);
+        SearchEngine engine;
+        engine.json = true;
+        engine.countPath = "searchInformation.totalResults";
+        const CountRead read = readEngineAnswer(answer, engine);
+        QCOMPARE(read.count, count);
+        QVERIFY2(why.isEmpty() ? read.why.isEmpty() : read.why.startsWith(why),
+                 qPrintable(read.why));
     }
 
     void countShape_data()

@@ -3,6 +3,7 @@
 #include "research/CountRun.h"
 #include "research/ServicesConfig.h"
 #include "research/SuggestionRun.h"
+#include "util/Secrets.h"
 #include "web/PageFetcher.h"
 #include "web/ProgramFolder.h"
 
@@ -81,6 +82,9 @@ QByteArray resulting(const ServicesRead& read, const QByteArray& section, const 
 class TestServicesConfig final : public QObject {
     Q_OBJECT
 private slots:
+    // The values of ${NAME} read by one test are no secrets of the next.
+    void cleanup() { Secrets::forgetAll(); }
+
     // One key per row: the line as a user would write it, whether it is
     // taken, and the value the key ends up with (the built-in one when not).
     void keys_data()
@@ -366,6 +370,221 @@ private slots:
             QCOMPARE(first.beforeCount, QByteArray("of "));
             QCOMPARE(first.afterCount, QByteArray(" results"));
         }
+    }
+
+    // ${NAME} takes the environment variable's value; one unset (or empty)
+    // is named, once, and left out; anything else with a "$" stays.
+    void variables_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("expanded");
+        QTest::addColumn<QByteArrayList>("missing");
+        QTest::newRow("set") << QByteArray("/s?key=${ZT_KEY}&q=")
+                             << QByteArray("/s?key=kv-one-1&q=") << QByteArrayList{};
+        QTest::newRow("several") << QByteArray("${ZT_KEY}:${ZT_OTHER}/${ZT_KEY}")
+                                 << QByteArray("kv-one-1:ov two 2/kv-one-1") << QByteArrayList{};
+        QTest::newRow("unset, twice") << QByteArray("a${ZT_UNSET}b${ZT_UNSET}${ZT_KEY}")
+                                      << QByteArray("abkv-one-1") << QByteArrayList{"ZT_UNSET"};
+        QTest::newRow("set but empty")
+            << QByteArray("${ZT_EMPTY}") << QByteArray() << QByteArrayList{"ZT_EMPTY"};
+        QTest::newRow("not a variable")
+            << QByteArray("$ZT_KEY ${1A} ${} ${ZT_KEY") << QByteArray("$ZT_KEY ${1A} ${} ${ZT_KEY")
+            << QByteArrayList{};
+    }
+    void variables()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, expanded);
+        QFETCH(QByteArrayList, missing);
+        qputenv("ZT_KEY", "kv-one-1");
+        qputenv("ZT_OTHER", "ov two 2");
+        qputenv("ZT_EMPTY", "");
+        qunsetenv("ZT_UNSET");
+        QByteArrayList unset;
+        QCOMPARE(expandVariables(value, unset), expanded);
+        QCOMPARE(unset, missing);
+    }
+
+    // A section whose variable is unset is refused, naming the variable and
+    // never a value; one whose variables are set sends them.
+    void secretsInSections()
+    {
+        qputenv("ZT_KEY", "Sekr3tValue");
+        qunsetenv("ZT_UNSET");
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Engine Api]\nURL=http://a.example\nQuery=/s?key=${ZT_KEY}&q=\n"
+                           "Format=json\nCountPath=total\nHeader=X-Api-Key: ${ZT_KEY}\n"
+                           "Header2 = Accept :  application/json \n"
+                           "[Engine Gone]\nURL=http://g.example\nQuery=/s?key=${ZT_UNSET}&q=\n"
+                           "Format=json\nCountPath=total\n"
+                           "[Yahoo]\nHeader=Authorization: Bearer ${ZT_UNSET}\n"
+                           "[Suggest Duck]\nURL=http://d.example/ac?k=${ZT_UNSET}\n"
+                           "[Suggest Shop]\nURL=http://s.example/ac\nHeader=X-Token: ${ZT_KEY}\n"
+                           "[Msn]\nQuery=/s?key=${ZT_KEY} &q=\n"),
+            "services.ini");
+        QCOMPARE(read.missingVariables, QByteArrayList{"ZT_UNSET"});
+        const QStringList expected = {
+            "services.ini [Yahoo]: the environment does not set ${ZT_UNSET}; the engine is not "
+            "asked.",
+            "services.ini [Msn] Query: \"/s?key=*** &q=\" must start with \"/\" and hold no "
+            "blanks or \"#\"; the built-in value is used.",
+            "services.ini [Engine Gone]: the environment does not set ${ZT_UNSET}; the engine is "
+            "not asked.",
+            "services.ini [Suggest Duck]: the environment does not set ${ZT_UNSET}; the source is "
+            "not asked.",
+        };
+        QCOMPARE(read.problems, expected);
+        const SearchEngines& engines = read.services.engines;
+        QCOMPARE(engines.size(), size_t(4));
+        QVERIFY(!engines[0].refused && engines[1].refused && !engines[2].refused);
+        QCOMPARE(engines[2].pathAndKey, searchEngines()[2].pathAndKey);
+        const SearchEngine& api = engines[3];
+        QCOMPARE(api.name, QByteArray("Api"));
+        QVERIFY(api.json && !api.refused);
+        QCOMPARE(api.countPath, QByteArray("total"));
+        QCOMPARE(api.pathAndKey, QByteArray("/s?key=Sekr3tValue&q="));
+        QCOMPARE(api.headers,
+                 (QByteArrayList{"X-Api-Key: Sekr3tValue", "Accept: application/json"}));
+        QCOMPARE(read.services.suggest.namedSources.size(), 1);
+        QCOMPARE(read.services.suggest.namedSources[0].headers,
+                 QByteArrayList{"X-Token: Sekr3tValue"});
+        // The window and the command line show every text through the mask.
+        QCOMPARE(Secrets::masked(QByteArray("a=Sekr3tValue&b=Sekr3tValue")),
+                 QByteArray("a=***&b=***"));
+    }
+
+    // A header is "Name: value" on one line: a variable holding a line
+    // break (header injection) or a malformed line refuses its engine.
+    void headers_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("problem"); // the end of the one problem; empty: none
+        QTest::newRow("good") << QByteArray("X-Api-Key: ${ZT_KEY}") << QString();
+        QTest::newRow("LF in the variable")
+            << QByteArray("X-Api-Key: ${ZT_LF}")
+            << "Header: \"X-Api-Key: ***\" holds a line break (CR or LF), which would start a "
+               "header of its own; the engine is not asked.";
+        QTest::newRow("CR in the variable")
+            << QByteArray("X-Api-Key: a${ZT_CR}")
+            << "Header: \"X-Api-Key: a***\" holds a line break (CR or LF), which would start "
+               "a header of its own; the engine is not asked.";
+        QTest::newRow("no colon") << QByteArray("X-Api-Key ${ZT_KEY}")
+                                  << "Header: \"X-Api-Key ***\" is not \"Name: value\" with a "
+                                     "name of letters, digits or \"-\"; the engine is not asked.";
+        QTest::newRow("blank in the name")
+            << QByteArray("X Api: 1")
+            << "Header: \"X Api: 1\" is not \"Name: value\" with a name of letters, digits or "
+               "\"-\"; the engine is not asked.";
+    }
+    void headers()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, problem);
+        qputenv("ZT_KEY", "kv-one-1");
+        qputenv("ZT_LF", "k\nX-Evil: 1");
+        qputenv("ZT_CR", "\rX-Evil: 1");
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Engine Api]\nURL=http://a.example\nQuery=/s?q=\nFormat=json\n"
+                           "CountPath=n\nHeader=" +
+                           header + "\n"),
+            "services.ini");
+        QCOMPARE(read.problems.size(), problem.isEmpty() ? 0 : 1);
+        QCOMPARE(read.services.engines.size(), size_t(problem.isEmpty() ? 4 : 3));
+        if (!problem.isEmpty())
+            QVERIFY2(read.problems[0].endsWith(problem), qPrintable(read.problems[0]));
+    }
+
+    // A key written out in the file is still read, but the problems say to
+    // move it to the environment, naming where it is and never the key.
+    void literalKeys_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("key parameter")
+            << QByteArray("Query") << QByteArray("/s?key=abc123&q=") << "the parameter \"key\"";
+        QTest::newRow("api_key in the URL")
+            << QByteArray("URL") << QByteArray("http://a.example/x?API_KEY=abc")
+            << "the parameter \"api_key\"";
+        QTest::newRow("access_token last")
+            << QByteArray("Query") << QByteArray("/s?q=&access_token=t0k")
+            << "the parameter \"access_token\"";
+        QTest::newRow("parameter from the environment")
+            << QByteArray("Query") << QByteArray("/s?key=${K}&q=") << QString();
+        QTest::newRow("empty parameter")
+            << QByteArray("Query") << QByteArray("/s?q=&key=") << QString();
+        QTest::newRow("search parameter only")
+            << QByteArray("Query") << QByteArray("/search?q=") << QString();
+        QTest::newRow("Authorization")
+            << QByteArray("Header2") << QByteArray("Authorization: Bearer abc")
+            << "the header \"Authorization\"";
+        QTest::newRow("a key header")
+            << QByteArray("Header") << QByteArray("X-Api-Key: abc") << "the header \"X-Api-Key\"";
+        QTest::newRow("Authorization from the environment")
+            << QByteArray("Header") << QByteArray("Authorization: Bearer ${T}") << QString();
+        QTest::newRow("an ordinary header")
+            << QByteArray("Header") << QByteArray("Accept-Language: en") << QString();
+        QTest::newRow("not an address key")
+            << QByteArray("LeadIn") << QByteArray("?key=abc") << QString();
+    }
+    void literalKeys()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, found);
+        QCOMPARE(literalKeyIn(key, value), found);
+    }
+    void literalKeyStillRead()
+    {
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Google]\nQuery=/search?key=abc123&q=\n"), "services.ini");
+        QCOMPARE(read.problems,
+                 QStringList{"services.ini [Google] Query: the parameter \"key\" seems to hold a "
+                             "key as it stands; write ${NAME} in its place and set the "
+                             "environment variable NAME, so that the key stays out of the "
+                             "file."});
+        QCOMPARE(read.services.engines[0].pathAndKey, QByteArray("/search?key=abc123&q="));
+        QVERIFY(read.missingVariables.isEmpty());
+    }
+
+    // Format = json needs a CountPath reaching one value instead of the
+    // markers.
+    void jsonEngines_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("good") << QByteArray("Format=JSON\nCountPath=a.b[0].total\n") << QString();
+        QTest::newRow("no CountPath") << QByteArray("Format=json\n")
+                                      << "[Engine Api]: no CountPath; the engine is not asked.";
+        QTest::newRow("a list of values")
+            << QByteArray("Format=json\nCountPath=items[].n\n")
+            << "[Engine Api] CountPath: \"items[].n\" holds \"[]\", but a count is one value; the "
+               "engine is not asked.";
+        QTest::newRow("not a path")
+            << QByteArray("Format=json\nCountPath=a..b\n")
+            << "[Engine Api] CountPath: \"a..b\" is not a path (\".\" without a name at character "
+               "2); the engine is not asked.";
+        QTest::newRow("another format")
+            << QByteArray("Format=xml\nCountPath=n\nLeadIn=a\nBefore=b\nAfter=c\n")
+            << "[Engine Api] Format: \"xml\" is neither \"markers\" nor \"json\"; the engine is "
+               "not asked.";
+    }
+    void jsonEngines()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(QString, problem);
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Engine Api]\nURL=http://a.example\nQuery=/s?q=\n" + keys),
+            "services.ini");
+        // A bad CountPath also leaves Format = json without one: named first.
+        QCOMPARE(read.problems.isEmpty(), problem.isEmpty());
+        if (!problem.isEmpty()) {
+            QVERIFY2(read.problems[0].endsWith(problem), qPrintable(read.problems[0]));
+            QCOMPARE(read.services.engines.size(), size_t(3));
+            return;
+        }
+        QVERIFY(read.services.engines.at(3).json);
+        QCOMPARE(read.services.engines.at(3).countPath, QByteArray("a.b[0].total"));
     }
 
     // The window and the command line build a run's settings the same way:

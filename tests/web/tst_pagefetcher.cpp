@@ -290,6 +290,45 @@ private slots:
         QVERIFY2(cookies.contains("first=1") && cookies.contains("second=2"), cookies);
     }
 
+    // A request's own headers reach its server, in place of a fixed one of
+    // the same name, and follow a redirect on the same host only: a key for
+    // one server is not handed to the next. A line break in one is refused
+    // before anything is sent.
+    void requestHeaders()
+    {
+        LoopbackHttp server;
+        LoopbackHttp other;
+        server.page("/start", "moved", 302, {{"Location", "/same"}});
+        server.page("/same", "moved on", 302, {{"Location", other.base() + "/away"}});
+        other.page("/away", "final page");
+        PageFetcher fetcher;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QList<FetchResult> ended;
+        connect(&fetcher, &PageFetcher::fetchEnded, this,
+                [&](const FetchResult& r) { ended << r; });
+        const QByteArrayList headers{"X-Api-Key: k-123", "Accept: application/json"};
+        QVERIFY(fetcher.start(server.base() + "/start", &out, headers));
+        QTRY_COMPARE(ended.size(), 1);
+        QVERIFY(ended[0].ok);
+        const QList<LoopbackHttp::Seen> asked = server.requests();
+        QCOMPARE(asked.size(), 2);
+        for (const LoopbackHttp::Seen& seen : asked) {
+            QCOMPARE(seen.header("X-Api-Key"), QByteArray("k-123"));
+            QCOMPARE(seen.header("Accept"), QByteArray("application/json"));
+        }
+        QCOMPARE(other.requests().size(), 1);
+        QVERIFY(!other.requests()[0].headers.contains("x-api-key"));
+        QCOMPARE(other.requests()[0].header("Accept"), QByteArray("text/html, */*"));
+
+        for (const QByteArray& injected :
+             {QByteArray("X-Api-Key: k\r\nX-Evil: 1"), QByteArray("X-Api-Key: k\nX-Evil: 1")}) {
+            QVERIFY(!fetcher.start(server.base() + "/start", &out, {injected}));
+            QCOMPARE(fetcher.failure().kind, FetchFailure::Kind::Client);
+        }
+        QCOMPARE(server.requests().size(), 2);
+    }
+
     // A stop while the body arrives ends the transfer at once, as stopped;
     // one whose body had already arrived whole ends as it would have.
     void stopDuringTransfer_data()
