@@ -74,6 +74,10 @@
         <source>Not asked: the run ended before this row</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No count in the answer: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::CsvExport</name>

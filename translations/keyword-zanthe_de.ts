@@ -74,6 +74,10 @@
         <source>Not asked: the run ended before this row</source>
         <translation>Nicht abgefragt: Der Lauf endete vor dieser Zeile</translation>
     </message>
+    <message>
+        <source>No count in the answer: %1</source>
+        <translation>Keine Zahl in der Antwort: %1</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::CsvExport</name>

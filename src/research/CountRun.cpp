@@ -229,7 +229,7 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
             m_table.setCellNote(row, m_texts[e],
                                 answer.why.isEmpty()
                                     ? tr(NoCountNote)
-                                    : QString::fromLatin1(NoJsonCountNote).arg(answer.why));
+                                    : tr(NoJsonCountNote).arg(answer.why));
     }
     if (count.isEmpty())
         ++m_pagesWithout[e];

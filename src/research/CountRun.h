@@ -58,9 +58,8 @@ public:
     static constexpr const char* NoCountNote =
         QT_TRANSLATE_NOOP("zanthe::CountRun", "No count on the page: the markers were not found");
     // %1: what the answer lacked ("not JSON (...)", "no number at \"total\"").
-    // In English for now, as the reasons it names are; to be marked for
-    // translation once the translations hold it.
-    static constexpr const char* NoJsonCountNote = "No count in the answer: %1";
+    static constexpr const char* NoJsonCountNote =
+        QT_TRANSLATE_NOOP("zanthe::CountRun", "No count in the answer: %1");
     static constexpr const char* NotAskedNote =
         QT_TRANSLATE_NOOP("zanthe::CountRun", "Not asked: the run ended before this row");
 
