@@ -14,12 +14,15 @@
 // then "peak <VmHWM kB>"; after the sort also "ctrl-end-after-sort <ms>": how
 // long a Ctrl+End pressed 1 s after the header click waited until handled. Free: from the start of
 // the action until the loop, after running a zero timer started when the action returned, has kept
-// a 2 ms heartbeat without a gap over 50 ms for 200 ms. Work: the action's own call (a click, a
+// a 2 ms heartbeat without a gap over 50 ms for 200 ms, and work the action handed to a thread of
+// its own (a sort, a save) has ended. Work: the action's own call (a click, a
 // key). Stalls: the longest gaps of the heartbeat, over the whole step and after the work alone,
 // watched until the loop has been free for --quiet ms (3000). Without --recovery the window keeps
 // no recovery copy, as a window whose startRecovery was never called.
 #include "app/Entry.h"
 #include "app/ErrorReport.h"
+#include "app/KeywordFiles.h"
+#include "app/KeywordTableActions.h"
 #include "app/MainWindow.h"
 #include "dialogs/FileChooser.h"
 #include "dialogs/ModalSeam.h"
@@ -106,6 +109,9 @@ struct Step {
     // `lateKeyName` with how long after it was pressed it had been handled.
     const char* lateKeyName = nullptr;
     std::function<void()> lateKey;
+    // Work the action hands to a thread of its own (a sort, a save of many
+    // rows) has ended: until then the step is busy, however free the loop.
+    std::function<bool()> finished;
 };
 
 // Runs the steps one after another inside the event loop, with the heartbeat
@@ -186,6 +192,8 @@ private:
             if (!m_settled)
                 m_busyUntil = now;
         }
+        if (!m_settled && m_steps[m_next].finished && !m_steps[m_next].finished())
+            m_busyUntil = now;
         if (m_zeroTimerFired && now - m_busyUntil >= SettleMs)
             m_settled = true;
         if (!m_settled || m_lateKeyPending || now - m_lastBusyGap < m_quietMs) {
@@ -325,7 +333,7 @@ int main(int argc, char** argv)
     std::vector<Step> steps;
     const auto add = [&steps](const char* name, std::function<void()> action,
                               std::function<void()> check) {
-        steps.push_back({name, std::move(action), std::move(check), nullptr, {}});
+        steps.push_back({name, std::move(action), std::move(check), nullptr, {}, {}});
     };
     add("import", click("btnAddKeyword"), expectRows(listRows, "the list was not imported whole"));
     // Not timed: a click on the first keyword, as a user takes up the table.
@@ -352,6 +360,8 @@ int main(int argc, char** argv)
             if (table->currentIndex().row() != model->rowCount() - 1)
                 fail("Ctrl+End did not reach the last row");
         });
+    auto* tableActions = child<KeywordTableActions>(&window, "tableActions");
+    steps.back().finished = [tableActions] { return !tableActions->isSorting(); };
     steps.back().lateKeyName = "ctrl-end-after-sort";
     steps.back().lateKey = [table] { QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier); };
     add("select-all", [table] { QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier); }, {});
@@ -377,6 +387,8 @@ int main(int argc, char** argv)
         if (QFileInfo(out).size() <= 0)
             fail("Save Results wrote nothing");
     });
+    auto* files = static_cast<KeywordFiles*>(child<QObject>(&window, "keywordFiles"));
+    steps.back().finished = [files] { return !files->isSaving(); };
     // Not timed: the first row highlighted and deleted with the Delete key,
     // so the table holds unsaved changes again (and the copy a new base),
     // then every row ticked with Select All.
