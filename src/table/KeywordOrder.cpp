@@ -104,6 +104,36 @@ public:
         return true;
     }
 
+    // The collation's answer for two texts, when their bytes settle it: the
+    // first character where they differ is ASCII with a rank in both, after
+    // a start of ranked ASCII characters alike, and no byte beyond ASCII
+    // follows it closely enough to combine with it (a combining accent, a
+    // contraction). 0 when they do not settle it: the collation must be
+    // asked. Most comparisons of a merge end here, without decoding a text.
+    int quickCompare(QByteArrayView a, QByteArrayView b) const
+    {
+        if (!m_usable)
+            return 0;
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            const auto ca = static_cast<unsigned char>(a[i]);
+            const auto cb = static_cast<unsigned char>(b[i]);
+            if (ca >= 0x80 || cb >= 0x80)
+                return 0;
+            const quint8 ra = m_rank[ca], rb = m_rank[cb];
+            if (ra == 0 || rb == 0)
+                return 0;
+            if (ra == rb)
+                continue;
+            for (const QByteArrayView text : {a, b})
+                for (qsizetype next = i + 1; next < std::min(text.size(), i + 3); ++next)
+                    if (static_cast<unsigned char>(text[next]) >= 0x80)
+                        return 0;
+            return ra < rb ? -1 : 1;
+        }
+        return 0;
+    }
+
     quint32 chunk(QByteArrayView text, size_t depth) const
     {
         quint32 chunk = 0;
@@ -267,12 +297,14 @@ void sortInBatches(const RowStore& rows, std::vector<int>& order, size_t begin, 
 // by the collation; ties by row. The two shortest neighbours go first, and
 // only the shorter of two runs is set aside while they merge.
 void mergeRuns(const RowStore& rows, std::vector<int>& order, std::vector<Run> runs, bool ascending,
-               const KeywordCollation& keywords, JobControl* control)
+               const KeywordCollation& keywords, const AsciiRanks& ranks, JobControl* control)
 {
     RowText leftText(rows), rightText(rows);
     // Whether row `a` of the left run goes before row `b` of the right one.
     const auto leftFirst = [&](int a, int b) {
-        const int c = keywords.compareText(leftText(a), rightText(b));
+        int c = ranks.quickCompare(rows.text(a, 0), rows.text(b, 0));
+        if (c == 0)
+            c = keywords.compareText(leftText(a), rightText(b));
         if (c != 0)
             return ascending ? c < 0 : c > 0;
         return a < b;
@@ -367,7 +399,7 @@ std::vector<int> keywordOrder(const RowStore& rows, bool ascending,
     if (control)
         control->setProgress(2 * qint64(n), 3 * qint64(n));
     if (!stopped())
-        mergeRuns(rows, order, std::move(runs), ascending, keywords, control);
+        mergeRuns(rows, order, std::move(runs), ascending, keywords, ranks, control);
     if (stopped())
         return {};
     return order;
