@@ -501,6 +501,10 @@
         <source>The save was stopped: %1 is as it was.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reading the unsaved keywords of the last session...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>

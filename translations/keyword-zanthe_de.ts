@@ -502,6 +502,10 @@
         <source>The save was stopped: %1 is as it was.</source>
         <translation>Das Speichern wurde abgebrochen: %1 ist unverändert.</translation>
     </message>
+    <message>
+        <source>Reading the unsaved keywords of the last session...</source>
+        <translation>Lese die nicht gespeicherten Keywords der letzten Sitzung...</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::MessageBox</name>

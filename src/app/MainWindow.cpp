@@ -6,6 +6,7 @@
 #include "app/KeywordFiles.h"
 #include "app/KeywordTableActions.h"
 #include "app/KeywordTableView.h"
+#include "app/LongWorkDisplay.h"
 #include "app/OutsideLinks.h"
 #include "app/RecoveryKeeper.h"
 #include "app/RunPresenter.h"
@@ -164,6 +165,14 @@ void MainWindow::createRecoveryKeeper()
     m_recoveryKeeper = new RecoveryKeeper(m_model, m_messages, this);
     connect(m_recoveryKeeper, &RecoveryKeeper::unprotected, this, [this](const QString& reason) {
         setStatusText(fromUser(tr("Unsaved results are not protected: %1").arg(reason)));
+    });
+    connect(m_recoveryKeeper, &RecoveryKeeper::readingCopy, this, [this](bool reading) {
+        if (reading)
+            m_regions->longWork->began(m_recoveryKeeper,
+                                       tr("Reading the unsaved keywords of the last session..."),
+                                       [] { return std::pair(qint64(0), qint64(0)); });
+        else
+            m_regions->longWork->ended(m_recoveryKeeper);
     });
     connect(m_recoveryKeeper, &RecoveryKeeper::restored, this,
             [this](const QByteArray& mainKeyword) {

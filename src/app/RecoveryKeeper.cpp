@@ -5,6 +5,7 @@
 #include "table/RecoveryJournal.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -72,10 +73,35 @@ void RecoveryKeeper::start(const QString& folder)
         return;
     }
     const bool hadCopy = store->hasCopy();
+    const qint64 copyBytes = hadCopy ? QFileInfo(store->copyPath()).size() : 0;
     // The journal's thread first: a restore may leave too little memory to
     // start one.
     m_journal = std::make_unique<RecoveryJournal>(std::move(store), m_model);
-    if (hadCopy && !offerRestore()) {
+    if (!hadCopy) {
+        restoreAndKeep(std::nullopt);
+        return;
+    }
+    // The store is the journal's writing thread's: the copy is read there.
+    if (copyBytes < m_backgroundReadBytes) {
+        RecoveryRead read;
+        m_journal->withStore([&read](RecoveryStore& s) { read = s.read(); });
+        restoreAndKeep(std::move(read));
+        return;
+    }
+    m_reading = true;
+    emit readingCopy(true);
+    auto read = std::make_shared<RecoveryRead>();
+    m_journal->withStoreThen([read](RecoveryStore& s) { *read = s.read(); },
+                             [this, read] {
+                                 m_reading = false;
+                                 emit readingCopy(false);
+                                 restoreAndKeep(std::move(*read));
+                             });
+}
+
+void RecoveryKeeper::restoreAndKeep(std::optional<RecoveryRead> read)
+{
+    if (read && !offerRestore(std::move(*read))) {
         m_journal.reset();
         return;
     }
@@ -89,19 +115,22 @@ void RecoveryKeeper::start(const QString& folder)
 void RecoveryKeeper::contentChanged()
 {
     if (m_model->count() == 0) {
-        // Nothing is left to lose.
-        markSaved();
+        // Nothing is left to lose (the copy being read is not this table's).
+        m_unsaved = false;
+        if (!m_reading)
+            markSaved();
         return;
     }
     m_unsaved = true;
-    if (m_journal)
+    if (m_journal && !m_reading)
         m_journal->keep();
 }
 
 void RecoveryKeeper::markSaved()
 {
     m_unsaved = false;
-    if (m_journal)
+    // The last session's copy is not this table's to drop.
+    if (m_journal && !m_reading)
         m_journal->drop();
 }
 
@@ -148,12 +177,10 @@ void RecoveryKeeper::reportWriteFailure(const QString& error)
                             MessageBox::Kind::Warning, MessageBox::Buttons::Ok);
 }
 
-bool RecoveryKeeper::offerRestore()
+bool RecoveryKeeper::offerRestore(RecoveryRead read)
 {
-    // The store is the journal's writing thread's: it reads and moves the
-    // copy there while this one waits.
-    RecoveryRead read;
-    m_journal->withStore([&read](RecoveryStore& s) { read = s.read(); });
+    // The store is the journal's writing thread's: it moves the copy there
+    // while this one waits.
     const QString path = store()->copyPath();
     QString why;
     const auto moveAside = [this, &why](const QString& kind) {

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include "table/RecoveryFile.h"
+
 #include <memory>
+#include <optional>
 
 namespace zanthe {
 
@@ -26,6 +29,12 @@ public:
     ~RecoveryKeeper() override;
 
     static QString defaultFolder();
+    // A copy of at least this many bytes (a million rows or so) is read while
+    // the window answers, the status saying so; a smaller one before start()
+    // returns. Tests set it lower.
+    static constexpr qint64 DefaultBackgroundReadBytes = qint64(32) << 20;
+    void setBackgroundReadBytes(qint64 bytes) { m_backgroundReadBytes = bytes; }
+    bool isReadingCopy() const { return m_reading; }
 
     // Keeps a recovery copy in `folder` from now on and offers to restore
     // one left there by an earlier session. Without this call none is kept.
@@ -52,12 +61,17 @@ signals:
     // No recovery copy can be kept, or the last write of it failed; said
     // once per window.
     void unprotected(const QString& reason);
+    // The last session's copy is being read (true), or has been (false).
+    void readingCopy(bool reading);
 
 private:
     void contentChanged();
+    // The last session's copy as read (none when there was none): the
+    // restore question, then the copy follows the table.
+    void restoreAndKeep(std::optional<RecoveryRead> read);
     // Offers the copy an earlier session left back; false when this
     // session may keep no copy (the old one could not be moved aside).
-    bool offerRestore();
+    bool offerRestore(RecoveryRead read);
     void reportWriteFailure(const QString& error);
     void sayUnprotected(const QString& reason);
 
@@ -69,6 +83,10 @@ private:
     bool m_unprotectedShown = false;
     bool m_anotherCopyRunning = false;
     bool m_closing = false; // being destroyed: no more messages
+    // The last session's copy is being read on the journal's thread: the
+    // journal must neither write nor remove it until the question is answered.
+    bool m_reading = false;
+    qint64 m_backgroundReadBytes = DefaultBackgroundReadBytes;
     QByteArray m_mainKeyword;
 };
 

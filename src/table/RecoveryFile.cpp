@@ -312,7 +312,9 @@ bool readRowHeader(PieceReader& in, int fields, RowHeader& row)
 }
 
 // One row, appended to `rows`; false when it is damaged or cut short.
-bool readRow(PieceReader& in, RowStore& rows)
+// `texts` is scratch kept by the caller: a vector per row cost ten million
+// allocations in a restore of ten million rows.
+bool readRow(PieceReader& in, RowStore& rows, std::vector<QByteArrayView>& texts)
 {
     RowHeader row;
     QByteArrayView bytes;
@@ -320,7 +322,7 @@ bool readRow(PieceReader& in, RowStore& rows)
         bytes.back() != '\n')
         return false;
     const QByteArrayView caption = bytes.first(row.lengths[0]);
-    std::vector<QByteArrayView> texts(static_cast<size_t>(rows.textCount()));
+    texts.resize(static_cast<size_t>(rows.textCount()));
     qsizetype at = row.lengths[0];
     for (int t = 0; t < rows.textCount(); ++t) {
         texts[size_t(t)] = bytes.sliced(at, row.lengths[size_t(t) + 1]);
@@ -447,8 +449,9 @@ QString readBaseRows(PieceReader& in, bool firstVersion, RecoveryRead& read)
     // Storage of the right size from the start: rows read one by one into
     // storage that doubles would hold much of it twice at moments.
     read.rows.reserve(int(count), textBytesOf(in.rest(), count, read.rows.textCount()));
+    std::vector<QByteArrayView> texts;
     for (qsizetype n = 0; n < count; ++n)
-        if (!readRow(in, read.rows))
+        if (!readRow(in, read.rows, texts))
             return QCoreApplication::translate("zanthe::RecoveryStore", "row %1 of %2 is damaged")
                 .arg(n + 1)
                 .arg(count);
@@ -554,8 +557,9 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
         if (op == "a" && words.count == 2 && number(1, a)) {
             if (a > in.remaining() / 15 + 1)
                 return false;
+            std::vector<QByteArrayView> texts;
             for (qsizetype n = 0; n < a; ++n)
-                if (!readRow(in, rows))
+                if (!readRow(in, rows, texts))
                     return false;
         } else if (op == "t" && words.count == 4 && number(1, a) && number(2, b) && number(3, c)) {
             if (a >= size || b >= rows.textCount() || !readText(in, c, text))

@@ -77,6 +77,17 @@ void RecoveryJournal::withStore(const std::function<void(RecoveryStore&)>& work)
         m_writer, [&work, store] { work(*store); }, Qt::BlockingQueuedConnection);
 }
 
+void RecoveryJournal::withStoreThen(std::function<void(RecoveryStore&)> work,
+                                    std::function<void()> then)
+{
+    RecoveryStore* store = m_store.get();
+    onWriter([this, store, work = std::move(work), then = std::move(then)]() mutable {
+        work(*store);
+        // Posted to this object: a journal destroyed first takes it along.
+        QMetaObject::invokeMethod(this, std::move(then), Qt::QueuedConnection);
+    });
+}
+
 void RecoveryJournal::keep()
 {
     if (m_keeping)

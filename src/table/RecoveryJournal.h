@@ -39,6 +39,9 @@ public:
     // Runs `work` on the store on the writing thread and waits for it (a
     // restore before the journal keeps anything).
     void withStore(const std::function<void(RecoveryStore&)>& work);
+    // The same without waiting: `then` runs on this object's thread once
+    // `work` is done (never after this journal is gone).
+    void withStoreThen(std::function<void(RecoveryStore&)> work, std::function<void()> then);
 
     // From now on the table is kept: a new base now, its changes after.
     void keep();

@@ -391,6 +391,57 @@ private slots:
         }
     }
 
+    // A large copy is read while the window answers: the status says so, a
+    // keyword added meanwhile stays, the copy is neither overwritten nor
+    // dropped before the question, and the answer does what it does for a
+    // small copy; then the copy follows the table.
+    void restoreReadWhileTheWindowAnswers_data()
+    {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::newRow("Yes") << QMessageBox::Yes;
+        QTest::newRow("No") << QMessageBox::No;
+    }
+    void restoreReadWhileTheWindowAnswers()
+    {
+        QFETCH(QMessageBox::StandardButton, answer);
+        const bool restored = answer == QMessageBox::Yes;
+        {
+            RecoveryStore earlier(recoveryFolder());
+            QVERIFY(earlier.open());
+            QVERIFY(earlier
+                        .write(std::vector<KeywordRow>{KeywordRow{"1", {"golf", {}, {}, {}, {}}},
+                                                       KeywordRow{"2", {"tee", {}, {}, {}, {}}}},
+                               "golf clubs")
+                        .ok);
+        }
+        const QByteArray copy = fileBytes(QDir(recoveryFolder()).filePath("recovery.kzr"));
+        MainWindow w;
+        w.show();
+        w.recoveryKeeper()->setBackgroundReadBytes(0);
+        ButtonAnswerer answers{answer};
+        w.startRecovery(recoveryFolder());
+        QVERIFY(w.recoveryKeeper()->isReadingCopy());
+        QCOMPARE(parts(w).statusText()->text(),
+                 QString("Reading the unsaved keywords of the last session..."));
+        QVERIFY(answers.texts.isEmpty());
+        addRows(w, {"typed"}); // the event loop has not run: the read is not in yet
+        QTRY_COMPARE(answers.texts,
+                     QStringList{"Restore the 2 keywords that were not saved last time?"});
+        QVERIFY(!w.recoveryKeeper()->isReadingCopy());
+        QCOMPARE(parts(w).statusText()->text(), QString());
+        QCOMPARE(keywordsOf(parts(w).model()->rows()),
+                 restored ? (QByteArrayList{"typed", "golf", "tee"}) : QByteArrayList{"typed"});
+        if (!restored) {
+            const QStringList aside =
+                QDir(recoveryFolder()).entryList({"recovery-declined-*.kzr"}, QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(fileBytes(QDir(recoveryFolder()).filePath(aside[0])), copy);
+        }
+        QVERIFY(w.hasUnsavedChanges());
+        w.recoveryKeeper()->sync();
+        QCOMPARE(keywordsOf(copyIn(recoveryFolder()).rows), keywordsOf(parts(w).model()->rows()));
+    }
+
     // A copy that cannot be read is moved aside under a dated name and
     // reported; nothing is restored and nothing is deleted.
     void unreadableCopyIsMovedAside()
@@ -821,6 +872,8 @@ private slots:
         MainWindow w;
         ButtonAnswerer answers{QMessageBox::Ok};
         w.startRecovery(recoveryFolder());
+        // A copy that claims to be large is read while the window answers.
+        QTRY_VERIFY(!w.recoveryKeeper()->isReadingCopy());
         QCOMPARE(answers.texts.size(), 1);
         QVERIFY2(answers.texts[0].startsWith(
                      "The recovery copy of the last session could not be read: " + reason),

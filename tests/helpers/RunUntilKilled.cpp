@@ -19,6 +19,7 @@
 //     "started ROWS" once the start is over (the limit ends there).
 #include "app/ErrorReport.h"
 #include "app/MainWindow.h"
+#include "app/RecoveryKeeper.h"
 #include "dialogs/ModalSeam.h"
 #include "dialogs/SearchTypeDialog.h"
 #include "table/RecoveryFile.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv)
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             return 3;
         w.startRecovery(QString::fromLocal8Bit(argv[2]));
+        // A large copy is read while the window answers.
+        while (w.recoveryKeeper()->isReadingCopy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         std::printf("started %d\n", w.findChild<QAbstractItemView*>()->model()->rowCount());
         std::fflush(stdout);
         // The restore is what is limited; the copy the window writes as it
