@@ -357,13 +357,17 @@ int main(int argc, char** argv)
         [table, model] {
             if (table->horizontalHeader()->sortIndicatorSection() != KeywordTableModel::Keywords)
                 fail("the header click did not sort");
-            if (table->currentIndex().row() != model->rowCount() - 1)
-                fail("Ctrl+End did not reach the last row");
         });
     auto* tableActions = child<KeywordTableActions>(&window, "tableActions");
     steps.back().finished = [tableActions] { return !tableActions->isSorting(); };
     steps.back().lateKeyName = "ctrl-end-after-sort";
-    steps.back().lateKey = [table] { QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier); };
+    // Checked as it is handled: a sort still going on its thread moves the
+    // current row with its row when it lands.
+    steps.back().lateKey = [table, model] {
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        if (table->currentIndex().row() != model->rowCount() - 1)
+            fail("Ctrl+End did not reach the last row");
+    };
     add("select-all", [table] { QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier); }, {});
     add(
         "space", [table] { QTest::keyClick(table, Qt::Key_Space); },
