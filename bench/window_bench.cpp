@@ -354,7 +354,7 @@ int main(int argc, char** argv)
                             header->height() / 2);
             QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         },
-        [table, model] {
+        [table] {
             if (table->horizontalHeader()->sortIndicatorSection() != KeywordTableModel::Keywords)
                 fail("the header click did not sort");
         });
