@@ -1,7 +1,9 @@
 #include "SortHeader.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionHeader>
 
 #include <iterator>
@@ -81,6 +83,60 @@ void SortHeader::setSortArrowColor(const QColor& color)
 {
     m_arrowColor = color;
     viewport()->update();
+}
+
+void SortHeader::initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const
+{
+    if (!option || !model())
+        return;
+    QStyleOptionHeader& opt = *option;
+    if (window()->isActiveWindow())
+        opt.state |= QStyle::State_Active;
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex)
+        opt.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder
+                                ? QStyleOptionHeader::SortDown
+                                : QStyleOptionHeader::SortUp;
+    const auto header = [&](int role) {
+        return model()->headerData(logicalIndex, orientation(), role);
+    };
+    opt.section = logicalIndex;
+    const QVariant alignment = header(Qt::TextAlignmentRole);
+    opt.textAlignment = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : defaultAlignment();
+    opt.iconAlignment = Qt::AlignVCenter;
+    opt.text = header(Qt::DisplayRole).toString();
+    const QVariant decoration = header(Qt::DecorationRole);
+    opt.icon = qvariant_cast<QIcon>(decoration);
+    if (opt.icon.isNull())
+        opt.icon = qvariant_cast<QPixmap>(decoration);
+    if (const QVariant font = header(Qt::FontRole); font.isValid() && font.canConvert<QFont>())
+        opt.fontMetrics = QFontMetrics(qvariant_cast<QFont>(font));
+    if (auto* withElision = qstyleoption_cast<QStyleOptionHeaderV2*>(option))
+        withElision->textElideMode = textElideMode();
+    if (const QVariant brush = header(Qt::ForegroundRole); brush.canConvert<QBrush>())
+        opt.palette.setBrush(QPalette::ButtonText, qvariant_cast<QBrush>(brush));
+    if (const QVariant brush = header(Qt::BackgroundRole); brush.canConvert<QBrush>()) {
+        opt.palette.setBrush(QPalette::Button, qvariant_cast<QBrush>(brush));
+        opt.palette.setBrush(QPalette::Window, qvariant_cast<QBrush>(brush));
+    }
+    // Where the section stands among those shown.
+    const int visual = visualIndex(logicalIndex);
+    const auto shownAt = [this](int v) { return !isSectionHidden(this->logicalIndex(v)); };
+    bool first = true, last = true;
+    for (int v = visual - 1; first && v >= 0; --v)
+        first = !shownAt(v);
+    for (int v = visual + 1; last && v < count(); ++v)
+        last = !shownAt(v);
+    const bool reversed = orientation() == Qt::Horizontal && isRightToLeft();
+    if (first && last)
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+    else if (first)
+        opt.position = reversed ? QStyleOptionHeader::End : QStyleOptionHeader::Beginning;
+    else if (last)
+        opt.position = reversed ? QStyleOptionHeader::Beginning : QStyleOptionHeader::End;
+    else
+        opt.position = QStyleOptionHeader::Middle;
+    opt.orientation = orientation();
+    opt.selectedPosition = QStyleOptionHeader::NotAdjacent;
 }
 
 void SortHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

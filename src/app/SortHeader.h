@@ -33,6 +33,12 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    // Qt's own also works out whether the neighbouring sections are
+    // selected, and finds that by asking every row of both neighbours: a
+    // header click selects a column and Ctrl+A all of them, half a second of
+    // painting at ten million rows. The window's style draws a section the
+    // same in every state, so that part, and hover and press, are left out.
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override;
 
 private:
     // What the captions are measured with, besides the model's header data

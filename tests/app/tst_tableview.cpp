@@ -8,6 +8,7 @@
 #include "app/Look.h"
 #include "app/MainWindow.h"
 #include "app/RecoveryKeeper.h"
+#include "app/SortHeader.h"
 #include "dialogs/FileChooser.h"
 #include "dialogs/MessageBox.h"
 #include "table/KeywordTableModel.h"
@@ -22,6 +23,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,6 +96,24 @@ int columnsWidth(const MainWindow& w)
     return sum;
 }
 
+// A table of many rows that counts how often a cell is asked about.
+class CountingRows final : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& = {}) const override { return 200000; }
+    int columnCount(const QModelIndex& = {}) const override { return 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        ++asked;
+        return role == Qt::DisplayRole ? QVariant(index.row()) : QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        ++asked;
+        return QAbstractTableModel::flags(index);
+    }
+    mutable qint64 asked = 0;
+};
+
 } // namespace
 
 class TestKeywordTableView final : public QObject {
@@ -118,6 +138,27 @@ class TestKeywordTableView final : public QObject {
     }
 
 private slots:
+    // A header click selects its column and Ctrl+A every cell; painting the
+    // header then asks about the cells on screen, not about every row.
+    void headerPaintAfterSelectingAll()
+    {
+        CountingRows rows;
+        QTableView view;
+        view.setHorizontalHeader(new SortHeader(&view));
+        view.setModel(&rows);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.selectAll();
+        rows.asked = 0;
+        view.horizontalHeader()->grab();
+        QVERIFY2(rows.asked < 1000, qPrintable(QString::number(rows.asked)));
+        view.selectColumn(1);
+        rows.asked = 0;
+        view.horizontalHeader()->grab();
+        QVERIFY2(rows.asked < 1000, qPrintable(QString::number(rows.asked)));
+    }
+
     void initTestCase() { setProgramFolder(m_dir.path()); }
     void cleanup()
     {
