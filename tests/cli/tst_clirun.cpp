@@ -311,7 +311,9 @@ private slots:
                  result.err.constData());
         QVERIFY(!result.err.contains(VolumeServer::Key));
         const QByteArray written = fileBytes(dir.filePath("results.csv"));
-        QVERIFY(written.startsWith("No,Keywords,Searches,Google,Yahoo,Msn,CPC,Competition\r\n"));
+        QVERIFY(written.startsWith(
+            "\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\",\"CPC\","
+            "\"Competition\"\r\n"));
         QCOMPARE(written, windowVolumes(dir.filePath("list.txt"), dir.filePath("first.ini"),
                                         dir.filePath("window.csv")));
 
