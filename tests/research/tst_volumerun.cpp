@@ -154,8 +154,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QByteArray>("alphaSearches");
-        QTest::addColumn<QString>("alphaNote"); // a part of it
-        QTest::addColumn<QString>("notice");    // a part of the run's status
+        QTest::addColumn<QString>("alphaNote"); // text it holds
+        QTest::addColumn<QString>("notice");    // text the run's status holds
         const auto items = [](const QByteArray& list) {
             return "{\"tasks\": [{\"result\": " + list + "}]}";
         };
