@@ -43,11 +43,12 @@ endforeach()
 add_custom_target(zanthe_package_docs ALL DEPENDS ${ZANTHE_COMPRESSED})
 install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/data/changelog.Debian.gz
         DESTINATION ${ZANTHE_DOC_DIR})
-# How to write a services.ini, and two to start from (an installed copy reads
+# How to write a services.ini, and samples to start from (an installed copy reads
 # ~/.config/keyword-zanthe/services.ini: its own folder is not the user's).
 install(FILES ${PROJECT_SOURCE_DIR}/docs/services.md
               ${PROJECT_SOURCE_DIR}/data/services-examples/demo-service.ini
               ${PROJECT_SOURCE_DIR}/data/services-examples/polite-requests.ini
+              ${PROJECT_SOURCE_DIR}/docs/examples/volume-service.ini
         DESTINATION ${ZANTHE_DOC_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/data/keyword-zanthe.1.gz
               ${PROJECT_BINARY_DIR}/data/keyword-zanthe-cli.1.gz

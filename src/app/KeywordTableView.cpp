@@ -105,6 +105,12 @@ void KeywordTableView::buildContextMenu()
             if (!rows.empty())
                 emit gatherDataRequested(rows);
         });
+    m_gatherVolumesAction =
+        m_contextMenu->addAction(tr("Gather Volumes for the highlighted rows"), this, [this] {
+            const std::vector<int> rows = highlightedRows();
+            if (!rows.empty())
+                emit gatherVolumesRequested(rows);
+        });
     m_contextMenu->addSeparator();
     // Sorting without a mouse: the headers' clicks as menu items.
     m_sortMenu = m_contextMenu->addMenu(tr("Sort by"));
@@ -270,6 +276,7 @@ void KeywordTableView::contextMenuEvent(QContextMenuEvent* event)
     m_deleteAction->setEnabled(anyHighlighted && !m_rowsLocked);
     m_removeDuplicatesAction->setEnabled(m_shown->rowCount() > 1 && !m_rowsLocked);
     m_gatherDataAction->setEnabled(anyHighlighted && !m_rowsLocked);
+    m_gatherVolumesAction->setEnabled(anyHighlighted && !m_rowsLocked);
     for (QAction* search : m_searchActions)
         search->setEnabled(m_menuRow >= 0);
     // The Menu key opens it at the current row, where the user looks, not

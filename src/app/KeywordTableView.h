@@ -51,6 +51,7 @@ public:
     QAction* m_deleteAction = nullptr;
     QAction* m_removeDuplicatesAction = nullptr;
     QAction* m_gatherDataAction = nullptr;
+    QAction* m_gatherVolumesAction = nullptr;
     QList<QAction*> m_searchActions; // one per engine column
     // "Sort by": one action per column, as a header click sorts.
     QMenu* m_sortMenu = nullptr;
@@ -75,6 +76,8 @@ signals:
     void searchRequested(int engineIndex, int row);
     // "Gather Data for the highlighted rows": these positions, ascending.
     void gatherDataRequested(const std::vector<int>& rows);
+    // "Gather Volumes for the highlighted rows": these positions, ascending.
+    void gatherVolumesRequested(const std::vector<int>& rows);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "app/BannerArea.h"
 #include "app/GatherDataPresenter.h"
+#include "app/GatherVolumesPresenter.h"
 #include "app/KeywordEntry.h"
 #include "app/KeywordFiles.h"
 #include "app/KeywordTableActions.h"
@@ -22,8 +23,10 @@
 #include "web/PageFetcher.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace zanthe {
@@ -106,6 +109,13 @@ void MainWindow::createRunPresenter()
     connect(m_runs, &RunPresenter::requestStarted, this, &MainWindow::requestStarted);
     connect(m_regions->table, &KeywordTableView::gatherDataRequested, m_runs->gatherData(),
             &GatherDataPresenter::gatherDataFor);
+    connect(m_regions->table, &KeywordTableView::gatherVolumesRequested, m_runs->gatherVolumes(),
+            &GatherVolumesPresenter::gatherVolumesFor);
+    // Every row shown, as F5 gathers data for every row shown.
+    auto* volumes = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), this);
+    volumes->setObjectName("gatherVolumesShortcut");
+    connect(volumes, &QShortcut::activated, m_runs->gatherVolumes(),
+            [this] { m_runs->gatherVolumes()->gatherVolumesFor({}); });
 }
 
 MainWindow::Run MainWindow::currentRun() const
@@ -153,7 +163,7 @@ void MainWindow::useServices(const ServicesConfig& services)
 {
     m_services = services;
     // A column per engine; columns the table holds counts in stay.
-    const ColumnSet columns = columnsFor(m_services.engines);
+    const ColumnSet columns = columnsFor(m_services);
     m_model->setColumns(m_model->count() == 0 ? columns : columns.merged(m_model->columns()));
     m_fetcher->setProxy(m_services.requests.proxy);
     m_fetcher->setUserAgent(m_services.requests.userAgent);

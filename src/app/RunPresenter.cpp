@@ -2,6 +2,7 @@
 
 #include "app/GatherDataPresenter.h"
 #include "app/GatherKeywordsPresenter.h"
+#include "app/GatherVolumesPresenter.h"
 #include "app/KeywordTableView.h"
 #include "app/MainWindow.h"
 #include "dialogs/MessageBox.h"
@@ -34,6 +35,7 @@ RunPresenter::RunPresenter(const RunParts& parts, QObject* parent)
     connect(m_display, &RunDisplay::requestStarted, this, &RunPresenter::requestStarted);
     m_gatherData = new GatherDataPresenter(*this, parts, this);
     m_gatherKeywords = new GatherKeywordsPresenter(*this, parts, this);
+    m_gatherVolumes = new GatherVolumesPresenter(*this, parts, this);
 
     // A run button's click is decided by when it began (RunGuard).
     for (auto [button, run] : {std::pair{parts.gatherKeywordsButton, Run::Suggestions},
@@ -50,6 +52,7 @@ void RunPresenter::stopFetching()
     m_runs.requestStop();
     // A run ends at once; its end is handled from the event loop.
     m_gatherData->stop();
+    m_gatherVolumes->stop();
     m_gatherKeywords->stop();
 }
 

@@ -15,6 +15,7 @@ namespace zanthe {
 
 class GatherDataPresenter;
 class GatherKeywordsPresenter;
+class GatherVolumesPresenter;
 
 // Runs as the window shows them. A run object of the core (CountRun,
 // SuggestionRun) does the work; GatherDataPresenter and
@@ -55,6 +56,7 @@ public:
 
     GatherDataPresenter* gatherData() const { return m_gatherData; }
     GatherKeywordsPresenter* gatherKeywords() const { return m_gatherKeywords; }
+    GatherVolumesPresenter* gatherVolumes() const { return m_gatherVolumes; }
 
     // The window title during a run: the run's progress or step before the
     // caption it had when the run began.
@@ -84,6 +86,7 @@ private:
     RunDisplay* m_display = nullptr;
     GatherDataPresenter* m_gatherData = nullptr;
     GatherKeywordsPresenter* m_gatherKeywords = nullptr;
+    GatherVolumesPresenter* m_gatherVolumes = nullptr;
     bool m_closeAfterRun = false;
 };
 

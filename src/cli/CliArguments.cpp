@@ -94,29 +94,34 @@ CliParse parseCliArguments(const QStringList& arguments)
     const QString command = positional.value(0);
     if (error.isEmpty()) {
         if (command.isEmpty())
-            error = QStringLiteral("name a command: counts or suggest");
+            error = QStringLiteral("name a command: counts, volumes or suggest");
         else if (command == QLatin1String("counts"))
             o.command = CliOptions::Command::Counts;
+        else if (command == QLatin1String("volumes"))
+            o.command = CliOptions::Command::Volumes;
         else if (command == QLatin1String("suggest"))
             o.command = CliOptions::Command::Suggest;
         else
-            error = QStringLiteral("unknown command %1 (counts or suggest)").arg(command);
+            error = QStringLiteral("unknown command %1 (counts, volumes or suggest)").arg(command);
     }
+    const bool fromFile =
+        o.command == CliOptions::Command::Counts || o.command == CliOptions::Command::Volumes;
     if (error.isEmpty()) {
         if (positional.size() < 2)
-            error = o.command == CliOptions::Command::Counts
-                        ? QStringLiteral("counts needs a keyword list or results file")
+            error = fromFile
+                        ? QStringLiteral("%1 needs a keyword list or results file").arg(command)
                         : QStringLiteral("suggest needs a seed phrase");
         else if (positional.size() > 2)
             error = QStringLiteral("one %1 only; %2 is one too many")
-                        .arg(o.command == CliOptions::Command::Counts ? QStringLiteral("file")
-                                                                      : QStringLiteral("seed"),
+                        .arg(fromFile ? QStringLiteral("file") : QStringLiteral("seed"),
                              positional.at(2));
     }
-    if (error.isEmpty() && o.command == CliOptions::Command::Counts) {
+    if (error.isEmpty() && fromFile) {
         o.input = positional.at(1);
         if (o.resume && o.out.isEmpty())
             error = QStringLiteral("--resume needs --out naming the results file to finish");
+        else if (o.broad && o.command == CliOptions::Command::Volumes)
+            error = QStringLiteral("--broad goes with counts only");
     }
     if (error.isEmpty() && o.command == CliOptions::Command::Suggest) {
         o.seed = fromUser(positional.at(1));
@@ -135,6 +140,7 @@ QString cliUsage()
 {
     return QStringLiteral(
         "Usage: keyword-zanthe-cli counts FILE [--broad] [--out RESULTS [--resume]] [options]\n"
+        "       keyword-zanthe-cli volumes FILE [--out RESULTS [--resume]] [options]\n"
         "       keyword-zanthe-cli suggest SEED [--out RESULTS] [options]\n"
         "\n"
         "Keyword research without a window.\n"
@@ -142,6 +148,10 @@ QString cliUsage()
         "Commands:\n"
         "  counts FILE      ask every search engine for the result count of each keyword\n"
         "                   of FILE (a keyword list, one per line, or a saved results file)\n"
+        "  volumes FILE     ask the volume service ([Volume NAME] in the services file)\n"
+        "                   for the monthly searches of the keywords of FILE whose\n"
+        "                   Searches are empty, BatchSize keywords a request; says on\n"
+        "                   stderr how many requests it makes before it makes them\n"
         "  suggest SEED     gather phrases related to SEED from the autocomplete service\n"
         "\n"
         "Options:\n"
@@ -152,7 +162,8 @@ QString cliUsage()
         "                   (tab-separated text); excel and tsv guard cells that a\n"
         "                   spreadsheet would run as formulas with a leading '\n"
         "  --broad          broad search: keywords without quotes (counts)\n"
-        "  --resume         RESULTS exists: ask only its missing counts and rewrite it\n"
+        "  --resume         RESULTS exists: ask only its missing counts (or volumes) and\n"
+        "                   rewrite it\n"
         "  --services FILE  the services file (default: the user's\n"
         "                   ~/.config/keyword-zanthe/services.ini, else services.ini\n"
         "                   beside the program);\n"

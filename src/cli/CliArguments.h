@@ -12,9 +12,9 @@ inline constexpr char CliProgramName[] = "keyword-zanthe-cli";
 
 // What the command line asked for.
 struct CliOptions {
-    enum class Command { None, Counts, Suggest };
+    enum class Command { None, Counts, Suggest, Volumes };
     Command command = Command::None;
-    QString input;    // counts: the keyword list or results file
+    QString input;    // counts, volumes: the keyword list or results file
     QByteArray seed;  // suggest: the phrase suggestions start from
     QString out;      // empty (or "-" on the command line): the results go to stdout
     QString services; // empty: services.ini beside the program

@@ -2,6 +2,7 @@
 
 #include "research/CountRun.h"
 #include "research/SuggestionRun.h"
+#include "research/VolumeRun.h"
 #include "table/ByteText.h"
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,8 +46,8 @@ CliRun::CliRun(CliOptions options, CliProgress::Mode progressMode, QObject* pare
     : QObject(parent)
     , m_options(std::move(options))
     , m_progress(progressMode,
-                 m_options.command == CliOptions::Command::Counts ? QStringLiteral("rows")
-                                                                  : QStringLiteral("requests"),
+                 m_options.command == CliOptions::Command::Suggest ? QStringLiteral("requests")
+                                                                   : QStringLiteral("rows"),
                  writeStderr)
     , m_session(std::make_shared<HttpSession>())
 {}
@@ -63,6 +65,15 @@ void CliRun::start()
     if (m_options.command == CliOptions::Command::Counts) {
         if (prepareCounts())
             startCounts();
+    } else if (m_options.command == CliOptions::Command::Volumes) {
+        if (!m_services.services.volume.exists()) {
+            error(QStringLiteral("volumes: the services file names no volume service (a "
+                                 "[Volume NAME] section with its URL and paths; see "
+                                 "docs/services.md)"));
+            endWith(InputError);
+        } else if (prepareCounts()) {
+            startVolumes();
+        }
     } else if (prepareSuggestions()) {
         startSuggestions();
     }
@@ -75,6 +86,8 @@ void CliRun::interrupt()
     m_interrupted = true;
     if (m_countRun)
         m_countRun->stop();
+    else if (m_volumeRun)
+        m_volumeRun->stop();
     else if (m_suggestionRun)
         m_suggestionRun->stop();
 }
@@ -110,8 +123,9 @@ bool CliRun::readServices()
         return false;
     }
 
-    // A count column per engine, in the file's order.
-    m_table.setColumns(columnsFor(m_services.services.engines));
+    // A count column per engine, in the file's order, then the volume
+    // service's.
+    m_table.setColumns(columnsFor(m_services.services));
     const RequestSettings& requests = m_services.services.requests;
     m_session->setProxy(requests.proxy);
     m_session->setUserAgent(requests.userAgent);
@@ -228,6 +242,31 @@ void CliRun::startCounts()
     m_countRun->start();
 }
 
+void CliRun::startVolumes()
+{
+    VolumeRun::Settings settings = VolumeRun::settingsFrom(m_services.services);
+    // Such services charge per request: what is asked is said first, also
+    // when quiet, as the window asks first.
+    const VolumeRun::Plan plan = VolumeRun::plan(m_table, settings);
+    m_progress.message(prefixed(VolumeRun::questionText(
+                           QLatin1String(VolumeRun::QuestionText), settings.service.name, plan,
+                           QLocale(QLocale::English, QLocale::UnitedStates))),
+                       true);
+    m_volumeRun = new VolumeRun(m_table, m_session, std::move(settings), this);
+    showQueue(m_volumeRun->queue());
+    connect(m_volumeRun, &VolumeRun::rowsProgressed, this,
+            [this](int done, int planned) { m_progress.update(done, planned); });
+    connect(m_volumeRun, &VolumeRun::waiting, this,
+            [this](const QString& text) { m_progress.message(prefixed(text)); });
+    connect(m_volumeRun, &VolumeRun::finished, this, [this] {
+        const VolumeRun::Outcome outcome = m_volumeRun->outcome();
+        if (!outcome.notice.isEmpty())
+            m_progress.message(prefixed(outcome.notice), true);
+        runEnded(outcome.end, m_volumeRun->queue().failure());
+    });
+    m_volumeRun->start();
+}
+
 void CliRun::startSuggestions()
 {
     m_suggestionRun = new SuggestionRun(
@@ -313,9 +352,10 @@ void CliRun::runEnded(RequestQueue::End end, const RequestQueue::Failure& failur
         return;
     }
     QString saved = savedText(m_table.count(), m_options.out);
-    if (m_countRun && status != Done)
-        saved += QStringLiteral("; %1 again with --resume asks only the missing counts")
-                     .arg(QLatin1String(CliProgramName));
+    if ((m_countRun || m_volumeRun) && status != Done)
+        saved += QStringLiteral("; %1 again with --resume asks only the missing %2")
+                     .arg(QLatin1String(CliProgramName),
+                          m_volumeRun ? QStringLiteral("volumes") : QStringLiteral("counts"));
     m_progress.message(prefixed(saved), true);
     endWith(status);
 }

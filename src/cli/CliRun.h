@@ -19,9 +19,11 @@ namespace zanthe {
 class CountRun;
 class HttpSession;
 class SuggestionRun;
+class VolumeRun;
 
 // One run of the command line: reads the services file and the input, runs
-// Gather Data (counts) or Gather Keywords (suggest) on the core's run objects,
+// Gather Data (counts), Gather Volumes (volumes) or Gather Keywords (suggest)
+// on the core's run objects,
 // writes the results in the Save Results format (to --out through a save
 // file, else to stdout) and tells the exit status. The results are written
 // however the run ends: done, tries spent, or interrupted.
@@ -57,6 +59,7 @@ private:
     std::optional<RowStore> readRows(const QString& path, bool resultsOnly);
     void startCounts();
     void startSuggestions();
+    void startVolumes();
     void showQueue(RequestQueue& queue);
     void runEnded(RequestQueue::End end, const RequestQueue::Failure& failure);
     bool writeOut(QString& error);
@@ -70,6 +73,7 @@ private:
     std::shared_ptr<HttpSession> m_session;
     CountRun* m_countRun = nullptr;
     SuggestionRun* m_suggestionRun = nullptr;
+    VolumeRun* m_volumeRun = nullptr;
     QTimer* m_checkpoint = nullptr;
     bool m_onlyMissing = false;
     bool m_interrupted = false;

@@ -29,7 +29,7 @@ bool hasEveryCount(const KeywordTableModel& table, int row)
 {
     const ColumnSet& columns = table.columns();
     for (int c = ColumnSet::FirstEngineColumn; c < columns.count(); ++c)
-        if (table.rows().text(row, c - 1).isEmpty())
+        if (columns.isCount(c) && table.rows().text(row, c - 1).isEmpty())
             return false;
     return true;
 }
@@ -38,7 +38,7 @@ bool hasAnyCount(const KeywordTableModel& table, int row)
 {
     const ColumnSet& columns = table.columns();
     for (int c = ColumnSet::FirstEngineColumn; c < columns.count(); ++c)
-        if (!table.rows().text(row, c - 1).isEmpty())
+        if (columns.isCount(c) && !table.rows().text(row, c - 1).isEmpty())
             return true;
     return false;
 }
@@ -227,9 +227,8 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
         m_table.setText(row, m_texts[e], count);
         if (count.isEmpty())
             m_table.setCellNote(row, m_texts[e],
-                                answer.why.isEmpty()
-                                    ? tr(NoCountNote)
-                                    : tr(NoJsonCountNote).arg(answer.why));
+                                answer.why.isEmpty() ? tr(NoCountNote)
+                                                     : tr(NoJsonCountNote).arg(answer.why));
     }
     if (count.isEmpty())
         ++m_pagesWithout[e];

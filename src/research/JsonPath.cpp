@@ -107,8 +107,18 @@ JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path)
         reach.error = QStringLiteral("not JSON (%1)").arg(parseError.errorString());
         return reach;
     }
-    QList<QJsonValue> values{document.isArray() ? QJsonValue(document.array())
-                                                : QJsonValue(document.object())};
+    return reachJsonValue(
+        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), path);
+}
+
+JsonReach reachJsonValue(const QJsonValue& root, const JsonPath& path)
+{
+    JsonReach reach;
+    if (!path.ok() || path.steps.isEmpty()) {
+        reach.error = QStringLiteral("no path to read");
+        return reach;
+    }
+    QList<QJsonValue> values{root};
     QString walked;
     for (const JsonPathStep& step : path.steps) {
         walked += stepText(step, walked.isEmpty());

@@ -50,6 +50,8 @@ struct JsonReach {
     bool ok() const { return error.isEmpty(); }
 };
 JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path);
+// The same within a value already parsed (an item of a list an answer held).
+JsonReach reachJsonValue(const QJsonValue& root, const JsonPath& path);
 
 // The phrases of a JSON answer where `path` says, in document order, blank
 // ones left out and those longer than MaxPhraseBytes counted in tooLong. An answer the path does

@@ -280,7 +280,7 @@ void RequestQueue::launch(Host& host, Pending pending)
         return;
     }
     if (!slot->fetcher->start(slot->pending.request.url, slot->scratch.device(),
-                              slot->pending.request.headers)) {
+                              slot->pending.request.headers, slot->pending.request.postBody)) {
         // Not an address the fetcher takes: no try changes that.
         slot->busy = false;
         slot->scratch.discard();

@@ -53,6 +53,8 @@ public:
         QByteArray url;
         qint64 tag = 0;           // the caller's own mark (a row and a column, say)
         QByteArrayList headers{}; // "Name: value" lines sent with it
+        // Sent as a POST of these bytes; a GET without.
+        std::optional<QByteArray> postBody{};
     };
     // Why the run ended at a request.
     struct Failure {

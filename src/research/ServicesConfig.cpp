@@ -324,6 +324,34 @@ Check engineFormat(bool hasCountPath)
     };
 }
 
+// The volume service's address: {keywords}, {language} and {country} are
+// filled in at the run, so it must be good with any value in their place;
+// a GET needs {keywords} somewhere, a POST sends them in its body.
+Check volumeAddress()
+{
+    return [](const QByteArray& value) {
+        QByteArray sample = value;
+        sample.replace("{keywords}", "xx").replace("{language}", "xx").replace("{country}", "xx");
+        return webAddress(true)(sample);
+    };
+}
+
+std::optional<QString> volumeMethod(const QByteArray& value)
+{
+    const QByteArray v = value.toUpper();
+    if (v != "GET" && v != "POST")
+        return QStringLiteral("is neither \"GET\" nor \"POST\"");
+    return std::nullopt;
+}
+
+std::optional<QString> batchSize(const QByteArray& value)
+{
+    if (!wholeNumber(value, 1, VolumeService::MaxBatchSize))
+        return QStringLiteral("is not a whole number from 1 to %1")
+            .arg(VolumeService::MaxBatchSize);
+    return std::nullopt;
+}
+
 bool variableName(QByteArrayView name)
 {
     if (name.isEmpty() || (name.front() >= '0' && name.front() <= '9'))
@@ -353,6 +381,11 @@ QByteArray sourceName(const QByteArray& section)
 QByteArray engineName(const QByteArray& section)
 {
     return namedSection(section, "Engine");
+}
+
+QByteArray volumeName(const QByteArray& section)
+{
+    return namedSection(section, "Volume");
 }
 
 } // namespace
@@ -487,7 +520,8 @@ ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
                                        [&name](const SearchEngine& e) {
                                            return e.name.compare(name, Qt::CaseInsensitive) == 0;
                                        });
-        if (taken || ColumnSet::withEngines({name}).columnOf(name) < ColumnSet::FirstEngineColumn) {
+        if (taken || ColumnSet::isVolumeHeader(name) ||
+            ColumnSet::withEngines({name}).columnOf(name) < ColumnSet::FirstEngineColumn) {
             read.problems << QStringLiteral("%1: another column has this name; the engine is not "
                                             "asked.")
                                  .arg(where);
@@ -638,6 +672,77 @@ ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
         suggest.namedSources << source;
     }
 
+    // The first [Volume NAME] is Gather Volumes' service; a second would
+    // leave the user guessing which one is asked.
+    QByteArrayList volumeSections;
+    for (const QByteArray& section : ini.sectionNames()) {
+        const QByteArray name = volumeName(section);
+        if (name.isEmpty()) {
+            if (section.trimmed().compare("Volume", Qt::CaseInsensitive) == 0)
+                read.problems << QStringLiteral("%1 [%2]: names no service (write [Volume NAME]); "
+                                                "it is ignored.")
+                                     .arg(fileName, QString::fromUtf8(section));
+            continue;
+        }
+        volumeSections << section;
+        const QString where = QStringLiteral("%1 [%2]").arg(fileName, QString::fromUtf8(section));
+        if (volumeSections.size() > 1) {
+            read.problems << QStringLiteral("%1: only the first [Volume NAME] section is used; "
+                                            "this one is ignored.")
+                                 .arg(where);
+            continue;
+        }
+        constexpr const char* NotAsked = "the volume service is not asked";
+        VolumeService volume;
+        volume.name = name;
+        if (reader.read(section, "Method", volumeMethod, value, NotAsked))
+            volume.post = value.toUpper() == "POST";
+        else if (ini.contains(section, "Method"))
+            continue;
+        QByteArrayList needed{"URL", "ItemsPath", "KeywordPath", "VolumePath"};
+        if (volume.post)
+            needed.insert(1, "Body");
+        QByteArrayList missing;
+        for (const QByteArray& key : needed)
+            if (!ini.contains(section, key))
+                missing << key;
+        if (!missing.isEmpty()) {
+            read.problems << QStringLiteral("%1: no %2; the volume service is not asked.")
+                                 .arg(where, QString::fromLatin1(missing.join(", ")));
+            continue;
+        }
+        if (unset(section, NotAsked))
+            continue;
+        bool usable = readHeaders(section, volume.headers, NotAsked);
+        const auto readKey = [&](const char* key, const Check& check, QByteArray& target) {
+            if (!reader.read(section, key, check, target, NotAsked) && ini.contains(section, key))
+                usable = false;
+        };
+        readKey("URL", volumeAddress(), volume.url);
+        if (usable && !volume.post && !volume.url.contains("{keywords}")) {
+            read.problems << QStringLiteral("%1 URL: a GET names the keywords in its address, "
+                                            "but it holds no {keywords}; the volume service is "
+                                            "not asked.")
+                                 .arg(where);
+            usable = false;
+        }
+        if (ini.contains(section, "Body"))
+            volume.body = ini.value(section, "Body");
+        readKey("ItemsPath", phrasePath, volume.itemsPath);
+        readKey("KeywordPath", countPath, volume.keywordPath);
+        readKey("VolumePath", countPath, volume.volumePath);
+        readKey("CpcPath", countPath, volume.cpcPath);
+        readKey("CompetitionPath", countPath, volume.competitionPath);
+        readKey("Language", localeCode, volume.language);
+        readKey("Country", localeCode, volume.country);
+        if (reader.read(section, "BatchSize", batchSize, value, NotAsked))
+            volume.batchSize = value.toInt();
+        else if (ini.contains(section, "BatchSize"))
+            usable = false;
+        if (usable)
+            read.services.volume = volume;
+    }
+
     RequestSettings& requests = read.services.requests;
     if (!unset("Requests", SectionNotRead)) {
         if (reader.read("Requests", "DelayMs", pauseLength, value))
@@ -670,6 +775,9 @@ ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
                                 "Language", "Country"});
         if (!sourceName(section).isEmpty())
             return withHeaders({"URL", "Format", "Key", "Path"});
+        if (!volumeName(section).isEmpty())
+            return withHeaders({"URL", "Method", "Body", "BatchSize", "ItemsPath", "KeywordPath",
+                                "VolumePath", "CpcPath", "CompetitionPath", "Language", "Country"});
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
             return {"DelayMs",      "JitterMs", "PerHost",   "Retries",
                     "RetryDelayMs", "Proxy",    "UserAgent", "TimeoutS"};
@@ -686,7 +794,7 @@ ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
     QByteArrayList sections{"Suggest", "Requests"};
     for (const SearchEngine& engine : searchEngines())
         sections << engine.name;
-    sections << engineSections << namedSections;
+    sections << engineSections << namedSections << volumeSections;
     for (const QByteArray& section : ini.repeatedSections())
         read.problems << QStringLiteral("%1 [%2]: a repeated section; the repeat is ignored.")
                              .arg(fileName, QString::fromUtf8(section));
@@ -705,6 +813,18 @@ ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
         }
     }
     return read;
+}
+
+ColumnSet columnsFor(const ServicesConfig& services)
+{
+    QByteArrayList names;
+    for (const SearchEngine& engine : services.engines)
+        names << engine.name;
+    if (!services.volume.cpcPath.isEmpty())
+        names << ColumnSet::CpcHeader;
+    if (!services.volume.competitionPath.isEmpty())
+        names << ColumnSet::CompetitionHeader;
+    return ColumnSet::withEngines(names);
 }
 
 ServicesRead readServicesFile(const QString& path)

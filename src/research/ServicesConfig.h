@@ -62,12 +62,42 @@ struct RequestSettings {
     int timeLimitS = 300; // a fetch ends after this long in all
 };
 
+// The first [Volume NAME] section: a keyed service that gives the monthly
+// searches (and maybe the CPC and competition) of a batch of keywords in one
+// answer (Gather Volumes).
+struct VolumeService {
+    QByteArray name; // NAME, as written; empty: there is no volume service
+    // GET: {keywords} in it becomes the batch, each keyword query-encoded,
+    // joined by ","; {language} and {country} become Language and Country.
+    QByteArray url;
+    bool post = true;
+    // POST: {keywords} becomes a JSON array of the batch's keywords,
+    // {language} and {country} JSON-escaped text.
+    QByteArray body;
+    int batchSize = 100;
+    QByteArrayList headers;     // "Name: value" lines sent with each request
+    QByteArray itemsPath;       // the list of per-keyword results (JsonPath.h)
+    QByteArray keywordPath;     // in an item: the keyword it answers
+    QByteArray volumePath;      // in an item: the monthly searches
+    QByteArray cpcPath;         // optional; set: the table has a CPC column
+    QByteArray competitionPath; // optional; set: a Competition column
+    QByteArray language;
+    QByteArray country;
+    bool exists() const { return !name.isEmpty(); }
+    static constexpr int MaxBatchSize = 1000;
+};
+
 // What the runs use of services.ini, apart from the base addresses.
 struct ServicesConfig {
     SearchEngines engines = searchEngines();
     SuggestService suggest;
     RequestSettings requests;
+    VolumeService volume;
 };
+
+// The table's columns for these services: a count column per engine, then
+// CPC and Competition when the volume service reads them.
+ColumnSet columnsFor(const ServicesConfig& services);
 
 struct ServicesRead {
     Endpoints endpoints; // built-in, then the file, then the environment

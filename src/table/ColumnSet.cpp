@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace zanthe {
 
 namespace {
@@ -32,16 +34,47 @@ ColumnSet ColumnSet::withEngines(const QByteArrayList& engineNames)
 {
     ColumnSet set;
     set.m_columns = fixedColumns();
-    for (const QByteArray& name : engineNames)
-        if (set.engineCount() < MaxEngines && !name.isEmpty() && set.columnOf(name) < 0)
+    for (const QByteArray& name : engineNames) {
+        if (name.isEmpty() || set.columnOf(name) >= 0)
+            continue;
+        if (isVolumeHeader(name))
+            set.addVolumeColumn(name);
+        else if (set.countOf(ColumnSource::Engine) < MaxEngines)
             set.addEngine(name);
+    }
     return set;
+}
+
+bool ColumnSet::isVolumeHeader(QByteArrayView header)
+{
+    return header.compare(CpcHeader, Qt::CaseInsensitive) == 0 ||
+           header.compare(CompetitionHeader, Qt::CaseInsensitive) == 0;
+}
+
+int ColumnSet::countOf(ColumnSource source) const
+{
+    return int(std::count_if(m_columns.begin(), m_columns.end(),
+                             [source](const ColumnDescription& c) { return c.source == source; }));
 }
 
 void ColumnSet::addEngine(const QByteArray& name)
 {
-    m_columns.push_back(
-        {name, ColumnKind::Count, ColumnSource::Engine, ColumnSort::ByCount, true, false});
+    // Before the volume service's columns, which stay last.
+    auto at = std::find_if(m_columns.begin(), m_columns.end(), [](const ColumnDescription& c) {
+        return c.source == ColumnSource::Volume;
+    });
+    m_columns.insert(
+        at, {name, ColumnKind::Count, ColumnSource::Engine, ColumnSort::ByCount, true, false});
+}
+
+void ColumnSet::addVolumeColumn(const QByteArray& header)
+{
+    // The header as the program writes it, whatever case a file gave it.
+    const bool cpc = header.compare(CpcHeader, Qt::CaseInsensitive) == 0;
+    m_columns.push_back({cpc ? QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "CPC")
+                             : QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "Competition"),
+                         ColumnKind::Figure, ColumnSource::Volume, ColumnSort::ByCount, true,
+                         true});
 }
 
 QString ColumnSet::displayHeader(int column) const
@@ -80,9 +113,14 @@ int ColumnSet::columnOf(QByteArrayView header) const
 ColumnSet ColumnSet::merged(const ColumnSet& other) const
 {
     ColumnSet out = *this;
-    for (int c = FirstEngineColumn; c < other.count(); ++c)
-        if (other.isCount(c) && out.columnOf(other.header(c)) < 0 && out.engineCount() < MaxEngines)
+    for (int c = FirstEngineColumn; c < other.count(); ++c) {
+        if (out.columnOf(other.header(c)) >= 0)
+            continue;
+        if (other.at(c).source == ColumnSource::Volume)
+            out.addVolumeColumn(other.header(c));
+        else if (other.isCount(c) && out.countOf(ColumnSource::Engine) < MaxEngines)
             out.addEngine(other.header(c));
+    }
     return out;
 }
 

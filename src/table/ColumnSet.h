@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QByteArrayView>
 #include <QString>
 
 #include <vector>
@@ -14,6 +15,7 @@ enum class ColumnKind {
     Keyword, // the phrase
     Count,   // a whole number a service reported (Searches, an engine's results)
     Derived, // computed from other columns, never asked
+    Figure,  // a service's figure as it gave it (a price, a level): not regrouped
 };
 
 // Where a column's values come from.
@@ -22,6 +24,7 @@ enum class ColumnSource {
     Suggestion, // a suggestion source (the phrase and its searches)
     Engine,     // a search engine's result count
     Formula,    // other columns of the same row
+    Volume,     // the volume service, beside the searches it fills
 };
 
 // How a header click orders a column.
@@ -43,7 +46,8 @@ struct ColumnDescription {
 };
 
 // The table's columns, described once: the number, the keyword, Searches,
-// then one count column per search engine, in the engines' order. Every
+// then one count column per search engine, in the engines' order, then the
+// volume service's CPC and Competition when services.ini reads them. Every
 // reader and writer of rows (the model, the sort, the files, the recovery
 // copy, the clipboard, the command line) takes its columns from here, so a
 // column or an engine is added in one place.
@@ -52,6 +56,8 @@ struct ColumnDescription {
 class ColumnSet final {
 public:
     static constexpr int MaxEngines = 8;
+    // The engines' columns and the volume service's two.
+    static constexpr int MaxAfterSearches = MaxEngines + 2;
     static constexpr int NumberColumn = 0;
     static constexpr int KeywordColumn = 1;
     static constexpr int SearchesColumn = 2;
@@ -63,13 +69,20 @@ public:
     ColumnSet();
     // The fixed columns and one count column per engine name (at most
     // MaxEngines; names are compared without regard to letter case, and a
-    // repeated name is dropped).
+    // repeated name is dropped). CpcHeader and CompetitionHeader among the
+    // names are the volume service's columns, kept after the engines: a
+    // results file or recovery copy names them as it names its engines.
     static ColumnSet withEngines(const QByteArrayList& engineNames);
     static QByteArrayList builtInEngines() { return {"Google", "Yahoo", "Msn"}; }
+    static constexpr const char* CpcHeader = "CPC";
+    static constexpr const char* CompetitionHeader = "Competition";
+    // Whether a header is one of the volume service's columns (letter case ignored).
+    static bool isVolumeHeader(QByteArrayView header);
 
     int count() const { return int(m_columns.size()); }
     // The texts a row holds: every column but the number.
     int textCount() const { return count() - 1; }
+    // The columns after Searches: the engines', then the volume service's.
     int engineCount() const { return count() - FirstEngineColumn; }
     const ColumnDescription& at(int column) const { return m_columns.at(size_t(column)); }
     QByteArray header(int column) const { return at(column).header; }
@@ -97,6 +110,8 @@ public:
 
 private:
     void addEngine(const QByteArray& name);
+    void addVolumeColumn(const QByteArray& header);
+    int countOf(ColumnSource source) const;
     std::vector<ColumnDescription> m_columns;
 };
 

@@ -165,7 +165,7 @@ qint64 claimedRowCount(QIODevice& base)
     line = base.readLine(256);
     if (line.startsWith("engines ")) {
         qsizetype engines = 0;
-        if (!parseCount(line.mid(8).trimmed(), engines) || engines > ColumnSet::MaxEngines)
+        if (!parseCount(line.mid(8).trimmed(), engines) || engines > ColumnSet::MaxAfterSearches)
             return 0;
         for (qsizetype n = 0; n < engines; ++n)
             base.readLine(MaxEngineNameBytes + 2);
@@ -413,7 +413,7 @@ QString readBaseRows(PieceReader& in, bool firstVersion, RecoveryRead& read)
         };
         qsizetype count = 0;
         if (!line.startsWith("engines ") || !parseCount(line.sliced(8), count) ||
-            count > ColumnSet::MaxEngines)
+            count > ColumnSet::MaxAfterSearches)
             return damaged();
         engines.clear();
         for (qsizetype n = 0; n < count; ++n) {

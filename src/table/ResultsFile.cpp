@@ -106,15 +106,20 @@ private:
 std::optional<ColumnSet> resultsColumnsOf(const QByteArrayList& header)
 {
     const ColumnSet none = ColumnSet::withEngines({});
-    if (header.size() < none.count() || header.size() > none.count() + ColumnSet::MaxEngines)
+    if (header.size() < none.count() || header.size() > none.count() + ColumnSet::MaxAfterSearches)
         return std::nullopt;
     for (int c = 0; c < none.count(); ++c)
         if (header[c] != none.header(c))
             return std::nullopt;
     const QByteArrayList engines = header.mid(none.count());
     const ColumnSet columns = ColumnSet::withEngines(engines);
-    // A repeated or empty engine name would lose its column.
-    if (columns.count() != header.size())
+    // A repeated or empty engine name would lose its column; an engine
+    // after CPC or Competition would move.
+    if (columns.count() != header.size() ||
+        !std::equal(header.begin(), header.end(), columns.headers().begin(),
+                    [](const QByteArray& a, const QByteArray& b) {
+                        return a.compare(b, Qt::CaseInsensitive) == 0;
+                    }))
         return std::nullopt;
     return columns;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace zanthe {
 
@@ -294,7 +295,8 @@ void PageFetcher::fail(FetchFailure::Kind kind)
         m_failure.limit = m_stallLimitMs;
 }
 
-bool PageFetcher::start(const QByteArray& url, QIODevice* out, const QByteArrayList& headers)
+bool PageFetcher::start(const QByteArray& url, QIODevice* out, const QByteArrayList& headers,
+                        const std::optional<QByteArray>& postBody)
 {
     // Refused without a word: failure() belongs to the transfer under way.
     if (m_busy)
@@ -343,6 +345,7 @@ bool PageFetcher::start(const QByteArray& url, QIODevice* out, const QByteArrayL
     m_clock.start();
     m_origin = address;
     m_extraHeaders = headers;
+    m_postBody = postBody;
     QByteArray sent = url;
     const qsizetype fragment = sent.indexOf('#');
     if (fragment >= 0)
@@ -409,6 +412,16 @@ void PageFetcher::startHop(const QUrl& address, const QByteArray& url)
     for (const QByteArray& line : extra)
         header(line);
     need(curl_easy_setopt(e, CURLOPT_HTTPHEADER, m_headers), "CURLOPT_HTTPHEADER", refused);
+    // The handle is reused: each hop says whether it posts. A redirect asks
+    // with a GET, so the body goes to the address it was meant for only.
+    if (std::optional<QByteArray> body = std::exchange(m_postBody, std::nullopt)) {
+        need(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size())),
+             "CURLOPT_POSTFIELDSIZE_LARGE", refused);
+        need(curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body->constData()),
+             "CURLOPT_COPYPOSTFIELDS", refused);
+    } else {
+        need(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L), "CURLOPT_HTTPGET", refused);
+    }
 
     // The proxy is chosen here, with the environment's no_proxy, so that a
     // failure can be told apart as the proxy's.

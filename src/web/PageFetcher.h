@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class QNetworkCookieJar;
@@ -131,7 +132,12 @@ public:
     // fixed header of the same name, and with each redirect that stays on
     // the same scheme, host and port: a key meant for one server is not
     // handed to another. A header holding a line break is refused at once.
-    bool start(const QByteArray& url, QIODevice* out, const QByteArrayList& headers = {});
+    //
+    // With `postBody` the first request is a POST of those bytes (the
+    // caller's headers name its Content-Type); a redirect is then followed
+    // with a GET, as browsers do, and the body is not sent again.
+    bool start(const QByteArray& url, QIODevice* out, const QByteArrayList& headers = {},
+               const std::optional<QByteArray>& postBody = std::nullopt);
 
     // Drops the running transfer, which then ends as stopped (as whole when
     // its whole body had already arrived). Harmless when nothing runs; may
@@ -203,6 +209,7 @@ private:
     QUrl m_address; // of the request under way
     QUrl m_origin;  // of its first hop: its headers go no further
     QByteArrayList m_extraHeaders;
+    std::optional<QByteArray> m_postBody; // of the first hop only
     QElapsedTimer m_clock;
     int m_redirects = 0;
     bool m_busy = false;

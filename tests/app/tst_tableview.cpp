@@ -436,8 +436,9 @@ private slots:
                  (QStringList{"Copy highlighted rows", "Tick highlighted rows",
                               "Untick highlighted rows", "Delete highlighted rows",
                               "Remove duplicate keywords…", "Gather Data for the highlighted rows",
-                              "Sort by", "Search Google for this keyword",
-                              "Search Yahoo for this keyword", "Search MSN for this keyword"}));
+                              "Gather Volumes for the highlighted rows", "Sort by",
+                              "Search Google for this keyword", "Search Yahoo for this keyword",
+                              "Search MSN for this keyword"}));
         // A right-click inside the highlight keeps it.
         QCOMPARE(highlighted(w), (QList<int>{1, 2}));
         chooseFromMenu(menu, parts(w).table()->m_tickAction);

@@ -4,8 +4,11 @@
 #include "SearchEngineServer.h"
 #include "TestBytes.h"
 #include "TestSupport.h"
+#include "VolumeServer.h"
 
 #include "research/CountRun.h"
+#include "research/ServicesConfig.h"
+#include "research/VolumeRun.h"
 #include "table/CsvExport.h"
 #include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
@@ -201,6 +204,42 @@ QByteArray windowResults(const QString& listPath, const SearchEngines& engines, 
     return fileBytes(savePath);
 }
 
+// What the window's Save Results writes after Gather Volumes over the same
+// list: the columns services.ini gives, the core's volume run, saveCsvFile.
+QByteArray windowVolumes(const QString& listPath, const QString& servicesPath,
+                         const QString& savePath)
+{
+    qputenv(VolumeServer::KeyVariable, VolumeServer::Key);
+    const ServicesRead services = readServicesFile(servicesPath);
+    qunsetenv(VolumeServer::KeyVariable);
+    KeywordTableModel table;
+    table.setColumns(columnsFor(services.services));
+    table.appendRows(
+        keywordRowsFromLines(readKeywordFile(listPath).lines, 1, table.columns().textCount()));
+    VolumeRun run(table, std::make_shared<HttpSession>(),
+                  VolumeRun::settingsFrom(services.services));
+    QSignalSpy ended(&run, &VolumeRun::finished);
+    run.start();
+    if (ended.isEmpty() && !ended.wait(20000))
+        return {};
+    if (!saveCsvFile(savePath, table, ResultsForm::Csv).ok)
+        return {};
+    return fileBytes(savePath);
+}
+
+CliResult runVolumes(const QString& folder, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = cliEnvironment();
+    env.insert(VolumeServer::KeyVariable, VolumeServer::Key);
+    process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ZANTHE_CLI), QStringList{"volumes"} + arguments);
+    if (!process.waitForStarted())
+        return {};
+    return finish(process);
+}
+
 } // namespace
 
 class TestCliRun final : public QObject {
@@ -252,6 +291,52 @@ private slots:
             QVERIFY2(lines.contains(lines.value(5)) && lines.value(5).startsWith("5/5 rows (100%)"),
                      result.err.constData());
         }
+    }
+
+    // volumes says on stderr what it asks before it asks, and writes what
+    // the window's Save Results writes after Gather Volumes; --resume asks
+    // only the rows still without searches.
+    void volumes()
+    {
+        QTemporaryDir dir;
+        const QByteArrayList keywords{"golf clubs", "say \"hi\", bye", "tennis", "squash"};
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        VolumeServer first({{"golf clubs", 100}, {"say \"hi\", bye", 200}});
+        writeFile(dir.filePath("first.ini"), first.section(3));
+        CliResult result =
+            runVolumes(dir.path(), {"list.txt", "--services", "first.ini", "--out", "results.csv"});
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QVERIFY2(result.err.startsWith("keyword-zanthe-cli: Ask Stand-in for the volume of 4 "
+                                       "keywords in 2 requests?\n"),
+                 result.err.constData());
+        QVERIFY(!result.err.contains(VolumeServer::Key));
+        const QByteArray written = fileBytes(dir.filePath("results.csv"));
+        QVERIFY(written.startsWith(
+            "\"No\",\"Keywords\",\"Searches\",\"Google\",\"Yahoo\",\"Msn\",\"CPC\","
+            "\"Competition\"\r\n"));
+        QCOMPARE(written, windowVolumes(dir.filePath("list.txt"), dir.filePath("first.ini"),
+                                        dir.filePath("window.csv")));
+
+        VolumeServer second({{"golf clubs", 1}, {"tennis", 3}, {"squash", 4}});
+        writeFile(dir.filePath("second.ini"), second.section(3));
+        result = runVolumes(dir.path(), {"list.txt", "--services", "second.ini", "--out",
+                                         "results.csv", "--resume"});
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        QVERIFY2(result.err.contains("Ask Stand-in for the volume of 2 keywords in 1 requests?"),
+                 result.err.constData());
+        QCOMPARE(second.batches(), (QList<QByteArrayList>{{"tennis", "squash"}}));
+        const ResultsRead read = readResults(fileBytes(dir.filePath("results.csv")));
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QByteArrayList searches;
+        for (int row = 0; row < read.rows.size(); ++row)
+            searches << read.rows.text(row, KeywordTableModel::SearchesText).toByteArray();
+        QCOMPARE(searches, (QByteArrayList{"100", "200", "3", "4"}));
+
+        // Without a [Volume NAME] section nothing is asked.
+        writeFile(dir.filePath("none.ini"), "");
+        result = runVolumes(dir.path(), {"list.txt", "--services", "none.ini"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains("names no volume service"), result.err.constData());
     }
 
     // Without --services the user's own file is read, as by the window.

@@ -17,15 +17,18 @@
 namespace zanthe::test {
 
 // An HTTP server on 127.0.0.1, run on its own thread, for tests of the page
-// fetcher and the runs. Routes are looked up by path (the query ignored);
-// unknown paths answer 404. Every request is logged with its target exactly
-// as it came on the request line and its headers.
+// fetcher and the runs. Routes are looked up by path (the query ignored),
+// GET and POST alike; unknown paths answer 404. Every request is logged with
+// its method, its target exactly as it came on the request line, its
+// headers and its body.
 class LoopbackHttp final {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     struct Seen {
         QByteArray target;
+        QByteArray method;
+        QByteArray body;
         QMap<QByteArray, QByteArray> headers; // names in lower case
         int remotePort = 0;
         std::chrono::steady_clock::time_point at; // when the request arrived
@@ -35,12 +38,14 @@ public:
     LoopbackHttp()
     {
         m_server.set_keep_alive_max_count(1);
-        m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        const auto serve = [this](const httplib::Request& req, httplib::Response& res) {
             Handler handler;
             {
                 std::lock_guard lock(m_mutex);
                 Seen seen;
                 seen.target = QByteArray::fromStdString(req.target);
+                seen.method = QByteArray::fromStdString(req.method);
+                seen.body = QByteArray::fromStdString(req.body);
                 seen.remotePort = req.remote_port;
                 seen.at = std::chrono::steady_clock::now();
                 for (const auto& [name, value] : req.headers)
@@ -53,7 +58,9 @@ public:
                 handler(req, res);
             else
                 res.status = 404;
-        });
+        };
+        m_server.Get(".*", serve);
+        m_server.Post(".*", serve);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         while (!m_server.is_running())

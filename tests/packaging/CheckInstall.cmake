@@ -17,7 +17,8 @@ foreach(f bin/keyword-zanthe bin/keyword-zanthe-cli share/applications/keyword-z
           share/icons/hicolor/64x64/apps/keyword-zanthe.png
           share/keyword-zanthe/translations/keyword-zanthe_de.qm
           share/doc/keyword-zanthe/services.md share/doc/keyword-zanthe/demo-service.ini
-          share/doc/keyword-zanthe/polite-requests.ini)
+          share/doc/keyword-zanthe/polite-requests.ini
+          share/doc/keyword-zanthe/volume-service.ini)
     if(NOT EXISTS ${PREFIX}/${f})
         message(FATAL_ERROR "not installed: ${f}")
     endif()

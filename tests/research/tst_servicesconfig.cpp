@@ -333,6 +333,9 @@ private slots:
         QTest::newRow("a fixed column's name")
             << engine("Searches") << QByteArrayList{}
             << "[Engine Searches]: another column has this name; the engine is not asked.";
+        QTest::newRow("the volume service's column's name")
+            << engine("cpc") << QByteArrayList{}
+            << "[Engine cpc]: another column has this name; the engine is not asked.";
         QTest::newRow("an unknown key")
             << engine("Bing") + "Colour=red\n"
             << QByteArrayList{"Bing"}
@@ -587,6 +590,89 @@ private slots:
         QCOMPARE(read.services.engines.at(3).countPath, QByteArray("a.b[0].total"));
     }
 
+    // The first [Volume NAME] is the volume service; its CPC and
+    // Competition paths add their columns after the engines'. One that
+    // cannot be asked as written is named and left out.
+    void volumeService_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QByteArray>("name"); // empty: no service
+        QTest::addColumn<QByteArrayList>("extraColumns");
+        QTest::addColumn<QString>("problem"); // the end of the only problem; empty: none
+        const QByteArray paths = "ItemsPath=tasks[0].result\nKeywordPath=keyword\n"
+                                 "VolumePath=search_volume\n";
+        const QByteArray post = "[Volume Api]\nURL=https://v.example/live\nBody={\"k\": "
+                                "{keywords}}\n" +
+                                paths;
+        QTest::newRow("POST, volumes only")
+            << post << QByteArray("Api") << QByteArrayList{} << QString();
+        QTest::newRow("POST with CPC and competition")
+            << post + "CpcPath=cpc\nCompetitionPath=competition\n"
+            << QByteArray("Api") << QByteArrayList{"CPC", "Competition"} << QString();
+        QTest::newRow("GET with {keywords}")
+            << "[Volume Api]\nMethod=get\nURL=https://v.example/v?kw={keywords}&c={country}\n" +
+                   paths + "CpcPath=cpc\n"
+            << QByteArray("Api") << QByteArrayList{"CPC"} << QString();
+        QTest::newRow("GET without {keywords}")
+            << "[Volume Api]\nMethod=GET\nURL=https://v.example/v\n" + paths << QByteArray()
+            << QByteArrayList{}
+            << "[Volume Api] URL: a GET names the keywords in its address, but it holds no "
+               "{keywords}; the volume service is not asked.";
+        QTest::newRow("POST without Body")
+            << "[Volume Api]\nURL=https://v.example/v\n" + paths << QByteArray() << QByteArrayList{}
+            << "[Volume Api]: no Body; the volume service is not asked.";
+        QTest::newRow("batch too large")
+            << post + "BatchSize=1001\n"
+            << QByteArray() << QByteArrayList{}
+            << "[Volume Api] BatchSize: \"1001\" is not a whole number from 1 to 1000; the "
+               "volume service is not asked.";
+        QTest::newRow("another method")
+            << post + "Method=PUT\n"
+            << QByteArray() << QByteArrayList{}
+            << "[Volume Api] Method: \"PUT\" is neither \"GET\" nor \"POST\"; the volume "
+               "service is not asked.";
+        QTest::newRow("a list where one value goes")
+            << post + "CpcPath=items[].cpc\n"
+            << QByteArray() << QByteArrayList{}
+            << "[Volume Api] CpcPath: \"items[].cpc\" holds \"[]\", but a count is one value; "
+               "the volume service is not asked.";
+        QTest::newRow("a second section")
+            << post + "[Volume Other]\nURL=https://o.example\n"
+            << QByteArray("Api") << QByteArrayList{}
+            << "[Volume Other]: only the first [Volume NAME] section is used; this one is "
+               "ignored.";
+        QTest::newRow("unset key")
+            << post + "Header=X-Key: ${ZANTHE_TEST_UNSET_KEY}\n"
+            << QByteArray() << QByteArrayList{}
+            << "[Volume Api]: the environment does not set ${ZANTHE_TEST_UNSET_KEY}; the volume "
+               "service is not asked.";
+        QTest::newRow("an unknown key") << post + "Colour=red\n"
+                                        << QByteArray("Api") << QByteArrayList{}
+                                        << "[Volume Api] Colour: not a key of this section; it "
+                                           "is ignored.";
+    }
+    void volumeService()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArrayList, extraColumns);
+        QFETCH(QString, problem);
+        qunsetenv("ZANTHE_TEST_UNSET_KEY");
+        const ServicesRead read = servicesFromIni(IniFile::parse(ini), "services.ini");
+        QCOMPARE(read.problems.size(), problem.isEmpty() ? 0 : 1);
+        if (!problem.isEmpty())
+            QVERIFY2(read.problems[0].endsWith(problem), qPrintable(read.problems[0]));
+        QCOMPARE(read.services.volume.name, name);
+        const ColumnSet columns = columnsFor(read.services);
+        QCOMPARE(columns.headers(), ColumnSet().headers() + extraColumns);
+        QCOMPARE(columns.engineNames(), ColumnSet::builtInEngines());
+        if (name.isEmpty())
+            return;
+        QCOMPARE(read.services.volume.batchSize, 100);
+        QCOMPARE(read.services.volume.itemsPath, QByteArray("tasks[0].result"));
+        QCOMPARE(read.services.volume.post, !ini.contains("Method=get"));
+    }
+
     // The window and the command line build a run's settings the same way:
     // the engines, the suggestion sources and the pace the file gives all
     // reach the run.
@@ -656,6 +742,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("demo service") << "demo-service.ini";
         QTest::newRow("polite requests") << "polite-requests.ini";
+        QTest::newRow("volume service") << "../../docs/examples/volume-service.ini";
     }
 
     void installedSamples()
@@ -663,6 +750,9 @@ private slots:
         QFETCH(QString, name);
         const QString path = QString::fromUtf8(ZANTHE_SERVICES_EXAMPLES) + u'/' + name;
         QVERIFY(QFileInfo::exists(path));
+        // The volume sample's key comes from the environment.
+        qputenv("VOLUME_SERVICE_AUTH", "bG9naW46cGFzc3dvcmQ=");
+        const auto unset = qScopeGuard([] { qunsetenv("VOLUME_SERVICE_AUTH"); });
         const ServicesRead read = readServicesFile(path);
         QVERIFY2(read.problems.isEmpty(), qPrintable(read.problems.join('\n')));
     }
