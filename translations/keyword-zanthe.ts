@@ -187,6 +187,14 @@
         <source>0 item listed</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>CPC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Competition</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::KeywordTableView</name>
@@ -252,6 +260,10 @@
     </message>
     <message>
         <source>Sort by</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gather Volumes for the highlighted rows</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -503,6 +515,14 @@
     </message>
     <message>
         <source>Reading the unsaved keywords of the last session...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No volume service is set up: add a [Volume NAME] section to services.ini (see docs/services.md).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No keyword to ask: Gather Volumes asks only rows whose Searches are empty.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1011,6 +1031,37 @@ It was kept as %2.</source>
     </message>
     <message>
         <source>Phrases longer than 1 KiB skipped: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::VolumeRun</name>
+    <message>
+        <source>%1 gave no volume for %2 of %3 keywords</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 items of its answers were refused (a keyword not asked, or no keyword)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gather Volumes stopped at request %1 of %2: %3. %4 of the %5 keywords asked have their volume; Gather Volumes again asks only the rest.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ask %1 for the volume of %2 keywords in %3 requests?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No volume: the answer of %1 does not hold this keyword</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No volume in the answer: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not asked: the run ended before this row</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -187,6 +187,14 @@
         <source>0 item listed</source>
         <translation>0 Einträge aufgelistet</translation>
     </message>
+    <message>
+        <source>CPC</source>
+        <translation>CPC</translation>
+    </message>
+    <message>
+        <source>Competition</source>
+        <translation>Wettbewerb</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::KeywordTableView</name>
@@ -253,6 +261,10 @@
     <message>
         <source>Sort by</source>
         <translation>Sortieren nach</translation>
+    </message>
+    <message>
+        <source>Gather Volumes for the highlighted rows</source>
+        <translation>Suchvolumen für die markierten Zeilen abfragen</translation>
     </message>
 </context>
 <context>
@@ -505,6 +517,14 @@
     <message>
         <source>Reading the unsaved keywords of the last session...</source>
         <translation>Lese die nicht gespeicherten Keywords der letzten Sitzung...</translation>
+    </message>
+    <message>
+        <source>No volume service is set up: add a [Volume NAME] section to services.ini (see docs/services.md).</source>
+        <translation>Kein Suchvolumen-Dienst eingerichtet: Fügen Sie services.ini einen Abschnitt [Volume NAME] hinzu (siehe docs/services.md).</translation>
+    </message>
+    <message>
+        <source>No keyword to ask: Gather Volumes asks only rows whose Searches are empty.</source>
+        <translation>Kein Keyword abzufragen: Die Suchvolumen-Abfrage fragt nur Zeilen mit leerer Spalte Searches.</translation>
     </message>
 </context>
 <context>
@@ -1015,6 +1035,37 @@ Sie wurde als %2 aufbewahrt.</translation>
     <message>
         <source>Phrases longer than 1 KiB skipped: %1.</source>
         <translation>Phrasen über 1 KiB übersprungen: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>zanthe::VolumeRun</name>
+    <message>
+        <source>%1 gave no volume for %2 of %3 keywords</source>
+        <translation>%1 gab für %2 von %3 Keywords kein Suchvolumen</translation>
+    </message>
+    <message>
+        <source>%1 items of its answers were refused (a keyword not asked, or no keyword)</source>
+        <translation>%1 Einträge seiner Antworten wurden abgelehnt (ein nicht gefragtes Keyword oder keines)</translation>
+    </message>
+    <message>
+        <source>Gather Volumes stopped at request %1 of %2: %3. %4 of the %5 keywords asked have their volume; Gather Volumes again asks only the rest.</source>
+        <translation>Die Suchvolumen-Abfrage endete bei Anfrage %1 von %2: %3. %4 der %5 gefragten Keywords haben ihr Suchvolumen; eine neue Abfrage fragt nur den Rest.</translation>
+    </message>
+    <message>
+        <source>Ask %1 for the volume of %2 keywords in %3 requests?</source>
+        <translation>%1 nach dem Suchvolumen von %2 Keywords in %3 Anfragen fragen?</translation>
+    </message>
+    <message>
+        <source>No volume: the answer of %1 does not hold this keyword</source>
+        <translation>Kein Suchvolumen: Die Antwort von %1 enthält dieses Keyword nicht</translation>
+    </message>
+    <message>
+        <source>No volume in the answer: %1</source>
+        <translation>Kein Suchvolumen in der Antwort: %1</translation>
+    </message>
+    <message>
+        <source>Not asked: the run ended before this row</source>
+        <translation>Nicht abgefragt: Der Lauf endete vor dieser Zeile</translation>
     </message>
 </context>
 <context>
