@@ -84,31 +84,48 @@ JsonPath parseJsonPath(QByteArrayView text)
     return path;
 }
 
+JsonAnswer parseJsonAnswer(const QByteArray& body)
+{
+    JsonAnswer answer;
+    if (body.size() > MaxJsonAnswerBytes) {
+        answer.error = QStringLiteral("too large (%1 bytes; at most %2)")
+                           .arg(body.size())
+                           .arg(MaxJsonAnswerBytes);
+        return answer;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::DeepNesting) {
+        answer.error = QStringLiteral("nested too deeply");
+        return answer;
+    }
+    if (parseError.error != QJsonParseError::NoError) {
+        answer.error = QStringLiteral("not JSON (%1)").arg(parseError.errorString());
+        return answer;
+    }
+    answer.top = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    return answer;
+}
+
 JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path)
+{
+    if (!path.ok() || path.steps.isEmpty())
+        return {{}, QStringLiteral("no path to read")};
+    return reachJsonPath(parseJsonAnswer(body), path);
+}
+
+JsonReach reachJsonPath(const JsonAnswer& answer, const JsonPath& path, JsonMissing missing)
 {
     JsonReach reach;
     if (!path.ok() || path.steps.isEmpty()) {
         reach.error = QStringLiteral("no path to read");
         return reach;
     }
-    if (body.size() > MaxJsonAnswerBytes) {
-        reach.error = QStringLiteral("too large (%1 bytes; at most %2)")
-                          .arg(body.size())
-                          .arg(MaxJsonAnswerBytes);
+    if (!answer.ok()) {
+        reach.error = answer.error;
         return reach;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error == QJsonParseError::DeepNesting) {
-        reach.error = QStringLiteral("nested too deeply");
-        return reach;
-    }
-    if (parseError.error != QJsonParseError::NoError) {
-        reach.error = QStringLiteral("not JSON (%1)").arg(parseError.errorString());
-        return reach;
-    }
-    QList<QJsonValue> values{document.isArray() ? QJsonValue(document.array())
-                                                : QJsonValue(document.object())};
+    QList<QJsonValue> values{answer.top};
     QString walked;
     for (const JsonPathStep& step : path.steps) {
         walked += stepText(step, walked.isEmpty());
@@ -135,7 +152,7 @@ JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path)
                 }
                 break;
             }
-            if (!found) {
+            if (!found && missing == JsonMissing::Fails) {
                 reach.error = QStringLiteral("nothing at \"%1\"").arg(walked);
                 return reach;
             }
