@@ -48,8 +48,15 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/copyright ${PROJECT_BINARY_DIR}/data/ch
 install(FILES ${PROJECT_SOURCE_DIR}/docs/services.md
               ${PROJECT_SOURCE_DIR}/data/services-examples/demo-service.ini
               ${PROJECT_SOURCE_DIR}/data/services-examples/polite-requests.ini
-              ${PROJECT_SOURCE_DIR}/docs/examples/volume-service.ini
         DESTINATION ${ZANTHE_DOC_DIR})
+# The worked examples of docs/services.md: engines with result links, a
+# volume service, and the answers they read.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/examples/volume-service.ini
+              ${PROJECT_SOURCE_DIR}/docs/examples/json-search-api.ini
+              ${PROJECT_SOURCE_DIR}/docs/examples/json-search-answer.json
+              ${PROJECT_SOURCE_DIR}/docs/examples/link-markers.ini
+              ${PROJECT_SOURCE_DIR}/docs/examples/link-markers-page.html
+        DESTINATION ${ZANTHE_DOC_DIR}/examples)
 install(FILES ${PROJECT_BINARY_DIR}/data/keyword-zanthe.1.gz
               ${PROJECT_BINARY_DIR}/data/keyword-zanthe-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -195,6 +195,10 @@
         <source>Competition</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Result links of %1:</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>zanthe::KeywordTableView</name>
@@ -805,6 +809,10 @@ It was kept as %2.</source>
     </message>
     <message>
         <source>its columns are damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its result links are damaged</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -195,6 +195,10 @@
         <source>Competition</source>
         <translation>Wettbewerb</translation>
     </message>
+    <message>
+        <source>Result links of %1:</source>
+        <translation>Ergebnis-Links von %1:</translation>
+    </message>
 </context>
 <context>
     <name>zanthe::KeywordTableView</name>
@@ -809,6 +813,10 @@ Sie wurde als %2 aufbewahrt.</translation>
     <message>
         <source>a copy of the program on another machine (%1) keeps its recovery copy in %2</source>
         <translation>ein Exemplar des Programms auf einem anderen Rechner (%1) führt seine Wiederherstellungskopie in %2</translation>
+    </message>
+    <message>
+        <source>its result links are damaged</source>
+        <translation>ihre Ergebnis-Links sind beschädigt</translation>
     </message>
 </context>
 <context>

@@ -224,6 +224,10 @@ void CountRun::pageArrived(const RequestQueue::Request& request, const QByteArra
     // where it is now; a row deleted meanwhile takes none.
     const int row = positionOf(asked);
     if (row != RowStore::NoPosition) {
+        // An engine that gives links replaces the row's old ones, with none
+        // when this answer names none.
+        if (gathersLinks(engine))
+            m_table.setLinks(row, m_texts[e], answer.links);
         m_table.setText(row, m_texts[e], count);
         if (count.isEmpty())
             m_table.setCellNote(row, m_texts[e],

@@ -84,41 +84,48 @@ JsonPath parseJsonPath(QByteArrayView text)
     return path;
 }
 
-JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path)
+JsonAnswer parseJsonAnswer(const QByteArray& body)
 {
-    JsonReach reach;
-    if (!path.ok() || path.steps.isEmpty()) {
-        reach.error = QStringLiteral("no path to read");
-        return reach;
-    }
+    JsonAnswer answer;
     if (body.size() > MaxJsonAnswerBytes) {
-        reach.error = QStringLiteral("too large (%1 bytes; at most %2)")
-                          .arg(body.size())
-                          .arg(MaxJsonAnswerBytes);
-        return reach;
+        answer.error = QStringLiteral("too large (%1 bytes; at most %2)")
+                           .arg(body.size())
+                           .arg(MaxJsonAnswerBytes);
+        return answer;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error == QJsonParseError::DeepNesting) {
-        reach.error = QStringLiteral("nested too deeply");
-        return reach;
+        answer.error = QStringLiteral("nested too deeply");
+        return answer;
     }
     if (parseError.error != QJsonParseError::NoError) {
-        reach.error = QStringLiteral("not JSON (%1)").arg(parseError.errorString());
-        return reach;
+        answer.error = QStringLiteral("not JSON (%1)").arg(parseError.errorString());
+        return answer;
     }
-    return reachJsonValue(
-        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), path);
+    answer.top = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    return answer;
 }
 
-JsonReach reachJsonValue(const QJsonValue& root, const JsonPath& path)
+JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path)
+{
+    if (!path.ok() || path.steps.isEmpty())
+        return {{}, QStringLiteral("no path to read")};
+    return reachJsonPath(parseJsonAnswer(body), path);
+}
+
+JsonReach reachJsonPath(const JsonAnswer& answer, const JsonPath& path, JsonMissing missing)
 {
     JsonReach reach;
     if (!path.ok() || path.steps.isEmpty()) {
         reach.error = QStringLiteral("no path to read");
         return reach;
     }
-    QList<QJsonValue> values{root};
+    if (!answer.ok()) {
+        reach.error = answer.error;
+        return reach;
+    }
+    QList<QJsonValue> values{answer.top};
     QString walked;
     for (const JsonPathStep& step : path.steps) {
         walked += stepText(step, walked.isEmpty());
@@ -145,7 +152,7 @@ JsonReach reachJsonValue(const QJsonValue& root, const JsonPath& path)
                 }
                 break;
             }
-            if (!found) {
+            if (!found && missing == JsonMissing::Fails) {
                 reach.error = QStringLiteral("nothing at \"%1\"").arg(walked);
                 return reach;
             }
@@ -154,6 +161,13 @@ JsonReach reachJsonValue(const QJsonValue& root, const JsonPath& path)
     }
     reach.values = std::move(values);
     return reach;
+}
+
+JsonReach reachJsonValue(const QJsonValue& root, const JsonPath& path)
+{
+    JsonAnswer answer;
+    answer.top = root;
+    return reachJsonPath(answer, path);
 }
 
 OpenSearchAnswer readJsonPhrases(const QByteArray& body, const JsonPath& path)

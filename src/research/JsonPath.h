@@ -53,6 +53,20 @@ JsonReach reachJsonPath(const QByteArray& body, const JsonPath& path);
 // The same within a value already parsed (an item of a list an answer held).
 JsonReach reachJsonValue(const QJsonValue& root, const JsonPath& path);
 
+// A JSON answer parsed once, for reading more than one path of it: its
+// top value, or why there is none (the bounds of reachJsonPath).
+struct JsonAnswer {
+    QJsonValue top;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+JsonAnswer parseJsonAnswer(const QByteArray& body);
+// Fails: a step that finds nothing in any value makes the whole reach fail;
+// Skipped: that value is passed over (a result without an address).
+enum class JsonMissing { Fails, Skipped };
+JsonReach reachJsonPath(const JsonAnswer& answer, const JsonPath& path,
+                        JsonMissing missing = JsonMissing::Fails);
+
 // The phrases of a JSON answer where `path` says, in document order, blank
 // ones left out and those longer than MaxPhraseBytes counted in tooLong. An answer the path does
 // not fit (not JSON, a step that finds nothing, a phrase that is not text) is not ok and says why.

@@ -120,14 +120,71 @@ QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine)
     return looksLikeCount(count) ? count : QByteArray();
 }
 
+bool gathersLinks(const SearchEngine& engine)
+{
+    if (engine.links <= 0)
+        return false;
+    return engine.json ? !engine.linksPath.isEmpty()
+                       : !engine.linkStart.isEmpty() && !engine.linkEnd.isEmpty();
+}
+
+QByteArrayList readPageLinks(const QByteArray& page, const SearchEngine& engine)
+{
+    QByteArrayList found;
+    const QByteArrayView view(page);
+    // Repeats and refused texts are dropped later; this bound only keeps a
+    // page of a million markers from costing a list that long.
+    const int most = 4 * MaxLinksPerAnswer;
+    qsizetype at = 0;
+    while (found.size() < most) {
+        const qsizetype start = findMarker(view, at, engine.linkStart);
+        if (start < 0)
+            break;
+        const qsizetype from = start + engine.linkStart.size();
+        const qsizetype end = findMarker(view, from, engine.linkEnd);
+        if (end < 0)
+            break;
+        // Never more than an address can be: a missing end marker further
+        // on must not make one text of the rest of the page.
+        if (end - from <= MaxLinkBytes * 5)
+            found << view.sliced(from, end - from).toByteArray().trimmed().replace("&amp;", "&");
+        at = end + engine.linkEnd.size();
+    }
+    return found;
+}
+
+QByteArrayList readJsonLinks(const JsonAnswer& answer, const SearchEngine& engine)
+{
+    QByteArrayList found;
+    const JsonReach reach =
+        reachJsonPath(answer, parseJsonPath(engine.linksPath), JsonMissing::Skipped);
+    for (const QJsonValue& value : reach.values) {
+        if (found.size() >= 4 * MaxLinksPerAnswer)
+            break;
+        if (value.isString())
+            found << value.toString().toUtf8().trimmed();
+    }
+    return found;
+}
+
 CountRead readEngineAnswer(const QByteArray& page, const SearchEngine& engine)
 {
-    if (!engine.json)
-        return {readEngineCount(page, engine), {}};
-    const JsonPath path = parseJsonPath(engine.countPath);
-    JsonReach reach = reachJsonPath(page, path);
-    if (!reach.ok())
-        return {{}, reach.error};
+    const bool links = gathersLinks(engine);
+    if (!engine.json) {
+        CountRead read{readEngineCount(page, engine), {}, {}};
+        if (links)
+            read.links = keptLinks(readPageLinks(page, engine), engine.links);
+        return read;
+    }
+    const JsonAnswer parsed = parseJsonAnswer(page);
+    CountRead read;
+    if (links && parsed.ok())
+        read.links = keptLinks(readJsonLinks(parsed, engine), engine.links);
+    const JsonReach reach = reachJsonPath(parsed, parseJsonPath(engine.countPath));
+    if (!reach.ok()) {
+        read.why = reach.error;
+        return read;
+    }
     // Without "[]" a path reaches one value at most.
     const QJsonValue value = reach.values.value(0);
     const QString where = QString::fromLatin1(engine.countPath);
@@ -135,15 +192,20 @@ CountRead readEngineAnswer(const QByteArray& page, const SearchEngine& engine)
         // JSON numbers are doubles; a count is whole and fits one exactly.
         const qint64 n = value.toInteger(-1);
         if (n < 0)
-            return {{}, QStringLiteral("no whole number at \"%1\"").arg(where)};
-        return {QByteArray::number(n), {}};
+            read.why = QStringLiteral("no whole number at \"%1\"").arg(where);
+        else
+            read.count = QByteArray::number(n);
+        return read;
     }
     if (value.isString()) {
         const QByteArray text = value.toString().toUtf8().trimmed();
-        if (looksLikeCount(text))
-            return {text, {}};
+        if (looksLikeCount(text)) {
+            read.count = text;
+            return read;
+        }
     }
-    return {{}, QStringLiteral("no number at \"%1\"").arg(where)};
+    read.why = QStringLiteral("no number at \"%1\"").arg(where);
+    return read;
 }
 
 } // namespace zanthe

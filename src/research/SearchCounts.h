@@ -8,10 +8,13 @@
 #include <QString>
 
 #include "table/ColumnSet.h"
+#include "table/ResultLinks.h"
 
 #include <vector>
 
 namespace zanthe {
+
+struct JsonAnswer;
 
 // One search engine of the count run: where it is asked and where its result
 // page shows the number of results. Data, not code, so that services.ini can
@@ -30,6 +33,13 @@ struct SearchEngine {
     // in a JSON answer, not text between the markers.
     bool json = false;
     QByteArray countPath{};
+    // The result addresses kept per answer: at most `links` (services.ini
+    // Links), where linksPath says in a JSON answer, or each text between
+    // linkStart and linkEnd on a page. Neither set: none are gathered.
+    int links = DefaultLinksPerAnswer;
+    QByteArray linksPath{};
+    QByteArray linkStart{};
+    QByteArray linkEnd{};
     // services.ini named it but it cannot be asked as written (a secret
     // missing from the environment): its column stays, not asked.
     bool refused = false;
@@ -79,10 +89,25 @@ QByteArray readEngineCount(const QByteArray& page, const SearchEngine& engine);
 // looksLikeCount). `why` says what a JSON answer lacked (not JSON, nested
 // too deeply, too large, no count at the path); empty for a page of markers,
 // whose cells say so in a note of their own.
+// With the count come the answer's result addresses when the engine
+// gathers them (gathersLinks): the first engine.links kept ones (isKeptLink),
+// each key (linkKey) once, in the answer's order.
 struct CountRead {
     QByteArray count; // empty when none was found
     QString why;
+    QByteArrayList links;
 };
 CountRead readEngineAnswer(const QByteArray& page, const SearchEngine& engine);
+
+// Whether the engine's answers give result links (services.ini says where).
+bool gathersLinks(const SearchEngine& engine);
+
+// The texts between every linkStart and the linkEnd after it, in page
+// order; a start marker without its end (a page cut short) ends the walk.
+// "&amp;" in them is read as "&", as a page writes it in an attribute.
+QByteArrayList readPageLinks(const QByteArray& page, const SearchEngine& engine);
+// The texts at linksPath in a parsed JSON answer; members that are not
+// text or lack the path are passed over.
+QByteArrayList readJsonLinks(const JsonAnswer& answer, const SearchEngine& engine);
 
 } // namespace zanthe

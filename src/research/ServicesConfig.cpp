@@ -312,6 +312,13 @@ std::optional<QString> countPath(const QByteArray& value)
     return std::nullopt;
 }
 
+std::optional<QString> linkCount(const QByteArray& value)
+{
+    if (!wholeNumber(value, 0, MaxLinksPerAnswer))
+        return QStringLiteral("is not a whole number from 0 to %1").arg(MaxLinksPerAnswer);
+    return std::nullopt;
+}
+
 Check engineFormat(bool hasCountPath)
 {
     return [hasCountPath](const QByteArray& value) -> std::optional<QString> {
@@ -593,6 +600,25 @@ ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
             engine.json = value.toLower() == "json";
         else if (ini.contains(section, "Format"))
             usable = false;
+        // Result links: where an answer of the engine's format names them.
+        if (reader.read(section, "Links", linkCount, value, "the default of 10 is used"))
+            engine.links = value.toInt();
+        reader.read(section, "LinksPath", phrasePath, engine.linksPath, "no links are kept");
+        reader.read(section, "LinkStart", marker, engine.linkStart, "no links are kept");
+        reader.read(section, "LinkEnd", marker, engine.linkEnd, "no links are kept");
+        const QString where = QStringLiteral("%1 [%2]").arg(fileName, QString::fromUtf8(section));
+        if (engine.json && (!engine.linkStart.isEmpty() || !engine.linkEnd.isEmpty()))
+            read.problems << QStringLiteral("%1: LinkStart and LinkEnd go with Format = markers; "
+                                            "LinksPath says where a json answer's links are.")
+                                 .arg(where);
+        if (!engine.json && !engine.linksPath.isEmpty())
+            read.problems << QStringLiteral("%1: LinksPath goes with Format = json; LinkStart "
+                                            "and LinkEnd say where a page's links are.")
+                                 .arg(where);
+        if (!engine.json && engine.linkStart.isEmpty() != engine.linkEnd.isEmpty())
+            read.problems << QStringLiteral("%1: LinkStart and LinkEnd go together; no links "
+                                            "are kept.")
+                                 .arg(where);
         // Without its headers (a key, say) the engine would be asked in vain.
         if (!readHeaders(section, engine.headers, NotAsked)) {
             engine.refused = true;
@@ -781,8 +807,9 @@ ServicesRead servicesFromIni(const IniFile& written, const QString& fileName)
         if (section.compare("Requests", Qt::CaseInsensitive) == 0)
             return {"DelayMs",      "JitterMs", "PerHost",   "Retries",
                     "RetryDelayMs", "Proxy",    "UserAgent", "TimeoutS"};
-        const QByteArrayList engineKeys = withHeaders(
-            {"URL", "Query", "Quote", "LeadIn", "Before", "After", "Format", "CountPath"});
+        const QByteArrayList engineKeys =
+            withHeaders({"URL", "Query", "Quote", "LeadIn", "Before", "After", "Format",
+                         "CountPath", "Links", "LinksPath", "LinkStart", "LinkEnd"});
         if (!engineName(section).isEmpty())
             return engineKeys;
         for (const SearchEngine& engine : searchEngines()) {

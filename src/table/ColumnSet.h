@@ -91,6 +91,10 @@ public:
     // Every column's file header, in order.
     QByteArrayList headers() const;
     QByteArrayList engineNames() const;
+    // The header of an engine's result links in the results files
+    // ("Google Links"); not a column of the table, whose keyword tooltip
+    // shows them.
+    static QByteArray linksHeader(const QByteArray& engineName) { return engineName + " Links"; }
     // The column of this header (letter case ignored), -1 when none.
     int columnOf(QByteArrayView header) const;
     bool isCount(int column) const

@@ -94,11 +94,35 @@ CsvWriteResult stoppedWrite()
     return {false, QCoreApplication::translate("zanthe::CsvExport", "the save was stopped"), true};
 }
 
+} // namespace
+
+std::vector<int> linkTexts(const ColumnSet& columns, const RowStore& rows)
+{
+    std::vector<int> texts;
+    if (rows.links().isEmpty())
+        return texts;
+    for (int c = ColumnSet::FirstEngineColumn; c < columns.count(); ++c)
+        if (columns.at(c).source == ColumnSource::Engine && rows.links().hasLinks(c - 1))
+            texts.push_back(c - 1);
+    return texts;
+}
+
+QByteArrayList resultsHeader(const ColumnSet& columns, const std::vector<int>& linkTexts)
+{
+    QByteArrayList header = columns.headers();
+    for (const int t : linkTexts)
+        header << ColumnSet::linksHeader(columns.header(t + 1));
+    return header;
+}
+
+namespace {
+
 CsvWriteResult csvRows(QIODevice* device, const ColumnSet& columns, const RowStore& rows,
                        RowsWritten only, JobControl* control)
 {
     QString error;
-    const QByteArrayList header = columns.headers();
+    const std::vector<int> linked = linkTexts(columns, rows);
+    const QByteArrayList header = resultsHeader(columns, linked);
     // Rows are formatted straight into one large block, written whenever it
     // fills: no list or string per row, few system calls.
     QByteArray block = csvLine(header);
@@ -117,7 +141,10 @@ CsvWriteResult csvRows(QIODevice* device, const ColumnSet& columns, const RowSto
     char number[24];
     // Out of the loop: every field is set for every row, and clearing six
     // views per row cost a fifth of the formatting.
-    std::vector<QByteArrayView> fields(size_t(textCount) + 1);
+    std::vector<QByteArrayView> fields(size_t(textCount) + 1 + linked.size());
+    std::vector<QByteArray> links(linked.size());
+    // An address may hold a quote: link fields always take the quoting rule.
+    quoted.resize(fields.size(), true);
     const int written = only ? int(only->size()) : rows.size();
     for (int k = 0; k < written; ++k) {
         const int i = only ? (*only)[size_t(k)] : k;
@@ -132,6 +159,10 @@ CsvWriteResult csvRows(QIODevice* device, const ColumnSet& columns, const RowSto
         qsizetype worst = 2;
         for (int t = 0; t < textCount; ++t)
             fields[size_t(t) + 1] = rows.text(i, t);
+        for (size_t l = 0; l < linked.size(); ++l) {
+            links[l] = joinLinks(rows.links(i, linked[l]));
+            fields[size_t(textCount) + 1 + l] = links[l];
+        }
         for (const QByteArrayView f : fields)
             worst += 2 * f.size() + 3;
         if (used + worst > block.size()) {
@@ -288,8 +319,10 @@ CsvWriteResult writeResults(QIODevice* device, const ColumnSet& columns, const R
             appendField(line, cell);
     };
     QByteArray block = excel ? QByteArray("\xef\xbb\xbf") : QByteArray();
-    for (int c = 0; c < columns.count(); ++c)
-        put(block, columns.header(c), c == 0);
+    const std::vector<int> linked = linkTexts(columns, rows);
+    const QByteArrayList header = resultsHeader(columns, linked);
+    for (qsizetype c = 0; c < header.size(); ++c)
+        put(block, header[c], c == 0);
     block += "\r\n";
     const int written = only ? int(only->size()) : rows.size();
     for (int k = 0; k < written; ++k) {
@@ -303,6 +336,10 @@ CsvWriteResult writeResults(QIODevice* device, const ColumnSet& columns, const R
                 put(block, toDisplay(cell.toByteArray()).toUtf8(), false);
             else
                 put(block, toDisplay(plainCount(cell)).toUtf8(), false);
+        }
+        for (const int t : linked) {
+            const QByteArray links = joinLinks(rows.links(i, t));
+            put(block, excel ? toDisplay(links).toUtf8() : links, false);
         }
         block += "\r\n";
         if (block.size() >= BlockSize) {

@@ -52,6 +52,15 @@ struct CsvWriteResult {
 // view's rows); null: every row in table order.
 using RowsWritten = const std::vector<int>*;
 
+// The texts (engines' count columns) whose result links a save writes: each
+// engine that gave any row links, in column order. None when no row has
+// links, and then every form is written as if links did not exist.
+std::vector<int> linkTexts(const ColumnSet& columns, const RowStore& rows);
+// The header a save writes: the columns', then "NAME Links" for each of
+// linkTexts (ColumnSet::linksHeader). A links field holds the row's
+// addresses as given, joined by one blank (joinLinks).
+QByteArrayList resultsHeader(const ColumnSet& columns, const std::vector<int>& linkTexts);
+
 // Writes the header line and every row in display order. Fails as soon as
 // a write does not take all its bytes.
 CsvWriteResult writeCsv(QIODevice* device, const KeywordTableModel& model,

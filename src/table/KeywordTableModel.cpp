@@ -134,6 +134,14 @@ QVariant KeywordTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::ToolTipRole: {
+        if (role == Qt::ToolTipRole && column == Keywords && !m_rows.links().isEmpty()) {
+            const QString links = linksTip(position);
+            if (!links.isEmpty()) {
+                const QString tip =
+                    hasNotes() ? m_notes.value(noteKey(position, KeywordTipSlot)) : QString();
+                return tip.isEmpty() ? links : tip + QStringLiteral("\n\n") + links;
+            }
+        }
         if (role == Qt::ToolTipRole && column >= Keywords && hasNotes()) {
             const int slot = column == Keywords ? KeywordTipSlot : column - 1;
             const auto note = m_notes.constFind(noteKey(position, slot));
@@ -313,6 +321,42 @@ void KeywordTableModel::setText(int position, int textIndex, const QByteArray& t
                          {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, CellNoteRole});
     else
         emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void KeywordTableModel::setLinks(int position, int textIndex, const QByteArrayList& links)
+{
+    checkText(textIndex);
+    const int row = requireRow(position);
+    if (links.isEmpty() && m_rows.linkIds(row, textIndex).empty())
+        return;
+    m_rows.setLinks(row, textIndex, links);
+    if (m_listener)
+        m_listener->linksWritten(position, textIndex, joinLinks(m_rows.links(row, textIndex)));
+    const QModelIndex cell = index(position, Keywords);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
+}
+
+QString KeywordTableModel::linksTip(int position) const
+{
+    QString tip;
+    for (int c = FirstEngine; c < m_columns.count(); ++c) {
+        const std::span<const LinkId> ids = m_rows.linkIds(position, c - 1);
+        if (ids.empty())
+            continue;
+        if (!tip.isEmpty())
+            tip += '\n';
+        tip += tr("Result links of %1:").arg(m_columns.displayHeader(c));
+        for (const LinkId id : ids) {
+            // A tooltip too long to lay out would be of no use; the files
+            // keep every address whole.
+            if (tip.size() > MaxLinksTipChars) {
+                tip += QStringLiteral("\n") + QChar(0x2026);
+                return tip;
+            }
+            tip += '\n' + toDisplay(m_rows.links().table().address(id).toByteArray());
+        }
+    }
+    return tip;
 }
 
 void KeywordTableModel::setCellNote(int position, int textIndex, const QString& note)

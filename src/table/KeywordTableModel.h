@@ -121,6 +121,24 @@ public:
     void setKeywordTip(int position, const QString& tip);
     QString keywordTip(int position) const;
     QByteArray text(int position, int textIndex) const;
+    // The result addresses an engine's answer gave the row, kept per count
+    // text (an engine's); they move with the row and are saved with it.
+    // Only addresses isKeptLink takes are kept, at most MaxLinksPerAnswer.
+    void setLinks(int position, int textIndex, const QByteArrayList& links);
+    QByteArrayList links(int position, int textIndex) const
+    {
+        return m_rows.links(requireRow(position), textIndex);
+    }
+    // The same as interned ids; linkTable().keyId(id) is what rows that
+    // share a result have in common (linkKey).
+    std::span<const LinkId> linkIds(int position, int textIndex) const
+    {
+        return m_rows.linkIds(requireRow(position), textIndex);
+    }
+    const LinkTable& linkTable() const { return m_rows.links().table(); }
+    // The keyword cell's tooltip shows a row's links, at most this many
+    // characters of them.
+    static constexpr qsizetype MaxLinksTipChars = 3000;
     void setCaption(int position, const QByteArray& caption);
     void setChecked(int position, bool checked);
     bool isChecked(int position) const { return m_rows.isChecked(requireRow(position)); }
@@ -176,6 +194,8 @@ private:
     static constexpr int KeywordTipSlot = NoteSlots - 1;
     static_assert(ColumnSet::MaxEngines + 2 < KeywordTipSlot);
     void checkText(int textIndex) const;
+    // The row's links for its keyword cell's tooltip; empty without any.
+    QString linksTip(int position) const;
     // Moves every note to its row's new position (-1: the row is gone).
     void moveNotes(const std::function<int(int)>& newPosition);
     bool hasNotes() const { return !m_notes.isEmpty() || !m_marked.empty(); }

@@ -35,9 +35,11 @@ namespace zanthe {
 
 namespace {
 
-// Version 2 names its engines' columns; version 1 (the three built-in
-// engines) is still read and written again as version 2.
-constexpr char Magic[] = "KEYWORD ZANTHE RECOVERY 2\n";
+// Version 3 keeps the rows' result links; version 2 (without them) names
+// its engines' columns; version 1 (the three built-in engines) is read as
+// well. Either is written again as version 3.
+constexpr char Magic[] = "KEYWORD ZANTHE RECOVERY 3\n";
+constexpr char MagicV2[] = "KEYWORD ZANTHE RECOVERY 2\n";
 constexpr char MagicV1[] = "KEYWORD ZANTHE RECOVERY 1\n";
 constexpr char ChangesMagic[] = "KEYWORD ZANTHE CHANGES 1";
 constexpr char CopyName[] = "recovery.kzr";
@@ -160,7 +162,7 @@ qint64 claimedRowCount(QIODevice& base)
     if (!base.seek(0))
         return 0;
     QByteArray line = base.readLine(256);
-    if (line != Magic && line != MagicV1)
+    if (line != Magic && line != MagicV2 && line != MagicV1)
         return 0;
     line = base.readLine(256);
     if (line.startsWith("engines ")) {
@@ -230,6 +232,46 @@ QByteArray columnsLines(const ColumnSet& columns)
     return out;
 }
 
+// Calls `visit` with each row and text that has links, texts first.
+template <typename Visit> void forEachLinked(const RowStore& rows, int first, Visit visit)
+{
+    if (rows.links().isEmpty())
+        return;
+    for (int t = 0; t < rows.textCount(); ++t)
+        for (int i = first; rows.links().hasLinks(t) && i < rows.size(); ++i)
+            if (!rows.linkIds(i, t).empty())
+                visit(i, t);
+}
+
+// One row's links of a text as the base and the "l" change hold them:
+// "P K L\n", L bytes of joinLinks, "\n".
+void appendLinks(QByteArray& out, const RowStore& rows, int i, int t)
+{
+    const QByteArray joined = joinLinks(rows.links(i, t));
+    out += QByteArray::number(i) + ' ' + QByteArray::number(t) + ' ' +
+           QByteArray::number(joined.size()) + '\n' + joined + '\n';
+}
+
+qsizetype linkedCount(const RowStore& rows)
+{
+    qsizetype count = 0;
+    forEachLinked(rows, 0, [&count](int, int) { ++count; });
+    return count;
+}
+
+// The links section that ends a base: "links N\n", then N of appendLinks.
+QByteArray linksSection(const RowStore& rows)
+{
+    QByteArray out = "links " + QByteArray::number(linkedCount(rows)) + '\n';
+    forEachLinked(rows, 0, [&](int i, int t) { appendLinks(out, rows, i, t); });
+    return out;
+}
+
+QByteArray linksSection(const std::vector<KeywordRow>&)
+{
+    return "links 0\n";
+}
+
 template <typename Rows> QByteArray bytesOf(const Rows& rows, const ColumnSet& columns)
 {
     const int fieldCount = columns.count();
@@ -251,6 +293,7 @@ template <typename Rows> QByteArray bytesOf(const Rows& rows, const ColumnSet& c
             out += field(r, i);
         out += '\n';
     }
+    out += linksSection(rows);
     out += "end " + checksum(out) + '\n';
     return out;
 }
@@ -398,10 +441,28 @@ bool readText(PieceReader& in, qsizetype length, QByteArrayView& text)
     return true;
 }
 
+// One row's links of a text: "P K L\n", L bytes, "\n" (after "l " in a
+// change); false when they do not fit the rows.
+bool readLinks(PieceReader& in, QByteArrayView line, RowStore& rows)
+{
+    const Words words = splitWords(line);
+    qsizetype position = 0;
+    qsizetype text = 0;
+    qsizetype length = 0;
+    QByteArrayView links;
+    if (words.count != 3 || !parseCount(words.at[0], position) || !parseCount(words.at[1], text) ||
+        !parseCount(words.at[2], length) || position >= rows.size() || text >= rows.textCount() ||
+        !readText(in, length, links))
+        return false;
+    rows.setLinks(int(position), int(text), splitLinks(links));
+    return true;
+}
+
 // The base's rows after its first line, read from `in`: why they cannot be
 // used, or nothing.
-QString readBaseRows(PieceReader& in, bool firstVersion, RecoveryRead& read)
+QString readBaseRows(PieceReader& in, int version, RecoveryRead& read)
 {
+    const bool firstVersion = version == 1;
     QByteArrayView line;
     if (!in.line(line))
         return QCoreApplication::translate("zanthe::RecoveryStore", "its row count is damaged");
@@ -455,6 +516,20 @@ QString readBaseRows(PieceReader& in, bool firstVersion, RecoveryRead& read)
             return QCoreApplication::translate("zanthe::RecoveryStore", "row %1 of %2 is damaged")
                 .arg(n + 1)
                 .arg(count);
+    // Version 3 ends with the rows' links.
+    if (version >= 3) {
+        const auto damaged = [] {
+            return QCoreApplication::translate("zanthe::RecoveryStore",
+                                               "its result links are damaged");
+        };
+        qsizetype links = 0;
+        if (!in.line(line) || !line.startsWith("links ") || !parseCount(line.sliced(6), links) ||
+            links > in.remaining() / 8 + 1)
+            return damaged();
+        for (qsizetype n = 0; n < links; ++n)
+            if (!in.line(line) || !readLinks(in, line, read.rows))
+                return damaged();
+    }
     if (in.remaining() != 0)
         return QCoreApplication::translate("zanthe::RecoveryStore", "it holds more than its rows");
     return {};
@@ -466,10 +541,10 @@ QString readBaseRows(PieceReader& in, bool firstVersion, RecoveryRead& read)
 RecoveryRead readBase(QIODevice* device, qint64 size, QByteArray* id)
 {
     const QByteArrayView magic(Magic);
-    static_assert(sizeof Magic == sizeof MagicV1);
+    static_assert(sizeof Magic == sizeof MagicV1 && sizeof Magic == sizeof MagicV2);
     const QByteArray first = device->seek(0) ? device->read(magic.size()) : QByteArray();
-    const bool firstVersion = first == MagicV1;
-    if (first != magic && !firstVersion)
+    const int version = first == magic ? 3 : first == MagicV2 ? 2 : first == MagicV1 ? 1 : 0;
+    if (version == 0)
         return failed(QCoreApplication::translate("zanthe::RecoveryStore",
                                                   "it is not a recovery copy of this program"));
     // The last line holds the checksum of everything before it; an end line
@@ -491,7 +566,7 @@ RecoveryRead readBase(QIODevice* device, qint64 size, QByteArray* id)
     hash.addData(first);
     PieceReader in(device, magic.size(), endLine, &hash);
     RecoveryRead read;
-    const QString damage = readBaseRows(in, firstVersion, read);
+    const QString damage = readBaseRows(in, version, read);
     in.skipToEnd();
     if (in.failed() || hash.result().toHex() != stated)
         return failed(QCoreApplication::translate("zanthe::RecoveryStore",
@@ -565,6 +640,9 @@ bool applyChanges(PieceReader& in, RowStore& rows, QByteArray& mainKeyword)
             if (a >= size || b >= rows.textCount() || !readText(in, c, text))
                 return false;
             rows.setText(int(a), int(b), text);
+        } else if (op == "l" && words.count == 4) {
+            if (!readLinks(in, line.sliced(2), rows))
+                return false;
         } else if (op == "m" && words.count == 2 && number(1, c)) {
             if (!readText(in, c, text))
                 return false;
@@ -812,7 +890,13 @@ RecoveryWriteResult writeRecoveryBase(QIODevice* device, const RowStore& rows,
         if (!put(false))
             return {false, device->errorString()};
     }
-    if (!put(true))
+    out += "links " + QByteArray::number(linkedCount(rows)) + '\n';
+    bool written = true;
+    forEachLinked(rows, 0, [&](int i, int t) {
+        appendLinks(out, rows, i, t);
+        written = written && put(false);
+    });
+    if (!written || !put(true))
         return {false, device->errorString()};
     const QByteArray sum = hash.result().toHex();
     const QByteArray endLine = "end " + sum + '\n';
@@ -846,6 +930,21 @@ void RecoveryChanges::rowsAppended(const RowStore& rows, int first)
     for (int i = first; i < rows.size(); ++i) {
         appendRow(m_bytes, rows, i);
     }
+    // Rows that come with links (a results file read back) keep them.
+    forEachLinked(rows, first, [&](int i, int t) {
+        ++m_count;
+        m_bytes += "l ";
+        appendLinks(m_bytes, rows, i, t);
+    });
+}
+
+void RecoveryChanges::linksWritten(int position, int textIndex, QByteArrayView links)
+{
+    ++m_count;
+    m_bytes += "l " + QByteArray::number(position) + ' ' + QByteArray::number(textIndex) + ' ' +
+               QByteArray::number(links.size()) + '\n';
+    m_bytes += links;
+    m_bytes += '\n';
 }
 
 void RecoveryChanges::textWritten(int position, int textIndex, QByteArrayView text)

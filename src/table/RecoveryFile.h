@@ -24,18 +24,22 @@ namespace zanthe {
 // ends with a checksum of everything before it, so a base cut short or
 // damaged is told apart from a good one:
 //
-//   KEYWORD ZANTHE RECOVERY 2\n
+//   KEYWORD ZANTHE RECOVERY 3\n
 //   engines E\n, then E lines, each an engine's name   the count columns
 //   "main L\n", L bytes, "\n"   the main keyword (left out when empty)
 //   rows N\n
 //   per row: "C L0 L1 ... LT\n", then the fields' bytes back to back (C:
 //            check mark 0/1; L0: the number's length; L1..LT: the T = 2 + E
 //            texts' lengths: Keyword, Searches, the engines), then "\n"
+//   links M\n                         rows' result links, per row and text
+//   M times: "P K L\n", L bytes, "\n"  (P: position, K: text, the addresses
+//                                     joined by blanks: joinLinks)
 //   end SHA256-HEX\n
 //
-// Version 1 (KEYWORD ZANTHE RECOVERY 1) has no engines lines and always
-// the three built-in engines (Google, Yahoo, Msn); it is read as such, and
-// the next base written is version 2.
+// Version 2 (KEYWORD ZANTHE RECOVERY 2) has no links lines; version 1 (1)
+// neither, nor engines lines: it always holds the three built-in engines
+// (Google, Yahoo, Msn). Both are read as such, and the next base written
+// is version 3.
 //
 // The change log (recovery.kzj) holds what changed since that base, so a
 // tick, a cell or a sort costs a few bytes instead of a new base:
@@ -57,6 +61,7 @@ namespace zanthe {
 //   "a N\n" and N rows as in the base   rows appended
 //   "t P K L\n", L bytes, "\n"          text K (0 Keyword, 1 Searches, 2.. engines) written
 //   "c P L\n", L bytes, "\n"            number (caption) written
+//   "l P K L\n", L bytes, "\n"          result links of text K written (joinLinks)
 //   "k V N\n" and N lines "FIRST LAST\n" check marks set on these row ranges
 //   "K V\n"                             every check mark set
 //   "x\n"                               the checked rows deleted
@@ -110,6 +115,7 @@ public:
     void rowsAppended(const RowStore& rows, int first);
     void textWritten(int position, int textIndex, QByteArrayView text);
     void captionWritten(int position, QByteArrayView caption);
+    void linksWritten(int position, int textIndex, QByteArrayView links);
     void checksSet(const std::vector<int>& positions, bool checked);
     void allChecksSet(bool checked);
     void checkedRowsRemoved();

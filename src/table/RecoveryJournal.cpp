@@ -235,6 +235,14 @@ void RecoveryJournal::textWritten(int position, int textIndex, QByteArrayView te
     changeRecorded();
 }
 
+void RecoveryJournal::linksWritten(int position, int textIndex, QByteArrayView links)
+{
+    if (!recording())
+        return;
+    m_pending.linksWritten(position, textIndex, links);
+    changeRecorded();
+}
+
 void RecoveryJournal::captionWritten(int position, QByteArrayView caption)
 {
     if (!recording())

@@ -59,6 +59,7 @@ public:
     void rowsAppended(const RowStore& rows, int first) override;
     void textWritten(int position, int textIndex, QByteArrayView text) override;
     void captionWritten(int position, QByteArrayView caption) override;
+    void linksWritten(int position, int textIndex, QByteArrayView links) override;
     void checksSet(const std::vector<int>& positions, bool checked) override;
     void allChecksSet(bool checked) override;
     void checkedRowsRemoved() override;

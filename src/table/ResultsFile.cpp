@@ -103,25 +103,54 @@ private:
 
 } // namespace
 
-std::optional<ColumnSet> resultsColumnsOf(const QByteArrayList& header)
+std::optional<ResultsLayout> resultsLayoutOf(const QByteArrayList& header)
 {
     const ColumnSet none = ColumnSet::withEngines({});
-    if (header.size() < none.count() || header.size() > none.count() + ColumnSet::MaxAfterSearches)
+    // The engines (CPC and Competition among them), then a links column per
+    // engine at most.
+    if (header.size() < none.count() ||
+        header.size() > none.count() + ColumnSet::MaxAfterSearches + ColumnSet::MaxEngines)
         return std::nullopt;
     for (int c = 0; c < none.count(); ++c)
         if (header[c] != none.header(c))
             return std::nullopt;
-    const QByteArrayList engines = header.mid(none.count());
+    // The engines, then any links columns: from the first header that names
+    // an engine before it with " Links", every one does.
+    QByteArrayList engines;
+    std::vector<int> linkTexts;
+    for (qsizetype c = none.count(); c < header.size(); ++c) {
+        const QByteArray& name = header[c];
+        const auto named = std::find_if(engines.begin(), engines.end(), [&name](const auto& e) {
+            return ColumnSet::linksHeader(e) == name;
+        });
+        if (named == engines.end() && !linkTexts.empty())
+            return std::nullopt;
+        if (named == engines.end()) {
+            engines << name;
+            continue;
+        }
+        const int text = int(named - engines.begin()) + ColumnSet::FirstEngineColumn - 1;
+        // An engine's links once.
+        if (std::find(linkTexts.begin(), linkTexts.end(), text) != linkTexts.end())
+            return std::nullopt;
+        linkTexts.push_back(text);
+    }
     const ColumnSet columns = ColumnSet::withEngines(engines);
     // A repeated or empty engine name would lose its column; an engine
     // after CPC or Competition would move.
-    if (columns.count() != header.size() ||
-        !std::equal(header.begin(), header.end(), columns.headers().begin(),
+    if (columns.count() != none.count() + engines.size() ||
+        !std::equal(engines.begin(), engines.end(), columns.headers().begin() + none.count(),
                     [](const QByteArray& a, const QByteArray& b) {
                         return a.compare(b, Qt::CaseInsensitive) == 0;
                     }))
         return std::nullopt;
-    return columns;
+    return ResultsLayout{columns, linkTexts};
+}
+
+std::optional<ColumnSet> resultsColumnsOf(const QByteArrayList& header)
+{
+    const std::optional<ResultsLayout> layout = resultsLayoutOf(header);
+    return layout ? std::optional<ColumnSet>(layout->columns) : std::nullopt;
 }
 
 namespace {
@@ -135,11 +164,11 @@ void unguardFields(QByteArrayList& fields)
             field = unguardFormula(field);
 }
 
-std::optional<ColumnSet> headerColumns(QByteArrayList fields, bool guarded)
+std::optional<ResultsLayout> headerColumns(QByteArrayList fields, bool guarded)
 {
     if (guarded)
         unguardFields(fields);
-    return resultsColumnsOf(fields);
+    return resultsLayoutOf(fields);
 }
 
 ResultsRead notResults()
@@ -152,13 +181,13 @@ ResultsRead notResults()
         {}};
 }
 
-std::optional<ColumnSet> headerAt(const QByteArray& bytes, qsizetype start, char delimiter,
-                                  bool guarded)
+std::optional<ResultsLayout> headerAt(const QByteArray& bytes, qsizetype start, char delimiter,
+                                      bool guarded)
 {
     // Only the first line matters: a list file of a million lines is not
     // parsed to find out that it is one.
     // A header line is short: a first line of a gigabyte is not copied whole.
-    constexpr qsizetype LongestHeader = 1024;
+    constexpr qsizetype LongestHeader = 4096;
     const qsizetype lineEnd =
         QByteArrayView(bytes).first(std::min(bytes.size(), start + LongestHeader)).indexOf('\n');
     const QByteArray firstLine =
@@ -207,11 +236,12 @@ ResultsRead readResults(const QByteArray& bytes)
     reader.next(fields, error); // the header, checked above
     const bool guarded = isGuardedForm(*form);
     ResultsRead read;
-    const std::optional<ColumnSet> columns = headerColumns(fields, guarded);
-    if (!columns) // resultsFormOf read the same header; kept safe all the same
+    const std::optional<ResultsLayout> layout = headerColumns(fields, guarded);
+    if (!layout) // resultsFormOf read the same header; kept safe all the same
         return notResults();
-    read.columns = *columns;
-    const int fieldCount = read.columns.count();
+    read.columns = layout->columns;
+    const int countFields = read.columns.count();
+    const int fieldCount = countFields + int(layout->linkTexts.size());
     read.rows = RowStore(read.columns.textCount());
     std::vector<QByteArrayView> texts(static_cast<size_t>(read.columns.textCount()));
     while (!reader.atEnd()) {
@@ -246,15 +276,19 @@ ResultsRead readResults(const QByteArray& bytes)
             return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                       "its number \"%1\" is not a number")
                               .arg(QString::fromUtf8(fields[0].left(40))));
-        for (int c = 1; c < fieldCount; ++c)
+        for (int c = 1; c < countFields; ++c)
             if (read.columns.isCount(c) && !isCountText(fields[c]))
                 return failed(QCoreApplication::translate("zanthe::ResultsFile",
                                                           "its %1 count \"%2\" is not a number")
                                   .arg(QString::fromUtf8(read.columns.header(c)),
                                        QString::fromUtf8(fields[c].left(40))));
-        for (int c = 1; c < fieldCount; ++c)
+        for (int c = 1; c < countFields; ++c)
             texts[size_t(c - 1)] = fields[c];
         read.rows.append(fields[0], texts, false);
+        for (size_t l = 0; l < layout->linkTexts.size(); ++l)
+            if (!fields[countFields + qsizetype(l)].isEmpty())
+                read.rows.setLinks(read.rows.size() - 1, layout->linkTexts[l],
+                                   splitLinks(fields[countFields + qsizetype(l)]));
     }
     read.ok = true;
     return read;

@@ -25,15 +25,23 @@ struct ResultsRead {
     ColumnSet columns; // the file's: No, Keywords, Searches, its engines
 };
 
-// The columns a results header names: "No", "Keywords", "Searches", then
-// up to ColumnSet::MaxEngines engine names, each once. None for any other
-// line.
+// What a results header names: "No", "Keywords", "Searches", up to
+// ColumnSet::MaxEngines engine names, each once, then optionally
+// "NAME Links" for some of those engines, each once (resultsHeader). None
+// for any other line.
+struct ResultsLayout {
+    ColumnSet columns;          // without the links columns
+    std::vector<int> linkTexts; // per links column, its engine's text
+};
+std::optional<ResultsLayout> resultsLayoutOf(const QByteArrayList& header);
+// Its columns alone.
 std::optional<ColumnSet> resultsColumnsOf(const QByteArrayList& header);
 
 // Reads a results file back: RFC 4180 records (fields in double quotes or
 // not, a doubled quote inside a quoted field, commas, tabs and line breaks
 // inside quotes, CR LF or LF line ends), each row's number, keyword and
-// counts into their columns, as bytes; in the forms meant for spreadsheets
+// counts into their columns, as bytes, and the links columns' addresses
+// (splitLinks) as the rows' links; in the forms meant for spreadsheets
 // each field without its formula guard (unguardFormula). A row with the
 // wrong number of fields, a quote left open, a field over
 // MaxResultsFieldBytes or a number column that holds no number makes the

@@ -48,6 +48,7 @@ RowStore::RowStore(TextColumn keywords, qint64 firstNumber, int textCount)
     for (size_t t = 1; t < m_texts.size(); ++t)
         m_texts[t].appendEmpty(qsizetype(n));
     m_checked.assign(n, 0);
+    m_links.appendRows(qsizetype(n));
     m_nextId = RowId(n);
 }
 
@@ -58,6 +59,7 @@ RowStore RowStore::withTexts(const std::vector<int>& from) &&
     out.m_numbers = std::move(m_numbers);
     out.m_captions = std::move(m_captions);
     out.m_checked = std::move(m_checked);
+    out.m_links = std::move(m_links).withTexts(from);
     out.m_ids = std::move(m_ids);
     out.m_idsKept = m_idsKept;
     out.m_idBase = m_idBase;
@@ -168,6 +170,7 @@ void RowStore::append(QByteArrayView caption, const std::vector<QByteArrayView>&
     for (size_t t = 0; t < m_texts.size(); ++t)
         m_texts[t].append(t < texts.size() ? texts[t] : QByteArrayView());
     m_checked.push_back(checked);
+    m_links.appendRows(1);
 }
 
 void RowStore::reserve(int rows, const std::vector<qsizetype>& textBytes)
@@ -218,6 +221,7 @@ void RowStore::append(RowStore other)
     for (size_t t = 0; t < m_texts.size(); ++t)
         m_texts[t].append(other.m_texts[t]);
     m_checked.insert(m_checked.end(), other.m_checked.begin(), other.m_checked.end());
+    m_links.append(other.m_links);
 }
 
 void RowStore::setCaption(int i, QByteArrayView caption)
@@ -231,6 +235,12 @@ void RowStore::setCaption(int i, QByteArrayView caption)
 void RowStore::setText(int i, int textIndex, QByteArrayView text)
 {
     m_texts.at(size_t(textIndex)).set(qsizetype(stored(i)), text);
+}
+
+void RowStore::setLinks(int i, int textIndex, const QByteArrayList& links)
+{
+    if (textIndex >= 0 && textIndex < textCount())
+        m_links.set(qsizetype(stored(i)), textIndex, links);
 }
 
 void RowStore::setAllChecked(bool checked)
@@ -274,6 +284,7 @@ void RowStore::removeStored(const std::vector<quint8>& drop)
     m_captions.removeFlagged(drop);
     for (TextColumn& t : m_texts)
         t.removeFlagged(drop);
+    m_links.removeFlagged(drop);
     if (!m_order.empty()) {
         // Where each kept row goes, for the table's order.
         std::vector<int> newIndex(drop.size(), -1);

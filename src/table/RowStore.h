@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ColumnSet.h"
+#include "ResultLinks.h"
 #include "TextColumn.h"
 
 #include <QByteArray>
@@ -76,6 +77,21 @@ public:
         return m_texts[size_t(textIndex)].mayContain(c);
     }
 
+    // The result addresses an engine's answer gave the row, for the engine's
+    // count text; they move with the row like its texts.
+    QByteArrayList links(int i, int textIndex) const
+    {
+        return m_links.links(qsizetype(stored(i)), textIndex);
+    }
+    // The same as interned ids (links().table() says what each is).
+    std::span<const LinkId> linkIds(int i, int textIndex) const
+    {
+        return m_links.ids(qsizetype(stored(i)), textIndex);
+    }
+    const LinkStore& links() const { return m_links; }
+    // Replaces the row's links in a text (only addresses isKeptLink takes).
+    void setLinks(int i, int textIndex, const QByteArrayList& links);
+
     // A row with fewer texts than the store gets empty ones; texts beyond
     // the store's are not kept.
     void append(const KeywordRow& row);
@@ -143,6 +159,7 @@ private:
     TextColumn m_captions;         // captions that are no plain number
     std::vector<TextColumn> m_texts;
     std::vector<quint8> m_checked;
+    LinkStore m_links;
     // Kept row -> identity, rising; not kept while every row's identity is
     // m_idBase plus its kept index (no row deleted yet), which costs nothing.
     std::vector<RowId> m_ids;

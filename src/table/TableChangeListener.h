@@ -20,6 +20,8 @@ public:
     virtual void rowsAppended(const RowStore& rows, int first) = 0;
     virtual void textWritten(int position, int textIndex, QByteArrayView text) = 0;
     virtual void captionWritten(int position, QByteArrayView caption) = 0;
+    // The row's result links of a text now are `links` (joinLinks; empty: none).
+    virtual void linksWritten(int position, int textIndex, QByteArrayView links) = 0;
     // The rows at these positions (ascending, each once) now carry `checked`.
     virtual void checksSet(const std::vector<int>& positions, bool checked) = 0;
     virtual void allChecksSet(bool checked) = 0;

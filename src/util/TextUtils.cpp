@@ -83,6 +83,11 @@ qsizetype findFolded(QByteArrayView page, qsizetype from, QByteArrayView marker)
 
 } // namespace
 
+qsizetype findMarker(QByteArrayView page, qsizetype from, QByteArrayView marker)
+{
+    return findFolded(page, std::clamp<qsizetype>(from, 0, page.size()), marker);
+}
+
 QByteArray PageCursor::remaining() const
 {
     return m_offset == 0 ? m_page : m_page.sliced(m_offset);

@@ -35,6 +35,11 @@ constexpr int hexDigitValue(char c)
 QByteArray extractBetween(const QByteArray& startMarker, const QByteArray& endMarker, int skip,
                           PageCursor& cursor);
 
+// Where `marker` first occurs in `page` at or after `from`, found as
+// extractBetween finds its markers (ignoring the case of a-z only); -1 when
+// it does not.
+qsizetype findMarker(QByteArrayView page, qsizetype from, QByteArrayView marker);
+
 // A page being walked by extractBetween: the whole page plus how far the walk
 // has come. Moving on only changes the offset, so nothing is ever copied.
 class PageCursor final {

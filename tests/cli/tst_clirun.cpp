@@ -13,6 +13,7 @@
 #include "table/KeywordFile.h"
 #include "table/KeywordTableModel.h"
 #include "table/ResultsFile.h"
+#include "util/IniFile.h"
 #include "web/HttpSession.h"
 #include "web/QueryEncoding.h"
 
@@ -190,6 +191,7 @@ QByteArray windowResults(const QString& listPath, const SearchEngines& engines, 
 {
     const KeywordFileRead read = readKeywordFile(listPath);
     KeywordTableModel table;
+    table.setColumns(columnsFor(engines));
     table.appendRows(read.isResults ? read.results : keywordRowsFromLines(read.lines, 1));
     CountRun::Settings settings;
     settings.engines = engines;
@@ -476,6 +478,57 @@ private slots:
         const CliResult second = runCli(dir.path(), command + QStringList{"--resume"});
         QVERIFY2(second.exitCode == 0, second.err.constData());
         QCOMPARE(bing.http.requests().size(), 0);
+        QCOMPARE(fileBytes(dir.filePath("results.csv")), written);
+    }
+
+    // An engine that keeps result links: the command line writes its links
+    // column byte for byte as the window's Save Results does, in each form,
+    // and --resume reads the links back and writes them again unasked.
+    void linksAsTheWindowSavesThem_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("form");
+        QTest::newRow("csv") << "csv" << int(ResultsForm::Csv);
+        QTest::newRow("excel") << "excel" << int(ResultsForm::ExcelCsv);
+        QTest::newRow("tsv") << "tsv" << int(ResultsForm::TabSeparated);
+    }
+    void linksAsTheWindowSavesThem()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, form);
+        QTemporaryDir dir;
+        LoopbackHttp api;
+        api.on("/api", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            res.set_content("{\"total\": 12, \"items\": [{\"link\": \"https://" + q +
+                                ".com/a\"}, {\"link\": \"http://" + q + ".org/\"}]}",
+                            "application/json");
+        });
+        const QByteArray ini = "[Engine Api]\nURL=" + api.base() +
+                               "\nQuery=/api?q=\nQuote=\nFormat=json\nCountPath=total\n"
+                               "LinksPath=items[].link\n";
+        const QByteArrayList keywords = {"golf", "tennis"};
+        Engines engines(keywords);
+        writeFile(dir.filePath("list.txt"), listOf(keywords));
+        writeFile(dir.filePath("services.ini"), engines.servicesIni(0) + ini);
+        const QStringList command{"counts", "list.txt",    "--services", "services.ini",
+                                  "--out",  "results.csv", "--format",   format};
+        const CliResult first = runCli(dir.path(), command);
+        QVERIFY2(first.exitCode == 0, first.err.constData());
+        const QByteArray written = fileBytes(dir.filePath("results.csv"));
+
+        SearchEngines asked = engines.engines();
+        asked.push_back(
+            servicesFromIni(IniFile::parse(ini), "services.ini").services.engines.back());
+        QCOMPARE(written, windowResults(dir.filePath("list.txt"), asked, false,
+                                        dir.filePath("window.csv"), ResultsForm(form)));
+        QVERIFY2(written.contains("Api Links"), written.constData());
+        QVERIFY2(written.contains("https://golf.com/a http://golf.org/"), written.constData());
+
+        api.clearLog();
+        const CliResult second = runCli(dir.path(), command + QStringList{"--resume"});
+        QVERIFY2(second.exitCode == 0, second.err.constData());
+        QCOMPARE(api.requests().size(), 0);
         QCOMPARE(fileBytes(dir.filePath("results.csv")), written);
     }
 

@@ -18,7 +18,11 @@ foreach(f bin/keyword-zanthe bin/keyword-zanthe-cli share/applications/keyword-z
           share/keyword-zanthe/translations/keyword-zanthe_de.qm
           share/doc/keyword-zanthe/services.md share/doc/keyword-zanthe/demo-service.ini
           share/doc/keyword-zanthe/polite-requests.ini
-          share/doc/keyword-zanthe/volume-service.ini)
+          share/doc/keyword-zanthe/examples/volume-service.ini
+          share/doc/keyword-zanthe/examples/json-search-api.ini
+          share/doc/keyword-zanthe/examples/json-search-answer.json
+          share/doc/keyword-zanthe/examples/link-markers.ini
+          share/doc/keyword-zanthe/examples/link-markers-page.html)
     if(NOT EXISTS ${PREFIX}/${f})
         message(FATAL_ERROR "not installed: ${f}")
     endif()

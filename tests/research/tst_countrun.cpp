@@ -266,6 +266,58 @@ private slots:
         QCOMPARE(scratch, QByteArray("<html>You asked /api/search?key=***&q=echo</html>"));
     }
 
+    // Engines of services.ini that keep result links: a json one at
+    // LinksPath and one with link markers, each within its Links; a later
+    // answer without links takes the row's old ones away.
+    void linksFromServices()
+    {
+        LoopbackHttp server;
+        server.on("/api", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            std::string items;
+            for (int n = 0; n < (q == "none" ? 0 : 5); ++n)
+                items += std::string(n ? "," : "") + R"({"link": "https://www.)" + q + ".com/" +
+                         std::to_string(n) + "\"}";
+            res.set_content(R"({"total": 42, "items": [)" + items + "]}", "application/json");
+        });
+        server.on("/page", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string q = req.get_param_value("q");
+            res.set_content("<p><i>9</i> results<a class=r href=\"http://" + q +
+                                ".org/\">x</a><a class=r href=\"https://" + q + ".org\">",
+                            "text/html");
+        });
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Engine Api]\nURL=" + server.base() +
+                           "\nQuery=/api?q=\nQuote=\n"
+                           "Format=json\nCountPath=total\nLinksPath=items[].link\nLinks=3\n"
+                           "[Engine Page]\nURL=" +
+                           server.base() +
+                           "\nQuery=/page?q=\nQuote=\n"
+                           "LeadIn=<p>\nBefore=<i>\nAfter=</i>\n"
+                           "LinkStart=<a class=r href=\"\nLinkEnd=\"\n"),
+            "services.ini");
+        QCOMPARE(read.problems, QStringList());
+        const SearchEngines engines(read.services.engines.end() - 2, read.services.engines.end());
+        KeywordTableModel items;
+        items.setColumns(columnsFor(engines));
+        items.appendRow("1", {"golf", {}, {}, {}});
+        items.appendRow("2", {"none", {}, {}, {}});
+        const int api = items.columns().columnOf("Api") - 1;
+        const int page = items.columns().columnOf("Page") - 1;
+        items.setLinks(1, api, {"http://old.com"});
+        CountRun run(items, std::make_shared<HttpSession>(), settingsFor(engines));
+        QCOMPARE(runToEnd(run).end, RequestQueue::End::Done);
+
+        QCOMPARE(items.text(0, api), QByteArray("42"));
+        QCOMPARE(items.links(0, api),
+                 (QByteArrayList{"https://www.golf.com/0", "https://www.golf.com/1",
+                                 "https://www.golf.com/2"}));
+        QCOMPARE(items.links(1, api), QByteArrayList());
+        QCOMPARE(items.text(0, page), QByteArray("9"));
+        QCOMPARE(items.links(0, page), QByteArrayList{"http://golf.org/"}); // one result twice
+        QCOMPARE(items.links(1, page), QByteArrayList{"http://none.org/"});
+    }
+
     // Three engines on three hosts: each host sees at least the delay
     // between two of its requests, and the hosts are asked side by side.
     void pacedPerHost()

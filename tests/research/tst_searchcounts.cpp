@@ -208,6 +208,112 @@ private slots:
         QFETCH(bool, isCount);
         QCOMPARE(looksLikeCount(text), isCount);
     }
+    // The first Links addresses at LinksPath, each result once (by its
+    // comparison key), whatever else the answer holds; the count is read
+    // from the same answer all the same.
+    void jsonLinks_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QByteArrayList>("links");
+        QTest::addColumn<QByteArray>("count");
+        const auto items = [](const QByteArray& list) {
+            return "{\"searchInformation\": {\"totalResults\": \"7\"}, \"items\": [" + list + "]}";
+        };
+        QTest::newRow("fewer than Links")
+            << items("{\"link\": \"https://a.com/1\"}, {\"link\": \"http://b.com/\"}") << 10
+            << QByteArrayList{"https://a.com/1", "http://b.com/"} << QByteArray("7");
+        QByteArray many;
+        for (int n = 0; n < 30; ++n)
+            many += QByteArray(n ? ", " : "") + "{\"link\": \"https://a.com/" +
+                    QByteArray::number(n) + "\"}";
+        QTest::newRow("more than Links")
+            << items(many) << 3
+            << QByteArrayList{"https://a.com/0", "https://a.com/1", "https://a.com/2"}
+            << QByteArray("7");
+        QTest::newRow("more than any answer keeps") << items(many) << 99 << [] {
+            QByteArrayList twenty;
+            for (int n = 0; n < MaxLinksPerAnswer; ++n)
+                twenty << "https://a.com/" + QByteArray::number(n);
+            return twenty;
+        }() << QByteArray("7");
+        QTest::newRow("wrong types and addresses passed over")
+            << items("{\"link\": 5}, {\"link\": null}, {\"title\": \"no link\"}, \"text\", "
+                     "{\"link\": [\"http://x.com\"]}, {\"link\": \"javascript:alert(1)\"}, "
+                     "{\"link\": \"http://a.com/\\r\\nX: y\"}, {\"link\": \"  http://ok.com  \"}")
+            << 10 << QByteArrayList{"http://ok.com"} << QByteArray("7");
+        QTest::newRow("the same result twice")
+            << items("{\"link\": \"https://www.a.com/x/\"}, {\"link\": \"http://a.com/x\"}, "
+                     "{\"link\": \"http://a.com/y\"}")
+            << 10 << QByteArrayList{"https://www.a.com/x/", "http://a.com/y"} << QByteArray("7");
+        QTest::newRow("items not a list")
+            << QByteArray("{\"searchInformation\": {\"totalResults\": 7}, \"items\": {\"link\": "
+                          "\"http://a.com\"}}")
+            << 10 << QByteArrayList() << QByteArray("7");
+        QTest::newRow("links without a count")
+            << QByteArray("{\"items\": [{\"link\": \"http://a.com\"}]}") << 10
+            << QByteArrayList{"http://a.com"} << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("<a href=\"http://a.com\">") << 10
+                                  << QByteArrayList() << QByteArray();
+        QTest::newRow("nested too deeply")
+            << "{\"items\": " + QByteArray(100000, '[') + QByteArray(100000, ']') + "}" << 10
+            << QByteArrayList() << QByteArray();
+        QTest::newRow("Links = 0")
+            << items("{\"link\": \"https://a.com/1\"}") << 0 << QByteArrayList() << QByteArray("7");
+    }
+    void jsonLinks()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, limit);
+        QFETCH(QByteArrayList, links);
+        QFETCH(QByteArray, count);
+        SearchEngine engine;
+        engine.json = true;
+        engine.countPath = "searchInformation.totalResults";
+        engine.linksPath = "items[].link";
+        engine.links = limit;
+        const CountRead read = readEngineAnswer(answer, engine);
+        QCOMPARE(read.links, links);
+        QCOMPARE(read.count, count);
+    }
+
+    // Each text between LinkStart and the LinkEnd after it, through the
+    // whole page; a start marker whose end never comes ends the walk.
+    void pageLinks_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArrayList>("links");
+        const QByteArray count = "<p id=n>About <b>1,200</b> results</p>";
+        QTest::newRow("several")
+            << count +
+                   "<h3><a class=r href=\"http://a.com/\">A</a></h3> "
+                   "<h3><a class=r href=\"https://b.com/x?a=1&amp;b=2\">B</a></h3> "
+                   "<a href=\"http://c.com\">ad</a><h3><a class=r href=\"http://d.com/\">D</a></h3>"
+            << QByteArrayList{"http://a.com/", "https://b.com/x?a=1&b=2", "http://d.com/"};
+        QTest::newRow("none") << count << QByteArrayList();
+        QTest::newRow("a cut end marker")
+            << count + "<a class=r href=\"http://a.com/\">A</a><a class=r href=\"http://b.com/"
+            << QByteArrayList{"http://a.com/"};
+        QTest::newRow("relative and script addresses")
+            << count + "<a class=r href=\"/url?q=1\"><a class=r href=\"javascript:x()\">"
+                       "<a class=r href=\"http://a.com\">"
+            << QByteArrayList{"http://a.com"};
+        QTest::newRow("empty between the markers")
+            << count + "<a class=r href=\"\">" << QByteArrayList();
+    }
+    void pageLinks()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArrayList, links);
+        SearchEngine engine{"Test", "http://127.0.0.1", "/s?q=", "%22", "<p id=n>", "<b>", "</b>"};
+        engine.linkStart = "<a class=r href=\"";
+        engine.linkEnd = "\"";
+        const CountRead read = readEngineAnswer(page, engine);
+        QCOMPARE(read.count, QByteArray("1,200"));
+        QCOMPARE(read.links, links);
+        engine.linkEnd.clear(); // one marker alone gathers nothing
+        QCOMPARE(readEngineAnswer(page, engine).links, QByteArrayList());
+    }
 };
 
 ZANTHE_TEST(TestSearchCounts)

@@ -673,6 +673,67 @@ private slots:
         QCOMPARE(read.services.volume.post, !ini.contains("Method=get"));
     }
 
+    // Where an engine's answer names its result links, and how many are
+    // kept; the default file gathers none. A bad key keeps the engine and
+    // costs its links only.
+    void linkKeys_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<int>("links");
+        QTest::addColumn<bool>("gathers");
+        QTest::addColumn<QString>("problem");
+        const QByteArray json = "Format=json\nCountPath=total\n";
+        const QByteArray markers = "LeadIn=a\nBefore=b\nAfter=c\n";
+        QTest::newRow("none asked") << json << 10 << false << QString();
+        QTest::newRow("json") << json + "LinksPath=items[].link\nLinks=20\n"
+                              << 20 << true << QString();
+        QTest::newRow("markers") << markers + "LinkStart=<a href=\"\nLinkEnd=\"\n"
+                                 << 10 << true << QString();
+        QTest::newRow("Links = 0") << json + "LinksPath=items[].link\nLinks=0\n"
+                                   << 0 << false << QString();
+        QTest::newRow("too many")
+            << json + "LinksPath=items[].link\nLinks=21\n"
+            << 10 << true
+            << "[Engine Api] Links: \"21\" is not a whole number from 0 to 20; the default of 10 "
+               "is used.";
+        QTest::newRow("not a path")
+            << json + "LinksPath=items[\n"
+            << 10 << false << "[Engine Api] LinksPath: \"items[\" is not a path";
+        QTest::newRow("a start alone") << markers + "LinkStart=<a href=\"\n"
+                                       << 10 << false
+                                       << "[Engine Api]: LinkStart and LinkEnd go together; no "
+                                          "links are kept.";
+        QTest::newRow("markers for json")
+            << json + "LinkStart=x\nLinkEnd=y\n"
+            << 10 << false
+            << "[Engine Api]: LinkStart and LinkEnd go with Format = markers; LinksPath says "
+               "where a json answer's links are.";
+        QTest::newRow("a path for markers")
+            << markers + "LinksPath=items[].link\n"
+            << 10 << false
+            << "[Engine Api]: LinksPath goes with Format = json; LinkStart and LinkEnd say where "
+               "a page's links are.";
+    }
+    void linkKeys()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(int, links);
+        QFETCH(bool, gathers);
+        QFETCH(QString, problem);
+        const ServicesRead read = servicesFromIni(
+            IniFile::parse("[Engine Api]\nURL=http://a.example\nQuery=/s?q=\n" + keys),
+            "services.ini");
+        QCOMPARE(read.problems.size(), problem.isEmpty() ? 0 : 1);
+        if (!problem.isEmpty())
+            QVERIFY2(read.problems[0].contains(problem), qPrintable(read.problems[0]));
+        QCOMPARE(read.services.engines.size(), size_t(4));
+        const SearchEngine& engine = read.services.engines.at(3);
+        QCOMPARE(engine.links, links);
+        QCOMPARE(gathersLinks(engine), gathers);
+        for (const SearchEngine& builtIn : searchEngines())
+            QVERIFY(!gathersLinks(builtIn));
+    }
+
     // The window and the command line build a run's settings the same way:
     // the engines, the suggestion sources and the pace the file gives all
     // reach the run.
@@ -755,6 +816,37 @@ private slots:
         const auto unset = qScopeGuard([] { qunsetenv("VOLUME_SERVICE_AUTH"); });
         const ServicesRead read = readServicesFile(path);
         QVERIFY2(read.problems.isEmpty(), qPrintable(read.problems.join('\n')));
+    }
+
+    // The worked examples of docs/services.md read without a problem, and
+    // each reads its sample answer as the text says.
+    void documentedLinkExamples_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("json search API") << "json-search-api.ini"
+                                         << "json-search-answer.json";
+        QTest::newRow("link markers") << "link-markers.ini"
+                                      << "link-markers-page.html";
+    }
+    void documentedLinkExamples()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, answer);
+        const QString folder = QString::fromUtf8(ZANTHE_DOC_EXAMPLES) + u'/';
+        const ServicesRead read = readServicesFile(folder + ini);
+        QVERIFY2(read.problems.isEmpty(), qPrintable(read.problems.join('\n')));
+        QCOMPARE(read.services.engines.size(), size_t(4));
+        QFile file(folder + answer);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const CountRead got = readEngineAnswer(file.readAll(), read.services.engines.back());
+        QCOMPARE(got.count,
+                 ini.startsWith("json") ? QByteArray("1230000") : QByteArray("1,230,000"));
+        QCOMPARE(got.links,
+                 (QByteArrayList{"https://www.example.com/golf/clubs/",
+                                 ini.startsWith("json")
+                                     ? "https://shop.example.org/used-clubs?page=1"
+                                     : "https://shop.example.org/used-clubs?page=1&sort=price"}));
     }
 
     // Which file both front ends read: the named one, the user's own, the

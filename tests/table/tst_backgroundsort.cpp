@@ -53,6 +53,7 @@ struct OrderListener final : TableChangeListener {
     void rowsAppended(const RowStore&, int) override {}
     void textWritten(int, int, QByteArrayView) override {}
     void captionWritten(int, QByteArrayView) override {}
+    void linksWritten(int, int, QByteArrayView) override {}
     void checksSet(const std::vector<int>&, bool) override {}
     void allChecksSet(bool) override {}
     void checkedRowsRemoved() override {}

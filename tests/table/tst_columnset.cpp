@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(rowsOf(read.rows), rowsOf(model.rows()));
 
         const QByteArray v2 = recoveryBytes(model.rows(), model.columns());
-        QVERIFY(v2.startsWith("KEYWORD ZANTHE RECOVERY 2\nengines 4\nGoogle\nYahoo\nMsn\nBing\n"));
+        QVERIFY(v2.startsWith("KEYWORD ZANTHE RECOVERY 3\nengines 4\nGoogle\nYahoo\nMsn\nBing\n"));
         QVERIFY(readRecovery(v2).ok);
         // Another count of engines than its rows hold is damage.
         QByteArray lying = v2;

@@ -22,6 +22,18 @@ KeywordRow row(const QByteArray& number, const QByteArray& keyword, bool checked
     return KeywordRow{number, {keyword, "s", google, "1,2", ""}, checked};
 }
 
+// Every row's links of every text, as "P T addresses" lines.
+QByteArrayList linksOf(const RowStore& rows)
+{
+    QByteArrayList out;
+    for (int i = 0; i < rows.size(); ++i)
+        for (int t = 0; t < rows.textCount(); ++t)
+            if (!rows.linkIds(i, t).empty())
+                out << QByteArray::number(i) + ' ' + QByteArray::number(t) + ' ' +
+                           rows.links(i, t).join(' ');
+    return out;
+}
+
 void compareRows(const RowStore& got, const std::vector<KeywordRow>& want)
 {
     QCOMPARE(size_t(got.size()), want.size());
@@ -31,6 +43,14 @@ void compareRows(const RowStore& got, const std::vector<KeywordRow>& want)
         QCOMPARE(row.texts, want[size_t(i)].texts);
         QCOMPARE(row.checked, want[size_t(i)].checked);
     }
+}
+
+std::vector<KeywordRow> rowsOf(const RowStore& store)
+{
+    std::vector<KeywordRow> rows;
+    for (const KeywordRow& r : store)
+        rows.push_back(r);
+    return rows;
 }
 
 std::vector<KeywordRow> rowsOf(const KeywordTableModel& model)
@@ -60,6 +80,20 @@ void change(KeywordTableModel& model, const QByteArray& step)
         model.appendRows(std::move(rows));
     } else if (w[0] == "text") {
         model.setText(n(1), n(2), w.value(3).replace("NL", "\n"));
+    } else if (w[0] == "links") { // links:P:T:a.com/x b.com (https:// in front of each)
+        QByteArrayList links;
+        for (const QByteArray& host : w.value(3).split(' '))
+            if (!host.isEmpty())
+                links << "https://" + host;
+        model.setLinks(n(1), n(2), links);
+    } else if (w[0] == "importLinked") { // rows that come with links
+        RowStore rows;
+        for (int i = 0; i < n(1); ++i) {
+            rows.append(
+                KeywordRow{"0", {"linked " + QByteArray::number(i), "", "", "", ""}, false});
+            rows.setLinks(i, 4, {"http://l.com/" + QByteArray::number(i)});
+        }
+        model.appendRows(std::move(rows));
     } else if (w[0] == "caption") {
         model.setCaption(n(1), w.value(2));
     } else if (w[0] == "tick") {
@@ -169,6 +203,63 @@ private slots:
                                 {"5", {"golf \"pro\", shop", "", "", "", ""}, false}});
     }
 
+    // A copy of the version before links (engines of its own, no links
+    // lines; a change log replayed on it) restores, without links.
+    void secondVersionCopyRestores()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("copy");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"recovery.kzr", "recovery.kzj"})
+            QVERIFY(QFile::copy(QString(ZANTHE_TABLE_FIXTURES "/recovery-v2/") + name,
+                                folder + '/' + name));
+        RecoveryStore store(folder);
+        QVERIFY(store.open());
+        const RecoveryRead read = store.read();
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.unreadChanges, 0);
+        QCOMPARE(read.mainKeyword, QByteArray("tennis"));
+        QCOMPARE(read.columns, ColumnSet::withEngines({"Google", "Yahoo", "Msn", "Bing"}));
+        compareRows(read.rows, {{"2", {"tennis balls", "40", "", "", "", "77"}, false},
+                                {"1", {"tennis", "90", "12,345", "", "", ""}, true}});
+        QVERIFY(read.rows.links().isEmpty());
+        // Written again, it is the current version and comes back the same.
+        const QByteArray again = recoveryBytes(read.rows, read.columns);
+        QVERIFY(again.startsWith("KEYWORD ZANTHE RECOVERY 3\n"));
+        compareRows(readRecovery(again).rows, rowsOf(read.rows));
+    }
+
+    // Links in the base itself come back; links lines that do not fit the
+    // rows refuse the copy.
+    void linksInTheBase()
+    {
+        RowStore rows(5);
+        rows.append(KeywordRow{"1", {"a", "", "", "", ""}, false});
+        rows.append(KeywordRow{"2", {"b", "", "", "", ""}, false});
+        rows.setLinks(1, 3, {"http://y.com/1", "https://www.y.com/2"});
+        rows.setLinks(0, 2, {"http://g.com"});
+        const QByteArray bytes = recoveryBytes(rows, ColumnSet());
+        QVERIFY(bytes.contains("\nlinks 2\n0 2 12\nhttp://g.com\n"));
+        const RecoveryRead read = readRecovery(bytes);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(linksOf(read.rows), linksOf(rows));
+
+        for (const QByteArray& lines : {QByteArray("links 1\n2 2 12\nhttp://g.com\n"),
+                                        QByteArray("links 1\n0 5 12\nhttp://g.com\n"),
+                                        QByteArray("links 2\n0 2 12\nhttp://g.com\n"),
+                                        QByteArray("links 1\n0 2 99\nhttp://g.com\n")}) {
+            QByteArray damaged =
+                "KEYWORD ZANTHE RECOVERY 3\nengines 3\nGoogle\nYahoo\nMsn\nrows 2\n"
+                "0 1 1 0 0 0 0\n1a\n0 1 1 0 0 0 0\n2b\n" +
+                lines;
+            damaged += "end " +
+                       QCryptographicHash::hash(damaged, QCryptographicHash::Sha256).toHex() + '\n';
+            const RecoveryRead refused = readRecovery(damaged);
+            QVERIFY2(!refused.ok, lines.constData());
+            QCOMPARE(refused.error, QString("its result links are damaged"));
+        }
+    }
+
     // A copy cut at any length (a power cut mid-write on a file system
     // without atomic renames), or with any byte changed, is refused.
     void damagedCopyIsRefused()
@@ -235,6 +326,16 @@ private slots:
                               "sort:1:1", "deleteEvery:3", "add:1",          "import:3000"};
         QTest::newRow("emptied, then new rows")
             << QByteArrayList{"add:10", "clear", "add:2", "text:1:2:5"};
+        QTest::newRow("links") << QByteArrayList{"add:6",
+                                                 "links:1:2:www.a.com/x/ b.com",
+                                                 "links:4:4:a.com/x",
+                                                 "sort:1:0",
+                                                 "delete:0",
+                                                 "links:2:2:c.com",
+                                                 "importLinked:2",
+                                                 "links:3:4:",
+                                                 "import:3000",
+                                                 "links:0:3:d.com"};
     }
     void changeLogFollowsTheTable()
     {
@@ -257,6 +358,7 @@ private slots:
         const RecoveryRead read = readRecovery(fileBytes(base), fileBytes(log));
         QVERIFY2(read.ok, qPrintable(read.error));
         compareRows(read.rows, rowsOf(model));
+        QCOMPARE(linksOf(read.rows), linksOf(model.rows()));
     }
 
     // A change log cut anywhere (a kill during an append) gives the base

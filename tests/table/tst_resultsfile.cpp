@@ -38,6 +38,12 @@ private slots:
                                                     << int(ResultsForm::Csv);
         QTest::newRow("header with a column more, twice") << Quoted + ",\"Msn\"\r\n" << -1;
         QTest::newRow("header in another case") << Quoted.toLower() + "\r\n" << -1;
+        QTest::newRow("with links") << Quoted + ",\"Msn Links\",\"Google Links\"\r\n"
+                                    << int(ResultsForm::Csv);
+        QTest::newRow("links of no engine") << Quoted + ",\"Bing Links\"\r\n"
+                                            << int(ResultsForm::Csv); // an engine named so
+        QTest::newRow("an engine after links") << Quoted + ",\"Msn Links\",\"Bing\"\r\n" << -1;
+        QTest::newRow("links twice") << Quoted + ",\"Msn Links\",\"Msn Links\"\r\n" << -1;
         QTest::newRow("empty") << QByteArray() << -1;
     }
     void form()
@@ -196,6 +202,69 @@ private slots:
         QVERIFY(!read.ok);
         QCOMPARE(read.error, error);
         QVERIFY(read.rows.isEmpty());
+    }
+    // Each engine that gave links gets a links column after the counts, its
+    // addresses joined by a blank and quoted and guarded as any cell; the
+    // file reads back to the same rows and links in every form. Without
+    // links a save is what it was before links existed.
+    void linksColumns_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("CSV") << int(ResultsForm::Csv)
+                             << QByteArray(
+                                    Quoted +
+                                    ",\"Google Links\",\"Msn Links\"\r\n"
+                                    "\"1\",\"golf\",\"\",\"12\",\"\",\"\",\"https://a.com/x "
+                                    "http://b.com/?q=\"\"1\"\"\",\"\"\r\n"
+                                    "\"2\",\"-tee\",\"\",\"\",\"\",\"\",\"\",\"http://m.com\"\r\n");
+        QTest::newRow("Excel")
+            << int(ResultsForm::ExcelCsv)
+            << QByteArray("\xef\xbb\xbf" + Quoted +
+                          ",\"Google Links\",\"Msn Links\"\r\n"
+                          "\"1\",\"golf\",\"\",\"12\",\"\",\"\",\"https://a.com/x "
+                          "http://b.com/?q=\"\"1\"\"\",\"\"\r\n"
+                          "\"2\",\"'-tee\",\"\",\"\",\"\",\"\",\"\",\"http://m.com\"\r\n");
+        QTest::newRow("tabs") << int(ResultsForm::TabSeparated)
+                              << QByteArray("No\tKeywords\tSearches\tGoogle\tYahoo\tMsn\tGoogle "
+                                            "Links\tMsn Links\r\n"
+                                            "1\tgolf\t\t12\t\t\t\"https://a.com/x "
+                                            "http://b.com/?q=\"\"1\"\"\"\t\r\n"
+                                            "2\t'-tee\t\t\t\t\t\thttp://m.com\r\n");
+    }
+    void linksColumns()
+    {
+        QFETCH(int, form);
+        QFETCH(QByteArray, expected);
+        KeywordTableModel model;
+        model.appendRow("1", {"golf", "", "12", "", ""});
+        model.appendRow("2", {"-tee", "", "", "", ""});
+        const auto written = [&model, form] {
+            QBuffer out;
+            out.open(QIODevice::WriteOnly);
+            return writeResults(&out, model, ResultsForm(form)).ok ? out.data() : QByteArray();
+        };
+        const QByteArray before = written();
+        model.setLinks(0, KeywordTableModel::GoogleText,
+                       {"https://a.com/x", "http://b.com/?q=\"1\""});
+        model.setLinks(1, KeywordTableModel::MsnText, {"http://m.com"});
+        const QByteArray bytes = written();
+        QCOMPARE(bytes, expected);
+
+        const ResultsRead read = readResults(bytes);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.columns, model.columns());
+        QCOMPARE(read.rows.text(1, 0), QByteArrayView("-tee"));
+        QCOMPARE(read.rows.links(0, KeywordTableModel::GoogleText),
+                 (QByteArrayList{"https://a.com/x", "http://b.com/?q=\"1\""}));
+        QCOMPARE(read.rows.links(1, KeywordTableModel::MsnText), QByteArrayList{"http://m.com"});
+        QVERIFY(!read.rows.links().hasLinks(KeywordTableModel::YahooText));
+
+        // Links cleared again: the save is the one without links, byte for byte.
+        model.setLinks(0, KeywordTableModel::GoogleText, {});
+        model.setLinks(1, KeywordTableModel::MsnText, {});
+        QCOMPARE(written(), before);
+        QVERIFY(!before.contains("Links"));
     }
 };
 
