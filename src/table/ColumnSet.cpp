@@ -73,7 +73,7 @@ void ColumnSet::addVolumeColumn(const QByteArray& header)
     const bool cpc = header.compare(CpcHeader, Qt::CaseInsensitive) == 0;
     m_columns.push_back({cpc ? QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "CPC")
                              : QT_TRANSLATE_NOOP("zanthe::KeywordTableModel", "Competition"),
-                         ColumnKind::Figure, ColumnSource::Volume, ColumnSort::ByCount, true,
+                         ColumnKind::Figure, ColumnSource::Volume, ColumnSort::ByFigure, true,
                          true});
 }
 

@@ -32,6 +32,7 @@ enum class ColumnSort {
     ByNumber,  // numbers first, in numeric order, then other captions
     ByKeyword, // the collation of the window's language
     ByCount,   // counts as numbers, empty cells last
+    ByFigure,  // decimal figures ("1.35"); empty cells and words as 0
 };
 
 struct ColumnDescription {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 
 namespace zanthe {
 
@@ -84,6 +86,22 @@ quint64 countKey(qint64 value, bool ascending)
     return ascending ? key : ~key;
 }
 
+// A decimal figure (a price, a share: "1.35", "0.3") as an unsigned key in
+// the wanted direction; a cell that holds no number counts as 0. The bits of
+// a double order as unsigned numbers once the sign is taken care of.
+quint64 figureKey(QByteArrayView cell, bool ascending)
+{
+    bool ok = false;
+    double value = cell.trimmed().toDouble(&ok);
+    if (!ok || std::isnan(value))
+        value = 0;
+    if (value == 0)
+        value = 0; // -0 sorts as 0
+    const auto bits = std::bit_cast<quint64>(value);
+    const quint64 key = (bits >> 63) != 0 ? ~bits : bits | (quint64(1) << 63);
+    return ascending ? key : ~key;
+}
+
 } // namespace
 
 int compareRows(const KeywordRow& row1, const KeywordRow& row2, int column, bool ascending,
@@ -131,6 +149,12 @@ std::vector<int> sortOrderBy(const RowStore& rows, int column, ColumnSort by, bo
                                                         : countValue(rows.caption(row)),
                                     ascending);
                 },
+                control);
+        break;
+    case ColumnSort::ByFigure:
+        if (column > KeywordTableModel::Keywords)
+            return orderOfKeys(
+                n, [&](size_t i) { return figureKey(rows.text(int(i), column - 1), ascending); },
                 control);
         break;
     case ColumnSort::ByCount:

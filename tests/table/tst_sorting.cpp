@@ -263,6 +263,33 @@ private slots:
         }
     }
 
+    // CPC and Competition hold decimal figures: they sort by value, a cell
+    // without a number (empty, a word) as 0, ties in their order.
+    void figuresSortByValue()
+    {
+        KeywordTableModel m;
+        m.setColumns(ColumnSet::withEngines({"Google", "Yahoo", "Msn", "CPC"}));
+        const int cpc = m.columns().columnOf("CPC");
+        QVERIFY(cpc > 0);
+        const QByteArrayList cells{"1.35", "0.3", "", "12", "HIGH", "-0.5", "2.05"};
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            std::vector<QByteArray> texts(size_t(m.columns().textCount()));
+            texts[0] = "k" + QByteArray::number(i);
+            texts[size_t(cpc - 1)] = cells[i];
+            m.appendRow(QByteArray::number(i + 1), texts);
+        }
+        const auto column = [&] {
+            QByteArrayList out;
+            for (const KeywordRow& r : m.rows())
+                out << r.texts[size_t(cpc - 1)];
+            return out;
+        };
+        zanthe::sortTable(m, cpc, true);
+        QCOMPARE(column(), (QByteArrayList{"-0.5", "", "HIGH", "0.3", "1.35", "2.05", "12"}));
+        zanthe::sortTable(m, cpc, false);
+        QCOMPARE(column(), (QByteArrayList{"12", "2.05", "1.35", "0.3", "", "HIGH", "-0.5"}));
+    }
+
     void contractions()
     {
         // In Czech "ch" is one letter, after "h".
